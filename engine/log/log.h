@@ -1,0 +1,52 @@
+// The debug log: informational, warning and error lines to the console, to a
+// file in the data directory, and to any capture that tests open.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+namespace Log {
+void Info(std::string_view text);
+void Warning(std::string_view text);
+void Error(std::string_view text);
+void Write(LogLevel level, std::string_view text);
+
+// Also writes every line to `path` (UTF-8, appended). Returns false and logs an
+// error when the file cannot be opened.
+bool OpenFile(const std::string& path);
+void CloseFile();
+// Console output on or off (headless progress runs keep stdout for their own lines).
+void SetConsole(bool on);
+}  // namespace Log
+
+// Collects every line written while it lives. Captures nest; each sees all lines.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> Lines() const;
+    std::vector<std::string> Texts(LogLevel level) const;
+    // Number of lines of `level` whose text contains `part`.
+    int Count(LogLevel level, std::string_view part) const;
+    bool Contains(std::string_view part) const;
+    void Clear();
+
+    void Push(LogLevel level, std::string_view text);
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<LogLine> _lines;
+};
