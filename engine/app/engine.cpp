@@ -1,0 +1,99 @@
+#include "engine/app/engine.h"
+
+#include "engine/core/main_thread_queue.h"
+#include "engine/tween/tween.h"
+#include "engine/time/routine.h"
+
+namespace {
+Engine* gEngine = nullptr;
+}
+
+Engine::Engine() {
+    gEngine = this;
+    Time::SetClock(&_clock);
+    RoutineScheduler::Instance().Clear();
+    TweenManager::Instance().KillAll();
+    _scene = std::make_unique<Scene>("Scene");
+    Scene::SetCurrent(_scene.get());
+}
+
+Engine::~Engine() {
+    if (_scene)
+        for (auto& m : _modules) m->SceneUnloading(*_scene);
+    _scene.reset();
+    RoutineScheduler::Instance().Clear();
+    TweenManager::Instance().KillAll();
+    _modules.clear();
+    Scene::SetCurrent(nullptr);
+    Time::SetClock(nullptr);
+    if (gEngine == this) gEngine = nullptr;
+}
+
+Engine* Engine::Current() { return gEngine; }
+
+Scene& Engine::ResetScene(const std::string& name) {
+    if (_scene)
+        for (auto& m : _modules) m->SceneUnloading(*_scene);
+    _scene.reset();
+    RoutineScheduler::Instance().Clear();
+    TweenManager::Instance().KillAll();
+    _scene = std::make_unique<Scene>(name);
+    Scene::SetCurrent(_scene.get());
+    return *_scene;
+}
+
+void Engine::Frame(float realElapsed) {
+    ReadInput();
+    int steps = _clock.BeginFrame(realElapsed);
+    PhysicsSteps(steps);
+    UpdatePhase();
+    RoutinePhase();
+    TweenPhase();
+    LateUpdatePhase();
+    RenderPhase();
+    EndOfFramePhase();
+}
+
+void Engine::RunFrames(int count, float dt) {
+    for (int i = 0; i < count && !quitRequested; ++i) Frame(dt);
+}
+
+void Engine::RunSeconds(float seconds, float dt) {
+    double end = _clock.UnscaledTime() + seconds - 1e-6;
+    while (_clock.UnscaledTime() < end && !quitRequested) Frame(dt);
+}
+
+void Engine::ReadInput() {
+    for (auto& m : _modules) m->ReadInput();
+}
+
+void Engine::PhysicsSteps(int steps) {
+    for (int i = 0; i < steps; ++i) {
+        _clock.SetInFixedStep(true);
+        _scene->RunFixedUpdate();
+        for (auto& m : _modules) m->PhysicsStep(FrameClock::FixedDeltaTime);
+        _clock.SetInFixedStep(false);
+    }
+}
+
+void Engine::UpdatePhase() {
+    MainThreadQueue::Drain();
+    _scene->RunUpdate();
+}
+
+void Engine::RoutinePhase() { RoutineScheduler::Instance().Update(); }
+
+void Engine::TweenPhase() {
+    TweenManager::Instance().Update(_clock.DeltaTime(), _clock.UnscaledDeltaTime());
+}
+
+void Engine::LateUpdatePhase() { _scene->RunLateUpdate(); }
+
+void Engine::RenderPhase() {
+    for (auto& m : _modules) m->Render();
+}
+
+void Engine::EndOfFramePhase() {
+    _scene->FlushDestroyed();
+    for (auto& m : _modules) m->EndOfFrame();
+}

@@ -1,0 +1,76 @@
+// The engine object and its frame loop: input, time, physics steps, every-frame
+// hooks, routines, tweens, after-frame hooks, render, end-of-frame destruction.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/scene/scene.h"
+#include "engine/time/frame_clock.h"
+
+// A platform service that takes part in the frame (physics, input, audio, render).
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    virtual void ReadInput() {}
+    // One fixed step, after the every-physics-step hooks: simulate and report contacts.
+    virtual void PhysicsStep(float /*dt*/) {}
+    // After the after-frame hooks.
+    virtual void Render() {}
+    // After destroyed nodes were freed.
+    virtual void EndOfFrame() {}
+    // When the scene is replaced or the engine shuts down.
+    virtual void SceneUnloading(Scene&) {}
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+
+    static Engine* Current();
+
+    FrameClock& Clock() { return _clock; }
+    Scene& GetScene() { return *_scene; }
+    // Replaces the scene; the old one is torn down first.
+    Scene& ResetScene(const std::string& name = "Scene");
+
+    // Modules run in the order they were added; the engine owns them.
+    template <class M>
+    M& AddModule(std::unique_ptr<M> m) {
+        M& ref = *m;
+        _modules.push_back(std::move(m));
+        return ref;
+    }
+    template <class M>
+    M* FindModule() const {
+        for (auto& m : _modules)
+            if (auto* t = dynamic_cast<M*>(m.get())) return t;
+        return nullptr;
+    }
+
+    // Runs one frame that took `realElapsed` seconds of real time.
+    void Frame(float realElapsed);
+    // Runs `count` frames of `dt` seconds each (headless runs and tests).
+    void RunFrames(int count, float dt = 1.0f / 60.0f);
+    // Runs frames of `dt` until `seconds` of unscaled time have passed.
+    void RunSeconds(float seconds, float dt = 1.0f / 60.0f);
+
+    bool quitRequested = false;
+
+private:
+    void ReadInput();
+    void PhysicsSteps(int steps);
+    void UpdatePhase();
+    void RoutinePhase();
+    void TweenPhase();
+    void LateUpdatePhase();
+    void RenderPhase();
+    void EndOfFramePhase();
+
+    FrameClock _clock;
+    std::unique_ptr<Scene> _scene;
+    std::vector<std::unique_ptr<EngineModule>> _modules;
+};

@@ -1,0 +1,122 @@
+// A node of the scene: name, tag, layer, active flag, transform, components and children.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/scene/transform.h"
+
+class Scene;
+
+class SceneNode : public Object {
+public:
+    explicit SceneNode(std::string name = "Node");
+    SceneNode(const SceneNode&) = delete;
+    ~SceneNode() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& GetTransform() { return _transform; }
+    const Transform& GetTransform() const { return _transform; }
+
+    bool ActiveSelf() const { return _activeSelf; }
+    bool ActiveInHierarchy() const;
+    // Runs enable/disable hooks (and wakes never-woken components) for the part
+    // of the subtree whose activity in the hierarchy changes.
+    void SetActive(bool active);
+
+    // The scene this node belongs to; nullptr for a node held by a template.
+    Scene* GetScene() const { return _scene; }
+    SceneNode* Parent() const { return _parent; }
+    const std::vector<std::unique_ptr<SceneNode>>& Children() const { return _children; }
+    // "/Canvas/Panel" style path from the scene root, for messages.
+    std::string Path() const;
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    void AttachComponent(std::unique_ptr<Component> c);
+    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) out.push_back(t);
+        return out;
+    }
+    // This node first, then descendants depth first; inactive nodes are skipped
+    // unless `includeInactive`.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitTree(includeInactive, [&](const SceneNode& n) {
+            if (!found) found = n.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitTree(includeInactive, [&](const SceneNode& n) {
+            for (T* t : n.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const SceneNode* n = this; n; n = n->_parent)
+            if (T* t = n->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    // Depth-first walk from this node; the visitor returns false to stop.
+    // Inactive nodes (and their subtrees) are skipped unless `includeInactive`.
+    void VisitTree(bool includeInactive, const std::function<bool(const SceneNode&)>& visit) const;
+
+    // Creates an empty child node.
+    SceneNode* CreateChild(const std::string& childName);
+
+private:
+    friend class Transform;
+    friend class Scene;
+    friend class NodeTemplate;
+    friend class Component;
+    friend class NodeCopier;
+
+    bool VisitTreeImpl(bool includeInactive,
+                       const std::function<bool(const SceneNode&)>& visit) const;
+    void SetSceneRecursive(Scene* scene);
+
+    Transform _transform{*this};
+    bool _activeSelf = true;
+    bool _destroyQueued = false;
+    Scene* _scene = nullptr;
+    SceneNode* _parent = nullptr;
+    std::vector<std::unique_ptr<SceneNode>> _children;
+    std::vector<std::unique_ptr<Component>> _components;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return _node->GetComponent<T>();
+}
