@@ -21,4 +21,11 @@ void Register() {
 std::unique_ptr<Component> Create(std::string_view typeName);
 bool Has(std::string_view typeName);
 std::vector<std::string> Names();
+
+// Operations a button (or another scene binding) may call on a component by name,
+// such as ("TarvoUIController", "OnClickStartGame").
+using Operation = std::function<void(Component&)>;
+void RegisterOperation(const std::string& typeName, const std::string& operation, Operation op);
+// Nullptr when the type has no such operation.
+const Operation* FindOperation(std::string_view typeName, std::string_view operation);
 }  // namespace ComponentRegistry
