@@ -14,7 +14,9 @@ AudioDecoder& InstalledDecoder() {
     return decoder;
 }
 
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t ReadU16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 uint32_t ReadU32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -171,6 +173,10 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::str
     return clip;
 }
 
-void SetAudioDecoder(AudioDecoder decoder) { InstalledDecoder() = std::move(decoder); }
+void SetAudioDecoder(AudioDecoder decoder) {
+    InstalledDecoder() = std::move(decoder);
+}
 
-bool HasAudioDecoder() { return bool(InstalledDecoder()); }
+bool HasAudioDecoder() {
+    return bool(InstalledDecoder());
+}

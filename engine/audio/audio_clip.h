@@ -9,9 +9,9 @@
 #include <vector>
 
 struct AudioClip {
-    std::string name;  // the asset name ("coin"), or whatever the caller named it
-    int frequency = 0;  // samples per second and channel
-    int channels = 0;   // 1 mono, 2 stereo
+    std::string name;              // the asset name ("coin"), or whatever the caller named it
+    int frequency = 0;             // samples per second and channel
+    int channels = 0;              // 1 mono, 2 stereo
     std::vector<int16_t> samples;  // interleaved, channels per frame
 
     // Seconds of sound; 0 for an empty or malformed clip.

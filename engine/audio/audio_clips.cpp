@@ -58,7 +58,9 @@ void AudioClips::Add(std::shared_ptr<AudioClip> clip) {
     _clips[name] = std::move(clip);
 }
 
-void AudioClips::Clear() { _clips.clear(); }
+void AudioClips::Clear() {
+    _clips.clear();
+}
 
 void AudioClips::SetDirectory(std::string directory) {
     _directory = std::move(directory);

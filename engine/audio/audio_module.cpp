@@ -10,7 +10,9 @@ uint64_t gGenerations = 0;
 }  // namespace
 
 AudioModule::AudioModule(std::unique_ptr<AudioBackend> backend, std::string soundsDirectory)
-    : _backend(std::move(backend)), _clips(std::move(soundsDirectory)), _generation(++gGenerations) {
+    : _backend(std::move(backend)),
+      _clips(std::move(soundsDirectory)),
+      _generation(++gGenerations) {
     if (!_backend) {
         auto headless = std::make_unique<HeadlessAudioBackend>();
         _headless = headless.get();
@@ -25,10 +27,18 @@ AudioModule::~AudioModule() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-AudioModule* AudioModule::Current() { return gCurrent; }
+AudioModule* AudioModule::Current() {
+    return gCurrent;
+}
 
-void AudioModule::ReadInput() { _backend->Update(Time::UnscaledTime()); }
+void AudioModule::ReadInput() {
+    _backend->Update(Time::UnscaledTime());
+}
 
-void AudioModule::SceneUnloading(Scene&) { _backend->StopAll(); }
+void AudioModule::SceneUnloading(Scene&) {
+    _backend->StopAll();
+}
 
-void RegisterAudioComponents() { ComponentRegistry::Register<AudioSource>(); }
+void RegisterAudioComponents() {
+    ComponentRegistry::Register<AudioSource>();
+}

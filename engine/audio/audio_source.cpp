@@ -7,7 +7,9 @@
 #include "engine/scene/scene_node.h"
 
 namespace {
-float Unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Unit(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 }  // namespace
 
 void AudioSource::Reflect(FieldVisitor& v) {
@@ -88,7 +90,8 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (!oneShot) return;
-    if (AudioBackend* b = Backend()) b->PlayOneShot(_id, std::move(oneShot), Unit(volume * volumeScale));
+    if (AudioBackend* b = Backend())
+        b->PlayOneShot(_id, std::move(oneShot), Unit(volume * volumeScale));
 }
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> audio) {

@@ -6,14 +6,21 @@
 
 namespace {
 
+// Exact length in seconds: the float of AudioClip::Length can round up past the
+// frame at which the clip ends.
+double LengthOf(const AudioClip& clip) {
+    if (clip.channels <= 0 || clip.frequency <= 0) return 0;
+    return double(clip.samples.size() / size_t(clip.channels)) / clip.frequency;
+}
+
 // Advances a voice by `dt` seconds; false once a clip that does not loop has ended.
-bool Advance(double dt, float length, double& position, bool loop, bool paused) {
+bool Advance(double dt, double length, double& position, bool loop, bool paused) {
     if (paused) return true;
     position += dt;
     if (length <= 0) return false;
     if (position < length) return true;
     if (!loop) return false;
-    position = std::fmod(position, double(length));
+    position = std::fmod(position, length);
     return true;
 }
 
@@ -29,7 +36,9 @@ AudioSourceId HeadlessAudioBackend::CreateSource(const std::string& label) {
     return id;
 }
 
-void HeadlessAudioBackend::DestroySource(AudioSourceId id) { _sources.erase(id); }
+void HeadlessAudioBackend::DestroySource(AudioSourceId id) {
+    _sources.erase(id);
+}
 
 HeadlessAudioBackend::Source* HeadlessAudioBackend::Find(AudioSourceId id) {
     auto it = _sources.find(id);
@@ -46,8 +55,8 @@ void HeadlessAudioBackend::Record(const Source& s, const char* call, const Audio
     _calls.push_back({s.label, call, clip ? clip->name : std::string(), _now, loop, volume});
 }
 
-void HeadlessAudioBackend::Play(AudioSourceId id, std::shared_ptr<const AudioClip> clip,
-                                bool loop, float volume) {
+void HeadlessAudioBackend::Play(AudioSourceId id, std::shared_ptr<const AudioClip> clip, bool loop,
+                                float volume) {
     Source* s = Find(id);
     if (!s || !clip) return;
     Record(*s, "Play", clip.get(), loop, volume);
@@ -86,7 +95,9 @@ void HeadlessAudioBackend::UnPause(AudioSourceId id) {
     for (Voice& v : s->shots) v.paused = false;
 }
 
-void HeadlessAudioBackend::SetVolume(AudioSourceId, float) {}
+void HeadlessAudioBackend::SetVolume(AudioSourceId id, float volume) {
+    if (Source* s = Find(id)) Record(*s, "SetVolume", OwnClip(*s), false, volume);
+}
 
 bool HeadlessAudioBackend::IsPlaying(AudioSourceId id) const {
     const Source* s = Find(id);
@@ -99,11 +110,11 @@ void HeadlessAudioBackend::Update(double now) {
     double dt = std::max(0.0, now - _now);
     _now = std::max(_now, now);
     for (auto& [id, s] : _sources) {
-        if (s.own && !Advance(dt, s.own->clip->Length(), s.own->position, s.own->loop,
-                              s.own->paused))
+        if (s.own &&
+            !Advance(dt, LengthOf(*s.own->clip), s.own->position, s.own->loop, s.own->paused))
             s.own.reset();
         std::erase_if(s.shots, [dt](Voice& v) {
-            return !Advance(dt, v.clip->Length(), v.position, v.loop, v.paused);
+            return !Advance(dt, LengthOf(*v.clip), v.position, v.loop, v.paused);
         });
     }
 }

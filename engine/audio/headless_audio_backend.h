@@ -11,7 +11,7 @@
 
 struct AudioCallRecord {
     std::string source;  // the source's label (node path)
-    std::string call;    // "Play", "PlayOneShot", "Stop", "Pause", "UnPause"
+    std::string call;    // "Play", "PlayOneShot", "Stop", "Pause", "UnPause", "SetVolume"
     std::string clip;    // the clip played; for the other calls the source's own clip, if any
     double time = 0;     // frame clock seconds (unscaled) when the call was made
     bool loop = false;

@@ -13,7 +13,9 @@ InputModule::~InputModule() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-InputModule* InputModule::Current() { return gCurrent; }
+InputModule* InputModule::Current() {
+    return gCurrent;
+}
 
 void InputModule::ReadInput() {
     _state.BeginFrame();

@@ -28,13 +28,19 @@ void InputState::BeginFrame() {
 }
 
 void InputState::EndFrame(float dt) {
-    // Apply events in order until one would change a control a second time this
-    // frame; it and everything after it wait for the next frame.
-    bool pointerChanged = false;
-    size_t applied = 0;
-    for (; applied < _queue.size(); ++applied) {
-        Event& e = _queue[applied];
-        bool blocked = false;
+    // Apply events in order; an event that would change a control a second time
+    // this frame waits for the next frame, and so do the later events of that
+    // control (other controls go on).
+    std::vector<Event> later;
+    bool pointerBlocked = false;
+    std::set<std::string, std::less<>> keysBlocked;
+    for (Event& e : _queue) {
+        bool pointer =
+            e.kind == Kind::PointerDown || e.kind == Kind::PointerMove || e.kind == Kind::PointerUp;
+        if (pointer ? pointerBlocked : keysBlocked.contains(e.key)) {
+            later.push_back(std::move(e));
+            continue;
+        }
         switch (e.kind) {
             case Kind::PointerMove:
                 _pointerPosition = e.position;
@@ -42,17 +48,15 @@ void InputState::EndFrame(float dt) {
             case Kind::PointerDown:
             case Kind::PointerUp: {
                 bool down = e.kind == Kind::PointerDown;
-                if (down == _pointerHeld) {
-                    _pointerPosition = e.position;  // already in that state
+                if (down != _pointerHeld && (_pointerPressed || _pointerReleased)) {
+                    pointerBlocked = true;
+                    later.push_back(std::move(e));
                     break;
                 }
-                if (pointerChanged) {
-                    blocked = true;
-                    break;
+                if (down != _pointerHeld) {
+                    _pointerHeld = down;
+                    (down ? _pointerPressed : _pointerReleased) = true;
                 }
-                pointerChanged = true;
-                _pointerHeld = down;
-                (down ? _pointerPressed : _pointerReleased) = true;
                 _pointerPosition = e.position;
                 break;
             }
@@ -61,7 +65,8 @@ void InputState::EndFrame(float dt) {
                 bool down = e.kind == Kind::KeyDown;
                 if (down == _held.contains(e.key)) break;  // key repeat or a stray release
                 if (_pressed.contains(e.key) || _released.contains(e.key)) {
-                    blocked = true;
+                    keysBlocked.insert(e.key);
+                    later.push_back(std::move(e));
                     break;
                 }
                 if (down) {
@@ -74,9 +79,8 @@ void InputState::EndFrame(float dt) {
                 break;
             }
         }
-        if (blocked) break;
     }
-    _queue.erase(_queue.begin(), _queue.begin() + std::ptrdiff_t(applied));
+    _queue = std::move(later);
 
     for (AxisDef& axis : _axes) {
         float raw = RawOf(axis);
@@ -91,9 +95,15 @@ void InputState::EndFrame(float dt) {
     }
 }
 
-void InputState::PointerDown(Vec2 position) { _queue.push_back({Kind::PointerDown, position, {}}); }
-void InputState::PointerMove(Vec2 position) { _queue.push_back({Kind::PointerMove, position, {}}); }
-void InputState::PointerUp(Vec2 position) { _queue.push_back({Kind::PointerUp, position, {}}); }
+void InputState::PointerDown(Vec2 position) {
+    _queue.push_back({Kind::PointerDown, position, {}});
+}
+void InputState::PointerMove(Vec2 position) {
+    _queue.push_back({Kind::PointerMove, position, {}});
+}
+void InputState::PointerUp(Vec2 position) {
+    _queue.push_back({Kind::PointerUp, position, {}});
+}
 
 void InputState::KeyDown(std::string_view name) {
     if (!name.empty()) _queue.push_back({Kind::KeyDown, {}, KeyName(name)});
@@ -112,11 +122,17 @@ void InputState::ReleaseAll() {
     _queue.push_back({Kind::PointerUp, _pointerPosition, {}});
 }
 
-void InputState::SetScreenSize(Vec2 pixels) { _screenSize = pixels; }
+void InputState::SetScreenSize(Vec2 pixels) {
+    _screenSize = pixels;
+}
 
-void InputState::SetStickOverride(std::optional<Vec2> deflection) { _stick = deflection; }
+void InputState::SetStickOverride(std::optional<Vec2> deflection) {
+    _stick = deflection;
+}
 
-bool InputState::Key(std::string_view name) const { return _held.contains(KeyName(name)); }
+bool InputState::Key(std::string_view name) const {
+    return _held.contains(KeyName(name));
+}
 bool InputState::KeyPressed(std::string_view name) const {
     return _pressed.contains(KeyName(name));
 }
@@ -129,14 +145,13 @@ const InputState::AxisDef* InputState::FindAxis(std::string_view name) const {
         if (name == axis.name) return &axis;
     if (!_reportedAxes.contains(name)) {
         _reportedAxes.emplace(name);
-        Log::Error("input: unknown axis '" + std::string(name) +
-                   "' (known: Horizontal, Vertical)");
+        Log::Error("input: unknown axis '" + std::string(name) + "' (known: Horizontal, Vertical)");
     }
     return nullptr;
 }
 
 float InputState::RawOf(const AxisDef& axis) const {
-    auto any = [this](const char* const (&keys)[2]) {
+    auto any = [this](const char* const(&keys)[2]) {
         return _held.contains(keys[0]) || _held.contains(keys[1]);
     };
     return (any(axis.positive) ? 1.0f : 0.0f) - (any(axis.negative) ? 1.0f : 0.0f);

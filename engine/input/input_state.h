@@ -36,8 +36,8 @@ public:
     void SetStickOverride(std::optional<Vec2> deflection);
     void RequestQuit() { _quit = true; }
 
-    bool PointerPressed() const { return _pointerPressed; }    // went down this frame
-    bool PointerHeld() const { return _pointerHeld; }          // down this frame, press frame included
+    bool PointerPressed() const { return _pointerPressed; }  // went down this frame
+    bool PointerHeld() const { return _pointerHeld; }  // down this frame, press frame included
     bool PointerReleased() const { return _pointerReleased; }  // went up this frame
     Vec2 PointerPosition() const { return _pointerPosition; }  // pixels, y up from the bottom left
     bool Key(std::string_view name) const;
@@ -74,7 +74,7 @@ private:
     Vec2 _pointerPosition;
     std::set<std::string, std::less<>> _held, _pressed, _released;
     AxisDef _axes[2] = {{"Horizontal", {"left", "a"}, {"right", "d"}},
-                     {"Vertical", {"down", "s"}, {"up", "w"}}};
+                        {"Vertical", {"down", "s"}, {"up", "w"}}};
     mutable std::set<std::string, std::less<>> _reportedAxes;
     Vec2 _screenSize{1280, 720};
     std::optional<Vec2> _stick;

@@ -10,7 +10,9 @@ void ProgrammaticInput::SetPointer(bool down, Vec2 position) {
     _position = position;
 }
 
-void ProgrammaticInput::SetStick(std::optional<Vec2> deflection) { _stick = deflection; }
+void ProgrammaticInput::SetStick(std::optional<Vec2> deflection) {
+    _stick = deflection;
+}
 
 void ProgrammaticInput::SetKey(std::string_view name, bool held) {
     std::string key(name);

@@ -76,8 +76,8 @@ ScriptCommand ParseLine(std::string_view line) {
     } else if (name == "click" || name == "key") {
         c.kind = name == "click" ? ScriptCommandKind::Click : ScriptCommandKind::Key;
         if (rest.empty())
-            throw LineError{std::string(name) + (name == "click" ? ": missing the UI path"
-                                                                  : ": missing the key name")};
+            throw LineError{std::string(name) +
+                            (name == "click" ? ": missing the UI path" : ": missing the key name")};
         c.text = rest;
     } else if (name == "mode") {
         c.kind = ScriptCommandKind::Mode;
@@ -111,7 +111,8 @@ std::optional<InputScript> ParseInputScript(std::string_view text, const std::st
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNumber;
-        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         line = Trim(line);
         if (line.empty()) continue;
         try {

@@ -26,10 +26,10 @@ enum class ScriptCommandKind { Wait, Stick, Click, Key, Mode, Press, Drag, Relea
 
 struct ScriptCommand {
     ScriptCommandKind kind = ScriptCommandKind::Wait;
-    int line = 0;       // 1-based line in the file
-    int frames = 0;     // wait
-    Vec2 values;        // stick (H, V); press and drag (X, Z)
-    std::string text;   // click: UI path; key: key name; mode: road, house or special
+    int line = 0;      // 1-based line in the file
+    int frames = 0;    // wait
+    Vec2 values;       // stick (H, V); press and drag (X, Z)
+    std::string text;  // click: UI path; key: key name; mode: road, house or special
 };
 
 struct InputScript {

@@ -24,8 +24,8 @@ bool TryOpenDevice(std::string& error) {
     }
     // No format changes allowed: SDL converts, and every chunk we hand the mixer
     // is signed 16-bit at the requested rate.
-    if (Mix_OpenAudioDevice(RequestedFrequency, AUDIO_S16SYS, RequestedChannels, 1024, nullptr, 0) !=
-        0) {
+    if (Mix_OpenAudioDevice(RequestedFrequency, AUDIO_S16SYS, RequestedChannels, 1024, nullptr,
+                            0) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -33,7 +33,9 @@ bool TryOpenDevice(std::string& error) {
     return true;
 }
 
-int MixVolume(float v) { return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+int MixVolume(float v) {
+    return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
 
 // Decodes OGG and MP3 (anything the mixer reads) into the device's format.
 std::shared_ptr<AudioClip> DecodeWithMixer(const std::vector<uint8_t>& bytes,
@@ -99,8 +101,8 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* error) {
     Uint16 format = 0;
     Mix_QuerySpec(&backend->_frequency, &format, &backend->_outputChannels);
     SetAudioDecoder(DecodeWithMixer);
-    Log::Info("audio: " + backend->_driver + " at " + std::to_string(backend->_frequency) + " Hz, " +
-              std::to_string(backend->_outputChannels) + " channels");
+    Log::Info("audio: " + backend->_driver + " at " + std::to_string(backend->_frequency) +
+              " Hz, " + std::to_string(backend->_outputChannels) + " channels");
     return backend;
 }
 
@@ -136,14 +138,15 @@ void MixerAudioBackend::GiveBack(int channel) {
     _freeChannels.push_back(channel);
 }
 
-MixerAudioBackend::Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
+MixerAudioBackend::Chunk* MixerAudioBackend::ChunkFor(
+    const std::shared_ptr<const AudioClip>& clip) {
     if (auto it = _chunks.find(clip.get()); it != _chunks.end()) return it->second.get();
     SDL_AudioCVT cvt;
     int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(clip->channels), clip->frequency,
                                   AUDIO_S16SYS, Uint8(_outputChannels), _frequency);
     if (built < 0) {
-        Log::Error("audio: " + clip->name + ": cannot convert to the device format: " +
-                   SDL_GetError());
+        Log::Error("audio: " + clip->name +
+                   ": cannot convert to the device format: " + SDL_GetError());
         return nullptr;
     }
     auto chunk = std::make_unique<Chunk>();

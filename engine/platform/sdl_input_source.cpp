@@ -14,7 +14,9 @@ SdlInputSource::SdlInputSource(SDL_Window* window) : _window(window) {
     SDL_InitSubSystem(SDL_INIT_EVENTS);
 }
 
-SdlInputSource::~SdlInputSource() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+SdlInputSource::~SdlInputSource() {
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
 
 void SdlInputSource::RefreshSize(InputState& state) {
     if (!_window) {

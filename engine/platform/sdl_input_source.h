@@ -30,12 +30,12 @@ public:
 
 private:
     void RefreshSize(InputState& state);
-    Vec2 FromWindow(int x, int y) const;   // window coordinates, y down
+    Vec2 FromWindow(int x, int y) const;     // window coordinates, y down
     Vec2 FromTouch(float x, float y) const;  // 0..1 of the window, y down
 
     SDL_Window* _window;
-    Vec2 _pixels;        // screen size in pixels
-    float _scale = 1;    // pixels per window coordinate (high-density screens)
+    Vec2 _pixels;      // screen size in pixels
+    float _scale = 1;  // pixels per window coordinate (high-density screens)
     bool _fingerDown = false;
     int64_t _finger = 0;  // the finger that drives the pointer
 };

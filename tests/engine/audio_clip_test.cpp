@@ -1,7 +1,8 @@
 // WAV reading, the decoder hook and clips by name.
+#include "engine/audio/audio_clip.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_clips.h"
 #include "engine/log/log.h"
 #include "tests/engine/audio_test_util.h"
@@ -24,15 +25,31 @@ TEST(AudioClipDecode, ReadsPcmEightAndSixteenBitMonoAndStereo) {
     // An odd-sized chunk before the data must be skipped with its pad byte.
     Bytes list = Chunk("LIST", Bytes{'a', 'b', 'c'});
     std::vector<PcmCase> cases = {
-        {"16-bit mono", Wav16({0, 1000, -1000, 32767, -32768}, 1, 8000), 1, 8000,
-         {0, 1000, -1000, 32767, -32768}, 5.0f / 8000},
+        {"16-bit mono",
+         Wav16({0, 1000, -1000, 32767, -32768}, 1, 8000),
+         1,
+         8000,
+         {0, 1000, -1000, 32767, -32768},
+         5.0f / 8000},
         {"16-bit stereo", Wav16({1, -1, 2, -2}, 2, 22050), 2, 22050, {1, -1, 2, -2}, 2.0f / 22050},
-        {"8-bit mono", Riff({FmtChunk({1, 1, 11025, 8}), Chunk("data", eightBit)}), 1, 11025,
-         {-32768, 0, 32512, -16384}, 4.0f / 11025},
-        {"8-bit stereo", Riff({FmtChunk({1, 2, 8000, 8}), Chunk("data", eightBit)}), 2, 8000,
-         {-32768, 0, 32512, -16384}, 2.0f / 8000},
-        {"chunk before data", Riff({FmtChunk({1, 1, 8000, 16}), list, Chunk("data", Pcm16({7, 8}))}),
-         1, 8000, {7, 8}, 2.0f / 8000},
+        {"8-bit mono",
+         Riff({FmtChunk({1, 1, 11025, 8}), Chunk("data", eightBit)}),
+         1,
+         11025,
+         {-32768, 0, 32512, -16384},
+         4.0f / 11025},
+        {"8-bit stereo",
+         Riff({FmtChunk({1, 2, 8000, 8}), Chunk("data", eightBit)}),
+         2,
+         8000,
+         {-32768, 0, 32512, -16384},
+         2.0f / 8000},
+        {"chunk before data",
+         Riff({FmtChunk({1, 1, 8000, 16}), list, Chunk("data", Pcm16({7, 8}))}),
+         1,
+         8000,
+         {7, 8},
+         2.0f / 8000},
     };
     for (const PcmCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +122,8 @@ TEST(AudioClipDecode, FileErrorsNameThePath) {
     WriteFile(broken, Riff({FmtChunk({1, 1, 8000, 24}), Chunk("data", Bytes(6, 0))}));
     std::string error;
     EXPECT_FALSE(AudioClip::LoadFile(broken, &error));
-    EXPECT_EQ(error, "audio: " + broken + ": fmt chunk: 24 bits per sample not supported (8 or 16)");
+    EXPECT_EQ(error,
+              "audio: " + broken + ": fmt chunk: 24 bits per sample not supported (8 or 16)");
 
     auto missing = (dir / "missing.wav").string();
     EXPECT_FALSE(AudioClip::LoadFile(missing, &error));
