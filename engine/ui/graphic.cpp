@@ -96,11 +96,14 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
 }
 
 bool Graphic::Raycast(Vec2 screenPoint, const Camera* eventCamera) {
-    RectTransform& rt = GetRectTransform();
+    Canvas* canvas = GetCanvas();
+    Canvas* root = canvas ? canvas->RootCanvas() : nullptr;
+    bool overlay = !root || root->renderMode == RenderMode::ScreenSpaceOverlay;
+    const Camera* cam = overlay ? nullptr : (eventCamera ? eventCamera : root->EventCamera());
     Vec2 local;
-    if (!rt.ScreenPointToLocal(screenPoint, eventCamera, local)) return false;
-    if (!rt.GetRect().Contains(local)) return false;
-    return IsRaycastLocationValid(local);
+    Rect r;
+    if (!GetRectTransform().ProjectScreenPoint(screenPoint, overlay, cam, local, &r)) return false;
+    return r.Contains(local) && IsRaycastLocationValid(local);
 }
 
 void Graphic::NoteRect(const Rect& r) {

@@ -31,11 +31,7 @@ void UIModule::Render() {
 }
 
 void UIModule::Layout(Scene& scene) {
-    scene.Root().VisitTree(false, [](const SceneNode& n) {
-        for (RectTransform* r : n.GetComponents<RectTransform>()) r->Refresh();
-        for (Graphic* g : n.GetComponents<Graphic>()) g->NoteRect(g->GetRectTransform().GetRect());
-        return true;
-    });
+    for (const UIDrawItem& item : DrawItems(scene)) item.graphic->NoteRect(item.rect);
 }
 
 void RegisterUIComponents() {

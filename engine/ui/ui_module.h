@@ -18,7 +18,8 @@ public:
     void Render() override;
     void SceneUnloading(Scene&) override { _events.Reset(); }
 
-    // Refreshes every rectangle on active nodes, parents first.
+    // Refreshes every rectangle under the enabled canvases, parents first, and tells the
+    // graphics whose rectangle changed.
     static void Layout(Scene& scene);
 
 private:
