@@ -1,3 +1,4 @@
+// The UI module: per-frame layout and pointer routing; registration of the UI components.
 #include "engine/ui/ui_module.h"
 
 #include "engine/scene/component_registry.h"

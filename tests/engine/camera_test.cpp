@@ -1,3 +1,4 @@
+// Camera projections and materials.
 #include "engine/render/camera.h"
 
 #include <gtest/gtest.h>
