@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/math/rect.h"
 #include "engine/scene/component.h"
 
 class Camera;
@@ -12,6 +13,8 @@ class Graphic;
 class Scene;
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+class CanvasScaler;
 
 class Canvas : public Component {
     TARVO_COMPONENT("Canvas")
@@ -33,6 +36,12 @@ public:
     bool SortsOnItsOwn() const { return IsRootCanvas() || overrideSorting; }
     // The camera that sees this canvas; nullptr for screen overlays.
     const Camera* EventCamera() const;
+
+private:
+    friend class CanvasScaler;
+    const CanvasScaler* Scaler() const;
+    mutable Ref<CanvasScaler> _scaler;  // cached: read on every layout of the canvas
+    mutable bool _scalerLooked = false;
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
@@ -49,10 +58,21 @@ public:
     float matchWidthOrHeight = 0;  // 0 follows the width, 1 the height, between blends
 
     void Reflect(FieldVisitor& v) override;
+    void Awake() override;
     float ComputeScaleFactor(Vec2 screenSize) const;
+};
+
+struct UIDrawItem {
+    Graphic* graphic;
+    Canvas* rootCanvas;
+    Rect rect;            // the graphic's rectangle in its own space
+    bool blocksRaycasts;  // no canvas group above lets the pointer through
 };
 
 // Every graphic the UI draws, bottom first: world-space canvases, then screen overlays; among
 // them by sorting order, then by hierarchy order; inside a canvas in hierarchy order (a parent
 // before its children, siblings in order). Inactive and disabled graphics are left out.
 std::vector<Graphic*> GraphicsInDrawOrder(Scene& scene);
+// The same with what the renderer and the event system need to know of each graphic. The walk
+// refreshes every rectangle under the enabled canvases on its way (parents first).
+std::vector<UIDrawItem> DrawItems(Scene& scene);

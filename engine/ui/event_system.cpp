@@ -1,3 +1,4 @@
+// Pointer routing: hit tests in draw order and the press, drag, release and click events.
 #include "engine/ui/event_system.h"
 
 #include <functional>
@@ -52,27 +53,31 @@ SceneNode* EventSystem::FindHandlerImpl(SceneNode* from, bool (*test)(Component&
 }
 
 namespace {
-bool CatchesPointer(Graphic& g, Vec2 screenPoint) {
-    if (!g.raycastTarget || !g.IsActiveAndEnabled()) return false;
-    Canvas* canvas = g.GetCanvas();
-    if (!canvas || !canvas->RootCanvas()->receivesPointer) return false;
-    if (!CanvasGroup::GroupsBlockRaycasts(g.Node())) return false;
-    return g.Raycast(screenPoint, canvas->EventCamera());
+bool CatchesPointer(const UIDrawItem& item, Vec2 screenPoint) {
+    Graphic& g = *item.graphic;
+    if (!g.raycastTarget || !item.blocksRaycasts || !item.rootCanvas->receivesPointer) return false;
+    bool overlay = item.rootCanvas->renderMode == RenderMode::ScreenSpaceOverlay;
+    const Camera* cam = overlay ? nullptr : item.rootCanvas->EventCamera();
+    // The walk that listed the items has just laid them out.
+    Vec2 local;
+    if (!g.GetRectTransform().ProjectScreenPoint(screenPoint, overlay, cam, local, nullptr, false))
+        return false;
+    return item.rect.Contains(local) && g.IsRaycastLocationValid(local);
 }
 }  // namespace
 
 std::vector<Graphic*> EventSystem::RaycastAll(Scene& scene, Vec2 screenPoint) {
-    std::vector<Graphic*> drawn = GraphicsInDrawOrder(scene);
+    std::vector<UIDrawItem> drawn = DrawItems(scene);
     std::vector<Graphic*> hits;
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
-        if (CatchesPointer(**it, screenPoint)) hits.push_back(*it);
+        if (CatchesPointer(*it, screenPoint)) hits.push_back(it->graphic);
     return hits;
 }
 
 Graphic* EventSystem::Raycast(Scene& scene, Vec2 screenPoint) {
-    std::vector<Graphic*> drawn = GraphicsInDrawOrder(scene);
+    std::vector<UIDrawItem> drawn = DrawItems(scene);
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
-        if (CatchesPointer(**it, screenPoint)) return *it;
+        if (CatchesPointer(*it, screenPoint)) return it->graphic;
     return nullptr;
 }
 

@@ -1,3 +1,4 @@
+// The graphic base: mesh building with modifiers, drawn opacity, cross-fades, hit tests.
 #include "engine/ui/graphic.h"
 
 #include "engine/scene/scene_node.h"
@@ -96,11 +97,14 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
 }
 
 bool Graphic::Raycast(Vec2 screenPoint, const Camera* eventCamera) {
-    RectTransform& rt = GetRectTransform();
+    Canvas* canvas = GetCanvas();
+    Canvas* root = canvas ? canvas->RootCanvas() : nullptr;
+    bool overlay = !root || root->renderMode == RenderMode::ScreenSpaceOverlay;
+    const Camera* cam = overlay ? nullptr : (eventCamera ? eventCamera : root->EventCamera());
     Vec2 local;
-    if (!rt.ScreenPointToLocal(screenPoint, eventCamera, local)) return false;
-    if (!rt.GetRect().Contains(local)) return false;
-    return IsRaycastLocationValid(local);
+    Rect r;
+    if (!GetRectTransform().ProjectScreenPoint(screenPoint, overlay, cam, local, &r)) return false;
+    return r.Contains(local) && IsRaycastLocationValid(local);
 }
 
 void Graphic::NoteRect(const Rect& r) {

@@ -83,12 +83,12 @@ public:
 
     // Called by the layout pass when the rectangle changed size or place.
     void NoteRect(const Rect& r);
+    // Lets a graphic refuse hits on parts of its rectangle (local coordinates).
+    virtual bool IsRaycastLocationValid(Vec2 /*localPoint*/) { return true; }
 
 protected:
     // Default: one quad over the rectangle in `color`.
     virtual void OnPopulateMesh(UIMesh& mesh);
-    // Lets a graphic refuse hits on parts of its rectangle (local coordinates).
-    virtual bool IsRaycastLocationValid(Vec2 /*localPoint*/) { return true; }
 
 private:
     Ref<RectTransform> _rect;

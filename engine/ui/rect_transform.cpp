@@ -1,3 +1,4 @@
+// Rectangle layout: anchor reference, size, placement kept across parent resizes, projection.
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>
@@ -40,9 +41,22 @@ void RectTransform::Awake() {
     Refresh();
 }
 
-bool RectTransform::DrivenByCanvas() const {
-    const Canvas* c = Node().GetComponent<Canvas>();
-    return c && c->renderMode == RenderMode::ScreenSpaceOverlay && c->IsRootCanvas();
+Canvas* RectTransform::OwnCanvas() {
+    // A canvas added later announces itself when it wakes (Canvas::Awake).
+    if (!_ownCanvasLooked) {
+        _ownCanvasLooked = true;
+        _ownCanvas = Ref<Canvas>(Node().GetComponent<Canvas>());
+    }
+    return _ownCanvas.Get();
+}
+
+RectTransform* RectTransform::ParentRect() {
+    Transform* parent = GetTransform().Parent();
+    if (!parent) return nullptr;
+    if (_parentRect && &_parentRect->GetTransform() == parent) return _parentRect.Get();
+    // Only a found rectangle is kept: a parent may still gain one.
+    _parentRect = Ref<RectTransform>(parent->Node().GetComponent<RectTransform>());
+    return _parentRect.Get();
 }
 
 Vec2 RectTransform::AnchorReference(const Rect& parentRect) const {
@@ -50,38 +64,40 @@ Vec2 RectTransform::AnchorReference(const Rect& parentRect) const {
     return parentRect.Min() + Mul(parentRect.Size(), a);
 }
 
-Vec2 RectTransform::Resolve() {
-    Transform& t = GetTransform();
-    if (DrivenByCanvas()) {
-        // The overlay canvas is the screen: its units are pixels divided by the scale factor
-        // and its centre is the centre of the window.
-        const Canvas* c = Node().GetComponent<Canvas>();
-        float s = c->ScaleFactor();
-        Vec2 screen = Screen::Size();
-        anchorMin = anchorMax = {0, 0};
-        pivot = {0.5f, 0.5f};
-        sizeDelta = screen / s;
-        Vec3 pos{screen.x * 0.5f, screen.y * 0.5f, 0};
-        if (!(t.Position() == pos)) t.SetPosition(pos);
-        Quat r = t.Rotation();
-        if (r.x != 0 || r.y != 0 || r.z != 0) t.SetRotation(Quat::Identity());
-        Vec3 scale{s, s, s};
-        if (!(t.LocalScale() == scale)) t.SetLocalScale(scale);
-        _initialised = true;
-        _reference = {};
-        _referenceParent = t.Parent();
-        return sizeDelta;
-    }
+bool RectTransform::DrivenByCanvas() {
+    Canvas* own = OwnCanvas();
+    return own && own->renderMode == RenderMode::ScreenSpaceOverlay && own->IsRootCanvas();
+}
 
+Vec2 RectTransform::Drive() {
+    // The overlay canvas is the screen: its units are pixels divided by the scale factor and
+    // its centre is the centre of the window.
+    Transform& t = GetTransform();
+    float s = OwnCanvas()->ScaleFactor();
+    Vec2 screen = Screen::Size();
+    anchorMin = anchorMax = {0, 0};
+    pivot = {0.5f, 0.5f};
+    sizeDelta = screen / s;
+    Vec3 pos{screen.x * 0.5f, screen.y * 0.5f, 0};
+    if (!(t.Position() == pos)) t.SetPosition(pos);
+    Quat r = t.Rotation();
+    if (r.x != 0 || r.y != 0 || r.z != 0) t.SetRotation(Quat::Identity());
+    Vec3 scale{s, s, s};
+    if (!(t.LocalScale() == scale)) t.SetLocalScale(scale);
+    _initialised = true;
+    _reference = {};
+    _referenceParent = t.Parent();
+    _size = sizeDelta;
+    return _size;
+}
+
+Vec2 RectTransform::Place(RectTransform* parentRect, Vec2 ps) {
+    Transform& t = GetTransform();
     Transform* parent = t.Parent();
-    RectTransform* parentRect = parent ? parent->Node().GetComponent<RectTransform>() : nullptr;
     Rect pr;
-    if (parentRect) {
-        Vec2 ps = parentRect->Resolve();
-        pr = {-parentRect->pivot.x * ps.x, -parentRect->pivot.y * ps.y, ps.x, ps.y};
-    }
+    if (parentRect) pr = {-parentRect->pivot.x * ps.x, -parentRect->pivot.y * ps.y, ps.x, ps.y};
     Vec2 ref = AnchorReference(pr);
-    Vec2 size = Mul(pr.Size(), anchorMax - anchorMin) + sizeDelta;
+    _size = Mul(pr.Size(), anchorMax - anchorMin) + sizeDelta;
 
     Vec3 lp = t.LocalPosition();
     if (!_initialised) {
@@ -98,7 +114,18 @@ Vec2 RectTransform::Resolve() {
     }
     _reference = ref;
     _referenceParent = parent;
-    return size;
+    return _size;
+}
+
+Vec2 RectTransform::Resolve() {
+    if (DrivenByCanvas()) return Drive();
+    RectTransform* parentRect = ParentRect();
+    return Place(parentRect, parentRect ? parentRect->Resolve() : Vec2{});
+}
+
+Vec2 RectTransform::RefreshWithin(RectTransform* parentRect, Vec2 parentSize) {
+    if (DrivenByCanvas()) return Drive();
+    return Place(parentRect, parentSize);
 }
 
 void RectTransform::Refresh() {
@@ -193,15 +220,21 @@ Vec2 RectTransform::ScreenCenter(const Camera* camera) {
 }
 
 bool RectTransform::ScreenPointToLocal(Vec2 screenPoint, const Camera* camera, Vec2& local) {
-    Resolve();
+    Canvas* root = GetRootCanvas();
+    bool overlay = !root || root->renderMode == RenderMode::ScreenSpaceOverlay;
+    const Camera* cam = overlay ? nullptr : (camera ? camera : EventCamera());
+    return ProjectScreenPoint(screenPoint, overlay, cam, local);
+}
+
+bool RectTransform::ProjectScreenPoint(Vec2 screenPoint, bool overlay, const Camera* cam,
+                                       Vec2& local, Rect* rect, bool refresh) {
+    Vec2 size = refresh ? Resolve() : _size;
+    if (rect) *rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     const Transform& t = GetTransform();
     Vec3 scale = t.LossyScale();
     // A rectangle scaled to nothing (hidden by scale) has no point under the pointer.
     if (std::fabs(scale.x) < 1e-6f || std::fabs(scale.y) < 1e-6f) return false;
 
-    Canvas* root = GetRootCanvas();
-    bool overlay = !root || root->renderMode == RenderMode::ScreenSpaceOverlay;
-    const Camera* cam = overlay ? nullptr : (camera ? camera : EventCamera());
     Ray ray;
     if (overlay) {
         ray = Ray({screenPoint.x, screenPoint.y, 0}, {0, 0, 1});

@@ -46,6 +46,12 @@ public:
     // Where `screenPoint` falls on this rectangle's plane, in its own space. False when the
     // plane is edge-on to the view or behind the camera. `camera` as for ScreenRect.
     bool ScreenPointToLocal(Vec2 screenPoint, const Camera* camera, Vec2& local);
+    // The same with the canvas kind already known (`overlay`: a screen-overlay canvas, else a
+    // world-space one seen through `camera`); also gives the rectangle when `rect` is set.
+    // With `refresh` false the pose of the last refresh is used (the event system, right
+    // after a layout pass).
+    bool ProjectScreenPoint(Vec2 screenPoint, bool overlay, const Camera* camera, Vec2& local,
+                            Rect* rect = nullptr, bool refresh = true);
 
     // The nearest canvas at or above this node, and the root one.
     Canvas* GetCanvas() const;
@@ -57,12 +63,28 @@ public:
     // the parent's rectangle (or this node's anchors or pivot) changed. The UI module runs it
     // for every rectangle each frame; every query above runs it first.
     void Refresh();
+    // The same for the layout pass, which walks down from the canvas and passes the parent's
+    // rectangle (the first RectTransform of the parent node, or null) and its size, already
+    // refreshed in this pass. Returns this rectangle's size.
+    Vec2 RefreshWithin(RectTransform* parentRect, Vec2 parentSize);
 
 private:
-    Vec2 Resolve();  // refreshes and returns the size
-    Vec2 AnchorReference(const Rect& parentRect) const;
-    bool DrivenByCanvas() const;
+    friend class Canvas;
 
+    Vec2 Resolve();  // refreshes and returns the size
+    bool DrivenByCanvas();
+    Vec2 Drive();
+    Vec2 Place(RectTransform* parentRect, Vec2 parentSize);
+    Vec2 AnchorReference(const Rect& parentRect) const;
+    // Lookups cached because the layout runs them for every rectangle every frame.
+    Canvas* OwnCanvas();
+    RectTransform* ParentRect();
+
+    Ref<Canvas> _ownCanvas;
+    bool _ownCanvasLooked = false;
+    Ref<RectTransform> _parentRect;
+
+    Vec2 _size;              // of the last refresh
     Vec2 _anchoredPosition;  // as loaded; applied on the first refresh, then derived
     bool _initialised = false;
     Vec2 _reference;  // anchor reference point of the last refresh, in the parent's space

@@ -1,3 +1,4 @@
+// The UI module: per-frame layout and pointer routing; registration of the UI components.
 #include "engine/ui/ui_module.h"
 
 #include "engine/scene/component_registry.h"
@@ -31,11 +32,7 @@ void UIModule::Render() {
 }
 
 void UIModule::Layout(Scene& scene) {
-    scene.Root().VisitTree(false, [](const SceneNode& n) {
-        for (RectTransform* r : n.GetComponents<RectTransform>()) r->Refresh();
-        for (Graphic* g : n.GetComponents<Graphic>()) g->NoteRect(g->GetRectTransform().GetRect());
-        return true;
-    });
+    for (const UIDrawItem& item : DrawItems(scene)) item.graphic->NoteRect(item.rect);
 }
 
 void RegisterUIComponents() {

@@ -9,7 +9,8 @@
 class UIModule : public EngineModule {
 public:
     // The pointer for the coming frame. Press and release edges are used by one frame; the
-    // held flag and the position stay until the next feed.
+    // held flag and the position stay until the next feed (a mouse hovering stays "over" what
+    // is under it).
     void FeedPointer(const PointerState& pointer);
     const PointerState& Pointer() const { return _pointer; }
     EventSystem& Events() { return _events; }
@@ -18,11 +19,13 @@ public:
     void Render() override;
     void SceneUnloading(Scene&) override { _events.Reset(); }
 
-    // Refreshes every rectangle on active nodes, parents first.
+    // Refreshes every rectangle under the enabled canvases, parents first, and tells the
+    // graphics whose rectangle changed.
     static void Layout(Scene& scene);
 
 private:
     PointerState _pointer;
+    bool _fed = false;
     EventSystem _events;
 };
 
