@@ -72,4 +72,3 @@ BENCHMARK(BM_CityRaycast)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
