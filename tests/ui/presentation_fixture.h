@@ -9,22 +9,88 @@
 #include <string>
 #include <vector>
 
+#include "core/events/event_mgr.h"
 #include "engine/app/engine.h"
 #include "engine/audio/audio_module.h"
 #include "engine/log/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_components.h"
 #include "engine/render/screen.h"
+#include "engine/scene/node_template.h"
 #include "engine/scene/scene.h"
 #include "engine/settings/settings_store.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_module.h"
+#include "logic/game_config_mgr.h"
 #include "tests/engine/audio_test_util.h"
 #include "tests/temp_dir.h"
 #include "ui/audio_manager.h"
+#include "ui/coin_effect_mgr.h"
+#include "ui/panel_handler.h"
+#include "ui/popup.h"
+#include "ui/popup_opener.h"
 #include "ui/presentation_components.h"
+#include "ui/tarvo_ui_controller.h"
+#include "ui/ui_currency_collect.h"
 
 namespace PresentationTest {
 
 constexpr float Dt = 1.0f / 60.0f;
+
+// A panel as the game's templates make one: a popup that grows from nothing in its
+// "Open" state and shrinks in "Close", on unscaled time, with a panel handler.
+inline std::shared_ptr<NodeTemplate> PanelTemplate(const std::string& name) {
+    auto root = std::make_unique<SceneNode>(name);
+    root->SetActive(false);
+    auto* rect = root->AddComponent<RectTransform>();
+    rect->sizeDelta = {400, 300};
+    root->AddComponent<Image>();
+    auto* animator = root->AddComponent<Animator>();
+    animator->updateMode = AnimatorUpdateMode::UnscaledTime;
+    AnimatorState open;
+    open.name = "Open";
+    open.scale = {{0, {0, 0, 0}}, {0.25f, {1, 1, 1}}};
+    AnimatorState close;
+    close.name = "Close";
+    close.scale = {{0, {1, 1, 1}}, {0.25f, {0, 0, 0}}};
+    animator->states = {open, close};
+    root->AddComponent<Popup>();
+    root->AddComponent<PanelHandler>();
+    return std::make_shared<NodeTemplate>(name, std::move(root));
+}
+
+inline TemplateRef Named(std::shared_ptr<NodeTemplate> t) {
+    TemplateRef ref;
+    ref.name = t->Name();
+    ref.value = std::move(t);
+    return ref;
+}
+
+// A coin picture, with its flight unless `flies` is false.
+inline std::shared_ptr<NodeTemplate> CoinTemplate(bool flies = true) {
+    auto root = std::make_unique<SceneNode>("Coin");
+    root->AddComponent<RectTransform>()->sizeDelta = {40, 40};
+    root->AddComponent<Image>()->sprite = "sprites/coin.png";
+    if (flies) root->AddComponent<UICurrencyCollect>();
+    return std::make_shared<NodeTemplate>("Coin", std::move(root));
+}
+
+// The game screens' node tree under an overlay "Canvas" (1280 x 720 units).
+struct Screens {
+    SceneNode* canvas = nullptr;
+    SceneNode* root = nullptr;  // controller, opener and (below) the coin effect
+    SceneNode* stick = nullptr;
+    SceneNode* splash = nullptr;
+    SceneNode* icon = nullptr;
+    Text* label = nullptr;
+    TarvoUIController* controller = nullptr;
+    CoinEffectMgr* coins = nullptr;
+    PopupOpener* opener = nullptr;
+};
 
 struct Presentation : ::testing::Test {
     TempDir dir;
@@ -77,6 +143,83 @@ struct Presentation : ::testing::Test {
     std::vector<std::string> Sounding(const std::string& source) {
         return backend.Sounding("/Audio/" + source);
     }
+    SceneNode* MakeCanvas() {
+        SceneNode* n = Node("Canvas");
+        n->AddComponent<CanvasScaler>()->referenceResolution = {1280, 720};
+        n->AddComponent<Canvas>();
+        return n;
+    }
+
+    // A main camera at `position` looking at `target`.
+    Camera* MakeMainCamera(Vec3 position, Vec3 target) {
+        SceneNode* n = Node("Main Camera");
+        n->tag = "MainCamera";
+        n->GetTransform().SetPosition(position);
+        n->GetTransform().LookAt(target);
+        return n->AddComponent<Camera>();
+    }
+
+    // The screens with their panels and coin template. With `uiCoins` the coin
+    // effect sits on a UI element (the coins start there); otherwise on a plain
+    // node, and the coins start where the delivery is seen.
+    Screens MakeScreens(bool uiCoins = false) {
+        Screens s;
+        s.canvas = S().Find("Canvas");
+        if (!s.canvas) s.canvas = MakeCanvas();
+        s.root = Node("Screens", s.canvas);
+        s.root->SetActive(false);
+        s.stick = Node("Stick", s.canvas);
+        s.splash = Node("Splash", s.canvas);
+        s.splash->SetActive(false);
+        s.icon = Node("CoinIcon", s.canvas);
+        auto* iconRect = s.icon->AddComponent<RectTransform>();
+        iconRect->SetAnchoredPosition({-560, 320});
+        s.label = Node("CoinText", s.canvas)->AddComponent<Text>();
+
+        SceneNode* effect = Node("CoinEffect", s.root);
+        if (uiCoins) effect->AddComponent<RectTransform>()->SetAnchoredPosition({200, -100});
+        s.coins = effect->AddComponent<CoinEffectMgr>();
+        s.coins->Coin = Named(CoinTemplate());
+
+        s.opener = s.root->AddComponent<PopupOpener>();
+        s.controller = s.root->AddComponent<TarvoUIController>();
+        TarvoUIController& c = *s.controller;
+        c.introl1Panel = Named(PanelTemplate("Intro1"));
+        c.introl2Panel = Named(PanelTemplate("Intro2"));
+        c.introl3Panel = Named(PanelTemplate("Intro3"));
+        c.winPanel = Named(PanelTemplate("Win"));
+        c.losePanel = Named(PanelTemplate("Lose"));
+        c.joystick = s.stick;
+        c.splashPanel = s.splash;
+        c.targetCoinT = s.icon->GetTransform();
+        c.coinText = s.label;
+        s.root->SetActive(true);
+        return s;
+    }
+
+    // Popups the opener put under the canvas, by name, active or not.
+    std::vector<SceneNode*> Popups(const std::string& name) {
+        std::vector<SceneNode*> out;
+        SceneNode* canvas = S().Find("Canvas");
+        for (const auto& child : canvas->Children())
+            if (child->name == name + "(Clone)") out.push_back(child.get());
+        return out;
+    }
+    SceneNode* OpenPopup(const std::string& name) {
+        for (SceneNode* p : Popups(name))
+            if (p->ActiveSelf()) return p;
+        return nullptr;
+    }
+
+    // Counts each notification of the identifiers given, in order of arrival.
+    std::vector<std::string> events;
+    template <Core::EventId E>
+    void Watch(E id, const std::string& label) {
+        Core::EventMgr::Ins().RegHandler(
+            id,
+            Core::EventHandler([this, label](const Core::EventArgs&) { events.push_back(label); }));
+    }
+
     int PlayCalls() {
         int n = 0;
         for (const auto& c : backend.Calls())
