@@ -1,0 +1,276 @@
+// Driving the courier's motorbike with the floating stick: absolute steering at
+// full speed, turning at a capped rate, walls refusing moves ahead of the facing,
+// the motor sound while the stick is held and a stop on release; and the follow
+// camera trailing it.
+#include <cmath>
+
+#include "engine/input/input_module.h"
+#include "engine/input/programmatic_input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_module.h"
+#include "tests/ui/presentation_fixture.h"
+#include "ui/camera_follow.h"
+#include "ui/player_full_control.h"
+
+namespace PresentationTest {
+namespace {
+
+constexpr float Step = FrameClock::FixedDeltaTime;  // one physics step per frame
+
+struct Vehicle : Presentation {
+    PhysicsModule& physics = engine.AddModule(std::make_unique<PhysicsModule>());
+    InputModule& input =
+        engine.AddModule(std::make_unique<InputModule>(std::make_unique<ProgrammaticInput>()));
+    AudioManager* audioMgr = nullptr;
+    GameFloatingJoystick* stick = nullptr;
+    RectTransform* background = nullptr;
+    SceneNode* bike = nullptr;
+    Player_FullControl* drive = nullptr;
+    Rigidbody* body = nullptr;
+
+    void SetUp() override {
+        audioMgr = MakeAudio();
+        SceneNode* canvas = MakeCanvas();
+        // The stick's area is the left half of the screen; its background has a radius of
+        // 100 units.
+        SceneNode* area = Node("Joystick", canvas);
+        auto* areaRect = area->AddComponent<RectTransform>();
+        areaRect->anchorMin = {0, 0};
+        areaRect->anchorMax = {0.5f, 1};
+        areaRect->sizeDelta = {0, 0};
+        area->AddComponent<Image>()->color = {1, 1, 1, 0};
+        SceneNode* bg = Node("Background", area);
+        background = bg->AddComponent<RectTransform>();
+        background->anchorMin = background->anchorMax = {0, 0};
+        background->sizeDelta = {200, 200};
+        background->SetAnchoredPosition({150, 150});
+        bg->AddComponent<Image>()->raycastTarget = false;
+        SceneNode* handle = Node("Handle", bg);
+        handle->AddComponent<RectTransform>()->sizeDelta = {80, 80};
+        stick = area->AddComponent<GameFloatingJoystick>();
+        stick->background = background;
+        stick->handle = handle->GetComponent<RectTransform>();
+
+        bike = Node("Player");
+        bike->GetTransform().SetPosition({0, 0.5f, 0});
+        auto* box = bike->AddComponent<BoxCollider>();
+        box->size = {0.8f, 1, 1.6f};
+        body = bike->AddComponent<Rigidbody>();
+        body->useGravity = false;
+        body->freezeRotationX = body->freezeRotationY = body->freezeRotationZ = true;
+        drive = bike->AddComponent<Player_FullControl>();
+        drive->joystick = stick;
+        Steps(1);
+    }
+
+    void Steps(int n) { engine.RunFrames(n, Step); }
+    ProgrammaticInput& Source() { return *input.SourceAs<ProgrammaticInput>(); }
+    void Hold(std::optional<Vec2> deflection) { Source().SetStick(deflection); }
+    void Pointer(bool down, bool held, bool up, Vec2 at) {
+        ui.FeedPointer({down, held, up, at});
+        Steps(1);
+    }
+    Vec3 Position() { return bike->GetTransform().Position(); }
+    Vec3 Facing() { return bike->GetTransform().Forward(); }
+    SceneNode* Block(const std::string& name, Vec3 at, Vec3 size, const std::string& tag,
+                     bool trigger = false) {
+        SceneNode* n = Node(name);
+        n->tag = tag;
+        n->GetTransform().SetPosition(at);
+        auto* c = n->AddComponent<BoxCollider>();
+        c->size = size;
+        c->isTrigger = trigger;
+        return n;
+    }
+    void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
+        EXPECT_NEAR(a.x, b.x, tol);
+        EXPECT_NEAR(a.y, b.y, tol);
+        EXPECT_NEAR(a.z, b.z, tol);
+    }
+};
+
+TEST_F(Vehicle, AtRestTheBikeNeitherTurnsNorMoves) {
+    Vec3 start = Position();
+    Quat facing = bike->GetTransform().Rotation();
+    Steps(50);
+    ExpectNear(Position(), start);
+    EXPECT_TRUE(bike->GetTransform().Rotation() == facing);
+    EXPECT_EQ(drive->playerInput, Vec3(0, 0, 0));
+}
+
+TEST_F(Vehicle, AnyDeflectionDrivesAtFullSpeedAlongTheStick) {
+    struct Case {
+        Vec2 stick;
+        Vec3 dir;
+    };
+    const float d = std::sqrt(0.5f);
+    const Case cases[] = {{{0, 1}, {0, 0, 1}},     // up: world +z
+                          {{0.2f, 0}, {1, 0, 0}},  // a little right: world +x, full speed
+                          {{-0.3f, -0.3f}, {-d, 0, -d}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stick.x << "," << c.stick.y);
+        Hold(c.stick);
+        Steps(20);  // turned round by now
+        ExpectNear(Facing(), c.dir);
+        Vec3 before = Position();
+        Steps(10);
+        ExpectNear(Position() - before, c.dir * (drive->movementSpeed * 10 * Step), 1e-2f);
+        EXPECT_NEAR(drive->playerInput.x, c.stick.x, 1e-6);
+        EXPECT_NEAR(drive->playerInput.z, c.stick.y, 1e-6);
+    }
+}
+
+TEST_F(Vehicle, AFullReversalTakesOneHundredEightyOverTheTurnSpeed) {
+    Hold(Vec2{0, 1});
+    Steps(5);
+    ExpectNear(Facing(), {0, 0, 1});
+    Hold(Vec2{0, -1});
+    // 1000 degrees per second: 20 degrees a step, 9 steps (0.18 s) for the half turn.
+    Steps(1);  // the stick reads the new deflection
+    Vec3 z0 = Position();
+    int turning = 1;
+    while (Vec3::Dot(Facing(), {0, 0, -1}) < 0.99999f && turning < 20) {
+        Steps(1);
+        ++turning;
+    }
+    EXPECT_EQ(turning, 9);
+    // It kept moving along the stick all the while.
+    EXPECT_NEAR(Position().z - z0.z, -(turning - 1) * drive->movementSpeed * Step, 1e-2f);
+}
+
+TEST_F(Vehicle, AWallJustAheadOfTheFacingRefusesTheMove) {
+    // The bike faces +z; the ray reaches one step's travel (0.1) plus 2.5.
+    struct Case {
+        const char* what;
+        float wallFace;  // distance of the wall's near face ahead of the bike
+        const char* tag;
+        bool nearerTrigger;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"wall within reach", 2.55f, "Wall", false, false},
+        {"wall beyond reach", 2.7f, "Wall", false, true},
+        {"another tag", 2.55f, "Untagged", false, true},
+        {"a trigger nearer than the wall", 2.55f, "Wall", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bike->GetTransform().SetPosition({0, 0.5f, 0});
+        bike->GetTransform().SetRotation(Quat::Identity());
+        Hold(std::nullopt);
+        Steps(1);
+        SceneNode* wall = Block("Wall", {0, 0.5f, c.wallFace + 0.5f}, {10, 2, 1}, c.tag);
+        SceneNode* shop =
+            c.nearerTrigger ? Block("Shop", {0, 0.5f, 1.5f}, {1, 1, 1}, "Untagged", true) : nullptr;
+        Hold(Vec2{0, 1});
+        Steps(1);
+        float z = Position().z;
+        Steps(1);
+        if (c.moves)
+            EXPECT_NEAR(Position().z - z, 0.1f, 1e-3f);
+        else
+            EXPECT_NEAR(Position().z - z, 0.0f, 1e-4f);
+        S().Destroy(wall);
+        if (shop) S().Destroy(shop);
+        Hold(std::nullopt);
+        Steps(1);
+    }
+}
+
+TEST_F(Vehicle, TurningAwayFromAWallFreesTheBike) {
+    Block("Wall", {0, 0.5f, 2.5f}, {40, 2, 1}, "Wall");
+    Hold(Vec2{0, 1});
+    Steps(10);
+    EXPECT_NEAR(Position().z, 0, 1e-3f);
+    Hold(Vec2{1, 0});
+    Steps(20);
+    ExpectNear(Facing(), {1, 0, 0});
+    EXPECT_GT(Position().x, 1.0f);
+}
+
+TEST_F(Vehicle, TheStickPlaysTheMotorWhileHeldAndReleaseStopsTheBike) {
+    EXPECT_TRUE(background->Node().ActiveSelf());  // not hidden at start
+    Pointer(true, true, false, {300, 200});
+    EXPECT_TRUE(stick->Held());
+    Vec2 centre = background->ScreenCenter();
+    EXPECT_NEAR(centre.x, 300, 1e-3);
+    EXPECT_NEAR(centre.y, 200, 1e-3);
+    EXPECT_EQ(Sounding("Effects"), std::vector<std::string>{"moto"});
+    EXPECT_TRUE(audioMgr->effectSource->loop);
+
+    // A collision's push, say: the stick at its centre does not move the bike.
+    body->SetVelocity({3, 0, 0});
+    Steps(5);
+    EXPECT_GT(Position().x, 0.1f);
+    Pointer(false, false, true, {300, 200});
+    EXPECT_FALSE(stick->Held());
+    EXPECT_EQ(body->Velocity(), Vec3(0, 0, 0));
+    float x = Position().x;
+    Steps(5);
+    EXPECT_NEAR(Position().x, x, 1e-4f);
+    EXPECT_TRUE(Sounding("Effects").empty());
+    EXPECT_TRUE(background->Node().ActiveSelf());  // stays where the press put it
+}
+
+TEST_F(Vehicle, WithSoundsOffPressingPlaysNothingButReleaseStillStopsTheEffects) {
+    audioMgr->soundOn = false;
+    audioMgr->effectSource->SetClip(audio.Clips().Get("coin"));
+    audioMgr->effectSource->Play();  // a coin effect already playing
+    Pointer(true, true, false, {300, 200});
+    EXPECT_EQ(Sounding("Effects"), std::vector<std::string>{"coin"});
+    Pointer(false, false, true, {300, 200});
+    EXPECT_TRUE(Sounding("Effects").empty());
+}
+
+TEST_F(Vehicle, AScriptedDeflectionHoldsTheStickLikeAFinger) {
+    Hold(Vec2{0.6f, 0.8f});
+    Steps(1);
+    EXPECT_TRUE(stick->Held());
+    EXPECT_NEAR(stick->Horizontal(), 0.6f, 1e-6);
+    EXPECT_NEAR(stick->Vertical(), 0.8f, 1e-6);
+    EXPECT_EQ(Sounding("Effects"), std::vector<std::string>{"moto"});
+    Hold(Vec2{3, 4});  // longer than 1: scaled down
+    Steps(1);
+    EXPECT_NEAR(stick->Horizontal(), 0.6f, 1e-6);
+    int motoStarts = 0;
+    for (const auto& c : backend.CallsOn("/Audio/Effects")) motoStarts += c.call == "Play";
+    EXPECT_EQ(motoStarts, 1);
+
+    body->SetVelocity({0, 0, 2});
+    Hold(std::nullopt);
+    Steps(1);
+    EXPECT_FALSE(stick->Held());
+    EXPECT_EQ(stick->Horizontal(), 0);
+    EXPECT_EQ(body->Velocity(), Vec3(0, 0, 0));
+    EXPECT_TRUE(Sounding("Effects").empty());
+}
+
+TEST_F(Vehicle, TheCameraTrailsTheBikeAtItsSceneOffset) {
+    SceneNode* cam = Node("Camera");
+    cam->GetTransform().SetPosition({0, 10.5f, -8});
+    cam->GetTransform().SetEulerAngles({45, 0, 0});
+    auto* follow = cam->AddComponent<CameraFollow>();
+    Quat rotation = cam->GetTransform().Rotation();
+    Steps(1);
+    EXPECT_EQ(CameraFollow::Ins.Get(), follow);
+    EXPECT_EQ(follow->target.Get(), &bike->GetTransform());
+    ExpectNear(follow->offset, {0, 10, -8});
+
+    bike->GetTransform().SetPosition({10, 0.5f, 0});  // a reset moving the bike away
+    Vec3 before = cam->GetTransform().Position();
+    Steps(1);
+    Vec3 goal = Vec3{10, 0.5f, 0} + follow->offset;
+    // Catch-up of speed x dt = 5 x 0.02 = 0.1 of the way each step.
+    ExpectNear(cam->GetTransform().Position(), before + (goal - before) * 0.1f);
+    Steps(200);
+    ExpectNear(cam->GetTransform().Position(), goal, 1e-3f);
+    EXPECT_TRUE(cam->GetTransform().Rotation() == rotation);
+
+    follow->speed = 50;  // speed x dt = 1: snaps
+    bike->GetTransform().SetPosition({-4, 0.5f, 7});
+    Steps(1);
+    ExpectNear(cam->GetTransform().Position(), Vec3{-4, 0.5f, 7} + follow->offset);
+}
+
+}  // namespace
+}  // namespace PresentationTest
