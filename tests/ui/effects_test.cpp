@@ -1,0 +1,190 @@
+// Small visual effects and debug aids: spinning, facing the follow camera, the
+// colour correction's material and shader checks, the invisible touch area, the
+// overlay's button size, and the widget hooks the delivery rules write through.
+#include <cmath>
+
+#include "engine/ui/button.h"
+#include "engine/ui/debug_gui.h"
+#include "engine/ui/event_system.h"
+#include "logic/presentation.h"
+#include "tests/ui/presentation_fixture.h"
+#include "ui/autorotate.h"
+#include "ui/billboard_fx.h"
+#include "ui/camera_follow.h"
+#include "ui/color_correction_ctrl.h"
+#include "ui/empty_raycast.h"
+#include "ui/gui_test_mgr.h"
+#include "ui/test.h"
+
+namespace PresentationTest {
+namespace {
+
+using Effects = Presentation;
+
+void ExpectSameRotation(Quat a, Quat b) {
+    EXPECT_GT(std::fabs(Quat::Dot(a, b)), 0.9999f) << a.x << " " << a.y << " " << a.z << " " << a.w;
+}
+
+TEST_F(Effects, AutorotateTurnsAboutTheNodesOwnAxesInEitherSpace) {
+    struct Case {
+        bool localSpace;
+        Quat start;
+    };
+    const Case cases[] = {
+        {true, {}}, {false, {}}, {true, Quat::Euler(30, 0, 0)}, {false, Quat::Euler(30, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localSpace);
+        SceneNode* n = Node("Coin");
+        n->GetTransform().SetRotation(c.start);
+        auto* spin = n->AddComponent<Autorotate>();
+        spin->rotationSpeed = {0, 90, 0};
+        spin->localSpace = c.localSpace;
+        EXPECT_EQ(&spin->Trans(), &n->GetTransform());
+        engine.RunSeconds(1.0f, Dt);
+        ExpectSameRotation(n->GetTransform().Rotation(), c.start * Quat::AngleAxis(90, {0, 1, 0}));
+        S().Destroy(n);
+        Frames(1);
+    }
+}
+
+TEST_F(Effects, ABillboardTurnsWithTheFollowCamera) {
+    SceneNode* player = Node("Player");
+    SceneNode* cam = Node("Camera");
+    cam->GetTransform().SetEulerAngles({40, 10, 0});
+    cam->AddComponent<CameraFollow>();
+    SceneNode* bar = Node("Bar");
+    bar->GetTransform().SetEulerAngles({0, 0, 15});
+    Quat original = bar->GetTransform().Rotation();
+    auto* fx = bar->AddComponent<BillboardFX>();
+    Frames(1);
+    EXPECT_EQ(fx->camTransform.Get(), &cam->GetTransform());
+    ExpectSameRotation(fx->originalRotation, original);
+    ExpectSameRotation(bar->GetTransform().Rotation(), cam->GetTransform().Rotation() * original);
+
+    cam->GetTransform().SetEulerAngles({60, -30, 0});
+    player->GetTransform().SetPosition({5, 0, 5});
+    Frames(1);
+    ExpectSameRotation(bar->GetTransform().Rotation(), cam->GetTransform().Rotation() * original);
+}
+
+TEST_F(Effects, ABillboardWithoutAFollowCameraKeepsItsRotation) {
+    SceneNode* bar = Node("Bar");
+    bar->GetTransform().SetEulerAngles({0, 0, 15});
+    Quat original = bar->GetTransform().Rotation();
+    bar->AddComponent<BillboardFX>();
+    Frames(3);
+    EXPECT_EQ(log.Count(LogLevel::Error, "/Bar"), 1);
+    ExpectSameRotation(bar->GetTransform().Rotation(), original);
+}
+
+TEST_F(Effects, ColourCorrectionReusesItsMaterialAndCopiesWithoutAUsableShader) {
+    Shader::ResetRegistry();
+    Shader::Register({"Hidden/ColorCorrection",
+                      {{"_Brightness", 1}, {"_Saturation", 1}, {"_Contrast", 1}},
+                      true});
+    Shader::Register({"Hidden/Unsupported", {}, false});
+    auto* cc = Node("Main Camera")->AddComponent<ColorCorrectionCtrl>();
+    EXPECT_EQ(cc->OnRenderImage(), nullptr);  // no shader: a plain copy
+
+    cc->shader = "Hidden/Unsupported";
+    EXPECT_EQ(cc->OnRenderImage(), nullptr);
+    cc->shader = "Hidden/Missing";
+    EXPECT_EQ(cc->OnRenderImage(), nullptr);
+
+    cc->shader = "Hidden/ColorCorrection";
+    cc->brightness = 1.2f;
+    cc->saturation = 0.5f;
+    cc->contrast = 1.1f;
+    auto material = cc->OnRenderImage();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->shader, "Hidden/ColorCorrection");
+    EXPECT_FLOAT_EQ(material->GetFloat(ColorCorrectionCtrl::_Brightness), 1.2f);
+    EXPECT_FLOAT_EQ(material->GetFloat("_Saturation"), 0.5f);
+    EXPECT_FLOAT_EQ(material->GetFloat("_Contrast"), 1.1f);
+    cc->contrast = 0.9f;
+    EXPECT_EQ(cc->OnRenderImage(), material);  // made once, then reused
+    EXPECT_FLOAT_EQ(material->GetFloat("_Contrast"), 0.9f);
+
+    // Another shader makes a new material and leaves the old one as it was.
+    Shader::Register({"Hidden/Other", {}, true});
+    cc->shader = "Hidden/Other";
+    auto other = cc->Material();
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, material);
+    EXPECT_EQ(material->shader, "Hidden/ColorCorrection");
+    EXPECT_EQ(ScreenEffectBase::CheckShaderAndCreatMat(Shader::Find("Hidden/Other"), other), other);
+    EXPECT_EQ(ScreenEffectBase::CheckShaderAndCreatMat(nullptr, other), nullptr);
+    Shader::ResetRegistry();
+}
+
+TEST_F(Effects, AnEmptyRaycastCatchesTouchesAndDrawsNothing) {
+    SceneNode* canvas = MakeCanvas();
+    SceneNode* area = Node("Area", canvas);
+    auto* empty = area->AddComponent<EmptyRaycast>();
+    empty->GetRectTransform().sizeDelta = {200, 100};
+    int clicks = 0;
+    area->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    Frames(1);
+    EXPECT_EQ(EventSystem::Raycast(S(), {640, 360}), empty);
+    EXPECT_EQ(EventSystem::Raycast(S(), {900, 360}), nullptr);
+    ui.FeedPointer({true, true, false, {650, 370}});
+    Frames(1);
+    ui.FeedPointer({false, false, true, {650, 370}});
+    Frames(1);
+    EXPECT_EQ(clicks, 1);
+
+    UIMesh mesh;
+    mesh.AddQuad({0, 0, 1, 1}, {}, {0, 0, 1, 1});
+    empty->BuildMesh(mesh);
+    EXPECT_TRUE(mesh.vertices.empty());
+    EXPECT_TRUE(mesh.indices.empty());
+    bool vertices = empty->VerticesDirty(), material = empty->MaterialDirty();
+    empty->SetVerticesDirty();
+    empty->SetMaterialDirty();
+    EXPECT_EQ(empty->VerticesDirty(), vertices);
+    EXPECT_EQ(empty->MaterialDirty(), material);
+}
+
+TEST_F(Effects, TheOverlayButtonsAreSizedToTheScreenWidth) {
+    Node("Debug")->AddComponent<GUITestMgr>();
+    struct Case {
+        int width, fontSize;
+    };
+    for (Case c : {Case{1079, 53}, Case{1080, 54}, Case{1280, 64}, Case{19, 0}}) {
+        Screen::SetSize(c.width, 720);
+        DebugGUI::RunOnGUI(S());
+        EXPECT_EQ(DebugGUI::Skin().button.fontSize, c.fontSize) << c.width;
+    }
+    Screen::SetSize(1280, 720);
+}
+
+TEST_F(Effects, TheDebugTestComponentIsAQuietTarget) {
+    SceneNode* n = Node("Debug");
+    n->AddComponent<::Test>();
+    auto* button = Node("DebugButton", n)->AddComponent<Button>();
+    button->onClick.bindings.push_back({n, "Test", "OnClickDebugBtn"});
+    Frames(1);
+    button->Press();
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(Effects, TheRulesWriteFillsSpritesAndFacingThroughTheWidgetHooks) {
+    Node("Player");
+    SceneNode* cam = Node("Camera");
+    cam->AddComponent<CameraFollow>();  // installs the hooks when it wakes
+    SceneNode* bar = Node("RemainderWaitBar");
+    auto* fx = bar->AddComponent<BillboardFX>();
+    auto* image = Node("Image", bar)->AddComponent<Image>();
+    auto& hooks = Logic::Presentation::Ins();
+    hooks.SetFillAmount(image->Node(), 0.25f);
+    hooks.SetSprite(image->Node(), "sprites/food_pizza.png");
+    hooks.FaceMainCamera(*bar);
+    EXPECT_FLOAT_EQ(image->fillAmount, 0.25f);
+    EXPECT_EQ(image->sprite, "sprites/food_pizza.png");
+    EXPECT_EQ(fx->camTransform.Get(), &cam->GetTransform());
+    // A node without the expected widget is a scene error.
+    EXPECT_THROW(hooks.SetFillAmount(*cam, 1), MissingReferenceError);
+}
+
+}  // namespace
+}  // namespace PresentationTest
