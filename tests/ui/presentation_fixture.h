@@ -92,35 +92,15 @@ struct Screens {
     PopupOpener* opener = nullptr;
 };
 
-struct Presentation : ::testing::Test {
-    TempDir dir;
-    std::unique_ptr<SettingsStore> store = SettingsStore::Open(dir.Path());
-    Engine engine;
-    AudioModule& audio =
-        engine.AddModule(std::make_unique<AudioModule>(nullptr, (dir / "no-sounds").string()));
-    HeadlessAudioBackend& backend = *audio.Headless();
-    UIModule& ui = engine.AddModule(std::make_unique<UIModule>());
-    LogCapture log;
+// Builds the presentation's node trees in whatever scene a test runs.
+struct SceneBuilder {
+    virtual ~SceneBuilder() = default;
+    virtual Scene& S() = 0;
+    virtual AudioClips& Clips() = 0;
 
-    Presentation() {
-        SettingsStore::SetMain(store.get());
-        Screen::SetSize(1280, 720);
-        RegisterUIComponents();
-        RegisterRenderComponents();
-        RegisterAudioComponents();
-        RegisterPresentationComponents();
-        for (const char* name : {"coin", "win", "lose", "music1", "music2"})
-            audio.Clips().Add(audiotest::Tone(name, 0.5f));
-        audio.Clips().Add(audiotest::Tone("moto", 0.25f));
-    }
-    ~Presentation() override { SettingsStore::SetMain(nullptr); }
-
-    Scene& S() { return engine.GetScene(); }
     SceneNode* Node(const std::string& name, SceneNode* parent = nullptr) {
         return S().CreateNode(name, parent ? &parent->GetTransform() : nullptr);
     }
-    void Frames(int n) { engine.RunFrames(n, Dt); }
-
     // An audio manager with its three sources under /Audio, knowing every clip the
     // game plays. It wakes at once and reads the settings at the next frame.
     AudioManager* MakeAudio() {
@@ -135,13 +115,9 @@ struct Presentation : ::testing::Test {
         manager->effectSource =
             n->GetTransform().Find("Effects")->Node().GetComponent<AudioSource>();
         for (const char* name : {"coin", "win", "lose", "music1", "music2", "moto"})
-            manager->clips.push_back(audio.Clips().Get(name));
+            manager->clips.push_back(Clips().Get(name));
         n->SetActive(true);
         return manager;
-    }
-    // Clip names sounding on one of the manager's sources ("UI", "Music", "Effects").
-    std::vector<std::string> Sounding(const std::string& source) {
-        return backend.Sounding("/Audio/" + source);
     }
     SceneNode* MakeCanvas() {
         SceneNode* n = Node("Canvas");
@@ -219,7 +195,40 @@ struct Presentation : ::testing::Test {
             id,
             Core::EventHandler([this, label](const Core::EventArgs&) { events.push_back(label); }));
     }
+};
 
+struct Presentation : ::testing::Test, SceneBuilder {
+    TempDir dir;
+    std::unique_ptr<SettingsStore> store = SettingsStore::Open(dir.Path());
+    Engine engine;
+    AudioModule& audio =
+        engine.AddModule(std::make_unique<AudioModule>(nullptr, (dir / "no-sounds").string()));
+    HeadlessAudioBackend& backend = *audio.Headless();
+    UIModule& ui = engine.AddModule(std::make_unique<UIModule>());
+    LogCapture log;
+
+    Presentation() {
+        SettingsStore::SetMain(store.get());
+        Screen::SetSize(1280, 720);
+        RegisterUIComponents();
+        RegisterRenderComponents();
+        RegisterAudioComponents();
+        RegisterPresentationComponents();
+        for (const char* name : {"coin", "win", "lose", "music1", "music2"})
+            audio.Clips().Add(audiotest::Tone(name, 0.5f));
+        audio.Clips().Add(audiotest::Tone("moto", 0.25f));
+    }
+    ~Presentation() override { SettingsStore::SetMain(nullptr); }
+
+    Scene& S() override { return engine.GetScene(); }
+    AudioClips& Clips() override { return audio.Clips(); }
+
+    void Frames(int n) { engine.RunFrames(n, Dt); }
+
+    // Clip names sounding on one of the manager's sources ("UI", "Music", "Effects").
+    std::vector<std::string> Sounding(const std::string& source) {
+        return backend.Sounding("/Audio/" + source);
+    }
     int PlayCalls() {
         int n = 0;
         for (const auto& c : backend.Calls())

@@ -1,0 +1,130 @@
+// The delivery rules with the real screens and sounds: the splash start, the intro
+// panel's pause, deliveries credited by the screens, the win panel leading to the
+// next level's intro, and the lose panel's retry without one.
+#include "engine/ui/button.h"
+#include "tests/logic/delivery_fixture.h"
+#include "tests/ui/presentation_fixture.h"
+
+namespace PresentationTest {
+namespace {
+
+using Core::ELevelLife;
+
+struct GameFlow : DeliveryTest::City, SceneBuilder {
+    AudioModule& audio = engine.AddModule(std::make_unique<AudioModule>(nullptr, "no-sounds"));
+    UIModule& ui = engine.AddModule(std::make_unique<UIModule>());
+    Screens s;
+
+    Scene& S() override { return engine.GetScene(); }
+    AudioClips& Clips() override { return audio.Clips(); }
+
+    void SetUp() override {
+        DeliveryTest::City::SetUp();
+        Screen::SetSize(1280, 720);
+        RegisterUIComponents();
+        RegisterRenderComponents();
+        RegisterAudioComponents();
+        RegisterPresentationComponents();
+        for (const char* name : {"coin", "win", "lose", "music1", "music2", "moto"})
+            audio.Clips().Add(audiotest::Tone(name, 0.5f));
+        // The real screens and sounds take over from the fixture's stand-ins; the
+        // city's bars are plain nodes, so its widget stand-ins stay.
+        beforeStart = [this] {
+            auto& hooks = Logic::Presentation::Ins();
+            auto fill = hooks.setFillAmount;
+            auto sprite = hooks.setSprite;
+            auto face = hooks.faceMainCamera;
+            MakeAudio();
+            SceneNode* cam = S().CreateNode("Main Camera");
+            cam->tag = "MainCamera";
+            cam->GetTransform().SetPosition({0, 30, -30});
+            cam->GetTransform().LookAt({0, 0, 0});
+            cam->AddComponent<Camera>();
+            s = MakeScreens();
+            hooks.setFillAmount = fill;
+            hooks.setSprite = sprite;
+            hooks.faceMainCamera = face;
+        };
+    }
+
+    std::vector<std::string> Sounding(const std::string& source) {
+        return audio.Headless()->Sounding("/Audio/" + source);
+    }
+    int Balance() { return store->GetInt("shopping_coin", 0); }
+    // A button on `parent` bound to operations of components on `target`.
+    void Click(SceneNode* parent, SceneNode* target,
+               std::vector<std::pair<std::string, std::string>> ops) {
+        auto* button = S().CreateNode("Button", &parent->GetTransform())->AddComponent<Button>();
+        for (auto& [component, operation] : ops)
+            button->onClick.bindings.push_back({target, component, operation});
+        button->Press();
+    }
+    void CloseIntro(const std::string& name) {
+        SceneNode* intro = OpenPopup(name);
+        ASSERT_NE(intro, nullptr);
+        Click(intro, intro, {{"PanelHandler", "OnClickStartBtn"}, {"Popup", "Close"}});
+    }
+};
+
+TEST_F(GameFlow, ALevelIsStartedPlayedWonAndTheNextOneIntroduced) {
+    store->SetInt("shopping_coin", 5);
+    Boot(2, 2);
+    EXPECT_TRUE(s.splash->ActiveSelf());
+    EXPECT_FALSE(s.stick->ActiveSelf());
+    EXPECT_EQ(s.label->text, "5");
+
+    Click(s.splash, s.root, {{"TarvoUIController", "OnClickStartGame"}});
+    EXPECT_FALSE(s.splash->ActiveSelf());
+    EXPECT_TRUE(Level().InGaming);
+    EXPECT_EQ(Sounding("Music"), std::vector<std::string>{"music1"});
+    EXPECT_EQ(Time::TimeScale(), 0);
+    // The clock stands still under the intro: no order advances.
+    Seconds(10);
+    EXPECT_EQ(ShopIn(Logic::ShopState::Wait), nullptr);
+    CloseIntro("Intro1");
+    EXPECT_TRUE(s.stick->ActiveSelf());
+    EXPECT_EQ(Time::TimeScale(), 1);
+
+    const int money = Logic::GameConfigMgr::Ins().CurLevelConfig().OrderMoney;
+    DeliverOne();
+    EXPECT_EQ(Balance(), 5 + money);
+    EXPECT_EQ(Level().CurLevelCoinTotal, money);
+    EXPECT_EQ(Seen(Core::EOrder::OnStartNextOrder), 1);
+    Seconds(1.1f);
+    EXPECT_EQ(s.label->text, std::to_string(5 + money));
+    DeliverOne();
+    DeliverOne();  // the third delivery reaches the first level's order target
+    EXPECT_EQ(Seen(ELevelLife::OnLevelWin), 1);
+    EXPECT_EQ(Sounding("Effects"), std::vector<std::string>{"win"});
+    SceneNode* win = OpenPopup("Win");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(Time::TimeScale(), 1);
+    EXPECT_EQ(Logic::GameConfigMgr::Ins().CurLevelIndex(), 1);
+
+    Click(win, win, {{"PanelHandler", "OnClickNextLevel"}, {"Popup", "Close"}});
+    EXPECT_EQ(Level().CurLevelCoinTotal, 0);
+    EXPECT_NE(OpenPopup("Intro2"), nullptr);
+    EXPECT_EQ(Logic::EnemyMgr::Ins->AllEnemy().size(), 10u);
+    EXPECT_EQ(Balance(), 5 + 3 * money);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(GameFlow, ALostLevelIsRetriedWithoutAnIntro) {
+    Boot(2, 2, 3, 1);
+    Click(s.splash, s.root, {{"TarvoUIController", "OnClickStartGame"}});
+    CloseIntro("Intro2");
+    Seconds(0.6f);
+    Courier().OnTouchNode(Logic::EnemyMgr::Ins->AllEnemy()[0]->Node());
+    EXPECT_EQ(Sounding("Effects"), std::vector<std::string>{"lose"});
+    SceneNode* lose = OpenPopup("Lose");
+    ASSERT_NE(lose, nullptr);
+    Click(lose, lose, {{"PanelHandler", "OnClickResetLevel"}, {"Popup", "Close"}});
+    EXPECT_TRUE(Level().InGaming);
+    EXPECT_EQ(Popups("Intro2").size(), 1u);  // only the first one
+    EXPECT_EQ(Time::TimeScale(), 1);
+    EXPECT_EQ(Logic::GameConfigMgr::Ins().CurLevelIndex(), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
+}
+
+}  // namespace
+}  // namespace PresentationTest
