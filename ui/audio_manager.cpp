@@ -1,3 +1,4 @@
+// Playing clips by name on the audio manager's sources, and its settings.
 #include "ui/audio_manager.h"
 
 #include "engine/audio/audio_module.h"

@@ -1,3 +1,4 @@
+// The constant spin of a node.
 #include "ui/autorotate.h"
 
 #include "engine/time/frame_clock.h"

@@ -1,3 +1,4 @@
+// Turning a node with the follow camera.
 #include "ui/billboard_fx.h"
 
 #include "ui/camera_follow.h"

@@ -1,3 +1,4 @@
+// The follow camera's catch-up step.
 #include "ui/camera_follow.h"
 
 #include <algorithm>

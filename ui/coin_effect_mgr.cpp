@@ -1,3 +1,4 @@
+// Spawning a burst of coins on the UI and placing it where the delivery is seen.
 #include "ui/coin_effect_mgr.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The colour correction's image pass: the material and its three values.
 #include "ui/color_correction_ctrl.h"
 
 void ColorCorrectionCtrl::Reflect(FieldVisitor& v) {

@@ -1,3 +1,4 @@
+// The game's press and release handling of the floating stick, for fingers and scripts.
 #include "ui/game_floating_joystick.h"
 
 #include "engine/input/input.h"

@@ -1,3 +1,4 @@
+// Sizing the debug overlay's buttons.
 #include "ui/gui_test_mgr.h"
 
 #include "engine/render/screen.h"

@@ -1,3 +1,4 @@
+// The panels' level buttons as bus notifications.
 #include "ui/panel_handler.h"
 
 #include "core/events/event_mgr.h"

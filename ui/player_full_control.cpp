@@ -1,3 +1,4 @@
+// The motorbike's drive step: turn, wall look-ahead, move.
 #include "ui/player_full_control.h"
 
 #include "engine/physics/physics.h"

@@ -1,3 +1,4 @@
+// Opening and closing a popup with its dimming background.
 #include "ui/popup.h"
 
 #include "engine/scene/scene.h"

@@ -1,3 +1,4 @@
+// Instantiating a panel template as a popup under the canvas.
 #include "ui/popup_opener.h"
 
 #include "engine/scene/node_template.h"

@@ -1,3 +1,4 @@
+// Registration of the presentation components and the operations scene bindings call.
 #include "ui/presentation_components.h"
 
 #include "engine/scene/component_registry.h"

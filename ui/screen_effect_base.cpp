@@ -1,3 +1,4 @@
+// Making and reusing the image effect's material.
 #include "ui/screen_effect_base.h"
 
 void ScreenEffectBase::Reflect(FieldVisitor& v) {

@@ -1,3 +1,4 @@
+// The game screens: panels, the coin balance and its counter, the delayed credit.
 #include "ui/tarvo_ui_controller.h"
 
 #include <algorithm>

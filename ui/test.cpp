@@ -1,3 +1,4 @@
+// The debug aid's scene fields.
 #include "ui/test.h"
 
 void Test::Reflect(FieldVisitor& v) {

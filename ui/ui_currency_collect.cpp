@@ -1,3 +1,4 @@
+// One coin's two-leg flight.
 #include "ui/ui_currency_collect.h"
 
 #include "engine/random/random_source.h"

@@ -1,3 +1,4 @@
+// The rules' widget hooks written through images and billboards.
 #include "ui/widget_hooks.h"
 
 #include "engine/ui/image.h"

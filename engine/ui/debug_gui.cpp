@@ -1,3 +1,4 @@
+// The overlay's skin and the OnGUI walk over the scene.
 #include "engine/ui/debug_gui.h"
 
 #include <vector>
