@@ -64,6 +64,14 @@ SceneNode* SceneNode::CreateChild(const std::string& childName) {
     return raw;
 }
 
+SceneNode* SceneNode::AdoptChild(std::unique_ptr<SceneNode> child) {
+    if (_scene) return _scene->Adopt(std::move(child), &_transform);
+    child->_parent = this;
+    SceneNode* raw = child.get();
+    _children.push_back(std::move(child));
+    return raw;
+}
+
 void SceneNode::SetSceneRecursive(Scene* scene) {
     _scene = scene;
     for (auto& c : _children) c->SetSceneRecursive(scene);

@@ -95,6 +95,9 @@ public:
 
     // Creates an empty child node.
     SceneNode* CreateChild(const std::string& childName);
+    // Takes a tree built outside the scene as the last child (it wakes if this
+    // node is in a scene and active).
+    SceneNode* AdoptChild(std::unique_ptr<SceneNode> child);
 
 private:
     friend class Transform;

@@ -1,0 +1,24 @@
+// The command line of the tarvo executable.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Options {
+    std::string mode = "delivery";  // "delivery" or "town"
+    bool headless = false;
+    bool autopilot = false;
+    std::optional<std::string> input;       // scripted input file
+    std::optional<std::string> screenshot;  // PNG to write after `frames`
+    int frames = 0;
+    std::optional<unsigned> seed;
+    std::optional<std::string> dataDir;
+    std::optional<int> level;  // level index to start
+    int levels = 1;            // levels to win in an autopilot run
+    double maxMinutes = 30;    // game-time limit of a headless run
+    std::optional<std::string> dumpTown;
+};
+
+// Parses argv; on --help or a bad option prints the message and returns the exit
+// status to leave with, otherwise returns nothing.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);

@@ -1,0 +1,62 @@
+// Cost of the event bus and of the tween facility per frame, with heap
+// allocations counted per operation (the goal is none in steady state).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "core/events/event_mgr.h"
+#include "engine/app/engine.h"
+#include "engine/tween/tween.h"
+
+namespace {
+
+struct Sink : Component {
+    TARVO_COMPONENT("Bench::Sink")
+public:
+    int hits = 0;
+    void OnEvent(const Core::EventArgs& e) { hits += e.Int(1); }
+};
+
+void BM_Notify(benchmark::State& state) {
+    Engine engine;
+    auto& bus = Core::EventMgr::Ins();
+    bus.UnRegHandler(Core::EOrder::OnUpdateRemainderDuration);
+    std::vector<Sink*> sinks;
+    for (int i = 0; i < state.range(0); ++i) {
+        auto* s = engine.GetScene().CreateNode("sink")->AddComponent<Sink>();
+        bus.RegHandler(Core::EOrder::OnUpdateRemainderDuration, Core::EventHandler::Bind(s, &Sink::OnEvent));
+        sinks.push_back(s);
+    }
+    const auto args = Core::EventArgs::Of(12.5f, 1);
+    bus.Notify(Core::EOrder::OnUpdateRemainderDuration, args);  // warm-up
+    uint64_t before = AllocCounter::Count();
+    for (auto _ : state) bus.Notify(Core::EOrder::OnUpdateRemainderDuration, args);
+    uint64_t allocs = AllocCounter::Count() - before;
+    state.counters["allocs_per_notify"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    benchmark::DoNotOptimize(sinks[0]->hits);
+    bus.UnRegHandler(Core::EOrder::OnUpdateRemainderDuration);
+}
+BENCHMARK(BM_Notify)->Arg(1)->Arg(4)->Arg(16);
+
+void BM_ThousandTweensPerFrame(benchmark::State& state) {
+    Engine engine;
+    std::vector<float> values(1000, 0.0f);
+    for (size_t i = 0; i < values.size(); ++i)
+        Tweens::To([&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; }, 1.0f, 1e9f);
+    TweenManager& tweens = TweenManager::Instance();
+    tweens.Update(0.016f, 0.016f);  // every tween has started
+    uint64_t before = AllocCounter::Count();
+    for (auto _ : state) tweens.Update(0.016f, 0.016f);
+    uint64_t allocs = AllocCounter::Count() - before;
+    state.counters["allocs_per_tween_step"] = benchmark::Counter(
+        static_cast<double>(allocs) / static_cast<double>(state.iterations() * values.size()));
+    state.counters["tween_steps"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * values.size()), benchmark::Counter::kIsRate);
+    benchmark::DoNotOptimize(values[0]);
+}
+BENCHMARK(BM_ThousandTweensPerFrame);
+
+}  // namespace
+

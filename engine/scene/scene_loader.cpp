@@ -1,0 +1,590 @@
+#include "engine/scene/scene_loader.h"
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/log/log.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/node_template.h"
+#include "engine/scene/scene.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A component whose reference fields are set once every node of the file exists.
+struct PendingRefs {
+    Component* component;
+    const json* fields;
+    std::string where;
+};
+
+enum class Phase { Values, References };
+
+class LoadContext {
+public:
+    LoadContext(std::string label, Scene& scene) : _label(std::move(label)), _scene(scene) {}
+
+    void Error(const std::string& where, const std::string& what) {
+        _errors.push_back("scene: " + _label + ": " + where + ": " + what);
+    }
+    bool Ok() const { return _errors.empty(); }
+    const std::vector<std::string>& Errors() const { return _errors; }
+    Scene& GetScene() { return _scene; }
+
+    std::unique_ptr<SceneNode> BuildNode(const json& j, const std::string& parentPath);
+    void ResolveRefs(const std::vector<SceneNode*>& roots);
+    // Finds the node a reference names ("/Root/Child"), among `roots`.
+    SceneNode* FindNode(const std::vector<SceneNode*>& roots, const std::string& path) const;
+    std::vector<PendingRefs> pending;
+    const std::vector<SceneNode*>* roots = nullptr;
+    // Templates defined by this file so far (found before the scene's own).
+    std::map<std::string, std::shared_ptr<const NodeTemplate>, std::less<>> templates;
+
+private:
+    void ApplyComponent(SceneNode& node, const json& j, const std::string& path, size_t index);
+
+    std::string _label;
+    Scene& _scene;
+    std::vector<std::string> _errors;
+};
+
+std::string Describe(const json& j) {
+    std::string s = j.dump();
+    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+bool ReadFloats(const json& j, size_t minCount, size_t maxCount, std::vector<float>& out) {
+    if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return false;
+    out.clear();
+    for (auto& e : j) {
+        if (!e.is_number()) return false;
+        out.push_back(e.get<float>());
+    }
+    return true;
+}
+
+bool ParseHexColor(const std::string& s, Color& c) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    unsigned v[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+        unsigned byte = 0;
+        for (size_t k = 1 + i * 2; k < 3 + i * 2; ++k) {
+            char ch = s[k];
+            int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+            if (d < 0) return false;
+            byte = byte * 16 + static_cast<unsigned>(d);
+        }
+        v[i] = byte;
+    }
+    c = Color{v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+    return true;
+}
+
+// Sets the declared fields of one object from a JSON object of field values.
+class FieldApplier final : public FieldVisitor {
+public:
+    FieldApplier(LoadContext& ctx, const json& fields, std::string where, Phase phase)
+        : _ctx(ctx), _fields(fields), _where(std::move(where)), _phase(phase) {}
+
+    // Reports the fields the file sets that the object does not declare.
+    void ReportUnknown() {
+        for (auto& [key, value] : _fields.items())
+            if (!_used.count(key)) _ctx.Error(_where, "unknown field '" + key + "'");
+    }
+
+    void Field(const char* name, bool& v) override {
+        if (auto* j = Take(name)) j->is_boolean() ? void(v = j->get<bool>()) : Bad(name, "true or false", *j);
+    }
+    void Field(const char* name, int& v) override {
+        if (auto* j = Take(name)) j->is_number_integer() ? void(v = j->get<int>()) : Bad(name, "an integer", *j);
+    }
+    void Field(const char* name, float& v) override {
+        if (auto* j = Take(name)) j->is_number() ? void(v = j->get<float>()) : Bad(name, "a number", *j);
+    }
+    void Field(const char* name, std::string& v) override {
+        if (auto* j = Take(name)) j->is_string() ? void(v = j->get<std::string>()) : Bad(name, "a text", *j);
+    }
+    void Field(const char* name, Vec2& v) override {
+        std::vector<float> f;
+        if (auto* j = Take(name)) ReadFloats(*j, 2, 2, f) ? void(v = Vec2{f[0], f[1]}) : Bad(name, "[x, y]", *j);
+    }
+    void Field(const char* name, Vec3& v) override {
+        std::vector<float> f;
+        if (auto* j = Take(name))
+            ReadFloats(*j, 3, 3, f) ? void(v = Vec3{f[0], f[1], f[2]}) : Bad(name, "[x, y, z]", *j);
+    }
+    void Field(const char* name, Vec3Int& v) override {
+        auto* j = Take(name);
+        if (!j) return;
+        if (j->is_array() && j->size() == 3 && (*j)[0].is_number_integer() && (*j)[1].is_number_integer() &&
+            (*j)[2].is_number_integer())
+            v = Vec3Int{(*j)[0].get<int>(), (*j)[1].get<int>(), (*j)[2].get<int>()};
+        else
+            Bad(name, "[x, y, z] integers", *j);
+    }
+    void Field(const char* name, Quat& v) override {
+        std::vector<float> f;
+        auto* j = Take(name);
+        if (!j) return;
+        if (!ReadFloats(*j, 3, 4, f)) return Bad(name, "Euler angles [x, y, z] or a quaternion [x, y, z, w]", *j);
+        v = f.size() == 3 ? Quat::Euler({f[0], f[1], f[2]}) : Quat{f[0], f[1], f[2], f[3]};
+    }
+    void Field(const char* name, Color& v) override {
+        std::vector<float> f;
+        auto* j = Take(name);
+        if (!j) return;
+        if (j->is_string() && ParseHexColor(j->get<std::string>(), v)) return;
+        if (!ReadFloats(*j, 3, 4, f)) return Bad(name, "[r, g, b, a] or \"#RRGGBB[AA]\"", *j);
+        v = Color{f[0], f[1], f[2], f.size() == 4 ? f[3] : 1.0f};
+    }
+    void Field(const char* name, std::vector<float>& v) override { List(name, v, "numbers"); }
+    void Field(const char* name, std::vector<int>& v) override { List(name, v, "integers"); }
+    void Field(const char* name, std::vector<std::string>& v) override { List(name, v, "texts"); }
+    void Field(const char* name, std::vector<Vec3>& v) override {
+        auto* j = Take(name);
+        if (!j) return;
+        if (!j->is_array()) return Bad(name, "a list of [x, y, z]", *j);
+        v.clear();
+        std::vector<float> f;
+        for (auto& e : *j) {
+            if (!ReadFloats(e, 3, 3, f)) return Bad(name, "a list of [x, y, z]", *j);
+            v.push_back(Vec3{f[0], f[1], f[2]});
+        }
+    }
+    void Field(const char* name, TemplateRef& v) override {
+        auto* j = Take(name);
+        if (!j) return;
+        if (j->is_null()) {
+            v = TemplateRef{};
+            return;
+        }
+        if (!j->is_string()) return Bad(name, "a template name", *j);
+        std::string tname = j->get<std::string>();
+        auto local = _ctx.templates.find(tname);
+        auto t = local != _ctx.templates.end() ? local->second : _ctx.GetScene().FindTemplate(tname);
+        if (!t) return _ctx.Error(_where + "." + name, "no template named '" + tname + "'");
+        v = TemplateRef{tname, t};
+    }
+    void RefField(const char* name, RefSlot& slot) override {
+        auto* j = TakeRef(name);
+        if (!j) return;
+        std::string where = _where + "." + name;
+        Object* target = nullptr;
+        if (Resolve(*j, where, [&](const Object* o) { return slot.Accepts(o); }, target)) slot.Set(target);
+    }
+    void RefListField(const char* name, RefListSlot& slot) override {
+        if (_phase == Phase::Values) {
+            // The list takes its length now, so that records and copies see it.
+            if (auto* j = Find(name)) {
+                if (j->is_array()) slot.Resize(j->size());
+                else Bad(name, "a list of references", *j);
+            }
+            return;
+        }
+        auto* j = Find(name);
+        if (!j || !j->is_array()) return;
+        for (size_t i = 0; i < j->size() && i < slot.Size(); ++i) {
+            std::string where = _where + "." + name + "[" + std::to_string(i) + "]";
+            Object* target = nullptr;
+            if (Resolve((*j)[i], where, [&](const Object* o) { return slot.Accepts(o); }, target))
+                slot.Set(i, target);
+        }
+    }
+    void RecordListField(const char* name, RecordListSlot& slot) override {
+        auto* j = Find(name);
+        if (!j) return;
+        if (!j->is_array()) return Bad(name, "a list of records", *j);
+        if (_phase == Phase::Values) slot.Resize(j->size());
+        for (size_t i = 0; i < j->size() && i < slot.Size(); ++i) {
+            std::string where = _where + "." + name + "[" + std::to_string(i) + "]";
+            if (!(*j)[i].is_object()) {
+                if (_phase == Phase::Values) _ctx.Error(where, "expected a record {...}, found " + Describe((*j)[i]));
+                continue;
+            }
+            FieldApplier inner(_ctx, (*j)[i], where, _phase);
+            slot.VisitElement(i, inner);
+            if (_phase == Phase::Values) inner.ReportUnknown();
+        }
+    }
+    void EnumField(const char* name, int& value, const std::vector<std::string>& names) override {
+        auto* j = Take(name);
+        if (!j) return;
+        if (j->is_number_integer()) {
+            value = j->get<int>();
+            return;
+        }
+        if (j->is_string()) {
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == j->get<std::string>()) {
+                    value = static_cast<int>(i);
+                    return;
+                }
+        }
+        std::string known;
+        for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
+        Bad(name, known.empty() ? "an integer" : "one of " + known, *j);
+    }
+
+private:
+    // Finds what a reference names: null, "/path", or {"node": "/path", "type": "Name"}.
+    bool Resolve(const json& j, const std::string& where, const std::function<bool(const Object*)>& accepts,
+                 Object*& target);
+
+    // A value field's JSON in the value phase; null otherwise.
+    const json* Take(const char* name) {
+        if (_phase != Phase::Values) return nullptr;
+        return Find(name);
+    }
+    // A reference field's JSON in the reference phase; null otherwise.
+    const json* TakeRef(const char* name) {
+        if (_phase == Phase::Values) {
+            Find(name);
+            return nullptr;
+        }
+        return Find(name);
+    }
+    const json* Find(const char* name) {
+        auto it = _fields.find(name);
+        if (it == _fields.end()) return nullptr;
+        _used.insert(name);
+        return &*it;
+    }
+    void Bad(const char* name, const std::string& expected, const json& found) {
+        _ctx.Error(_where + "." + name, "expected " + expected + ", found " + Describe(found));
+    }
+    template <class V>
+    void List(const char* name, std::vector<V>& v, const char* what) {
+        auto* j = Take(name);
+        if (!j) return;
+        try {
+            if (!j->is_array()) throw std::invalid_argument("not a list");
+            std::vector<V> out;
+            for (auto& e : *j) {
+                if constexpr (std::is_same_v<V, int>) {
+                    if (!e.is_number_integer()) throw std::invalid_argument("item");
+                } else if constexpr (std::is_same_v<V, float>) {
+                    if (!e.is_number()) throw std::invalid_argument("item");
+                } else if (!e.is_string()) {
+                    throw std::invalid_argument("item");
+                }
+                out.push_back(e.get<V>());
+            }
+            v = std::move(out);
+        } catch (const std::exception&) {
+            Bad(name, std::string("a list of ") + what, *j);
+        }
+    }
+
+    LoadContext& _ctx;
+    const json& _fields;
+    std::string _where;
+    Phase _phase;
+    std::set<std::string> _used;
+};
+
+bool FieldApplier::Resolve(const json& j, const std::string& where,
+                           const std::function<bool(const Object*)>& accepts, Object*& target) {
+    target = nullptr;
+    if (j.is_null()) return true;
+    std::string path, type;
+    if (j.is_string()) {
+        path = j.get<std::string>();
+    } else if (j.is_object() && j.contains("node") && j["node"].is_string()) {
+        path = j["node"].get<std::string>();
+        if (j.contains("type")) {
+            if (!j["type"].is_string()) {
+                _ctx.Error(where, "expected a component type name in \"type\", found " + Describe(j["type"]));
+                return false;
+            }
+            type = j["type"].get<std::string>();
+        }
+    } else {
+        _ctx.Error(where, "expected a node path \"/Root/Child\" or {\"node\": path, \"type\": name}, found " +
+                              Describe(j));
+        return false;
+    }
+    SceneNode* node = _ctx.FindNode(*_ctx.roots, path);
+    if (!node) {
+        _ctx.Error(where, "no node at '" + path + "'");
+        return false;
+    }
+    if (type.empty()) {
+        if (accepts(node)) {
+            target = node;
+            return true;
+        }
+        if (accepts(&node->GetTransform())) {
+            target = &node->GetTransform();
+            return true;
+        }
+    }
+    for (auto& c : node->Components())
+        if ((type.empty() || type == c->TypeName()) && accepts(c.get())) {
+            target = c.get();
+            return true;
+        }
+    _ctx.Error(where, "'" + path + "' has no " + (type.empty() ? "component of the field's type" : type));
+    return false;
+}
+
+SceneNode* LoadContext::FindNode(const std::vector<SceneNode*>& roots, const std::string& path) const {
+    if (path.empty() || path[0] != '/') return nullptr;
+    std::string rest = path.substr(1);
+    size_t slash = rest.find('/');
+    std::string top = rest.substr(0, slash);
+    for (SceneNode* r : roots) {
+        if (r->name != top) continue;
+        if (slash == std::string::npos) return r;
+        if (Transform* t = r->GetTransform().Find(rest.substr(slash + 1))) return &t->Node();
+    }
+    // Nodes already in the scene may be named too.
+    if (SceneNode* n = const_cast<Scene&>(_scene).FindPath(path)) return n;
+    return nullptr;
+}
+
+void LoadContext::ApplyComponent(SceneNode& node, const json& j, const std::string& path, size_t index) {
+    std::string where = path + ": component " + std::to_string(index);
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+        Error(where, "expected {\"type\": name, \"fields\": {...}}");
+        return;
+    }
+    std::string type = j["type"].get<std::string>();
+    where = path + ": " + type;
+    auto component = ComponentRegistry::Create(type);
+    if (!component) {
+        Error(where, "unknown component type '" + type + "'");
+        return;
+    }
+    for (auto& [key, value] : j.items())
+        if (key != "type" && key != "fields" && key != "enabled") Error(where, "unknown key '" + key + "'");
+    if (j.contains("enabled")) {
+        if (j["enabled"].is_boolean()) component->SetEnabled(j["enabled"].get<bool>());
+        else Error(where + ".enabled", "expected true or false, found " + Describe(j["enabled"]));
+    }
+    static const json empty = json::object();
+    const json* fields = &empty;
+    if (j.contains("fields")) {
+        if (j["fields"].is_object()) fields = &j["fields"];
+        else Error(where, "expected \"fields\" to be an object, found " + Describe(j["fields"]));
+    }
+    FieldApplier values(*this, *fields, where, Phase::Values);
+    component->Reflect(values);
+    values.ReportUnknown();
+    Component* raw = component.get();
+    node.AttachComponent(std::move(component));
+    pending.push_back(PendingRefs{raw, fields, where});
+}
+
+std::unique_ptr<SceneNode> LoadContext::BuildNode(const json& j, const std::string& parentPath) {
+    if (!j.is_object()) {
+        Error(parentPath.empty() ? "/" : parentPath, "expected a node object, found " + Describe(j));
+        return nullptr;
+    }
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    std::string path = parentPath + "/" + name;
+    if (name.empty()) Error(path, "a node needs a \"name\" text");
+    auto node = std::make_unique<SceneNode>(name);
+    static const std::set<std::string> keys = {"name",     "tag",   "layer",      "active",  "position",
+                                               "rotation", "scale", "components", "children"};
+    for (auto& [key, value] : j.items())
+        if (!keys.count(key)) Error(path, "unknown key '" + key + "'");
+
+    // The node's own keys go through the same reader as component fields.
+    std::string tag = "Untagged", layer = "Default";
+    bool active = true;
+    Vec3 position, scale{1, 1, 1};
+    Quat rotation = Quat::Identity();
+    json own = json::object();
+    for (const char* k : {"tag", "layer", "active", "position", "rotation", "scale"})
+        if (j.contains(k)) own[k] = j[k];
+    struct Own {
+        std::string& tag;
+        std::string& layer;
+        bool& active;
+        Vec3& position;
+        Quat& rotation;
+        Vec3& scale;
+        void Reflect(FieldVisitor& v) {
+            v.Field("tag", tag);
+            v.Field("layer", layer);
+            v.Field("active", active);
+            v.Field("position", position);
+            v.Field("rotation", rotation);
+            v.Field("scale", scale);
+        }
+    } ownFields{tag, layer, active, position, rotation, scale};
+    FieldApplier reader(*this, own, path, Phase::Values);
+    ownFields.Reflect(reader);
+
+    node->tag = tag;
+    int layerIndex = Layers::NameToLayer(layer);
+    if (layerIndex < 0) Error(path + ".layer", "no layer named '" + layer + "'");
+    else node->layer = layerIndex;
+    node->GetTransform().SetLocalPosition(position);
+    node->GetTransform().SetLocalRotation(rotation);
+    node->GetTransform().SetLocalScale(scale);
+    if (!active) node->SetActive(false);
+
+    if (j.contains("components")) {
+        if (!j["components"].is_array()) Error(path, "expected \"components\" to be a list");
+        else
+            for (size_t i = 0; i < j["components"].size(); ++i) ApplyComponent(*node, j["components"][i], path, i);
+    }
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) Error(path, "expected \"children\" to be a list");
+        else
+            for (auto& c : j["children"])
+                if (auto child = BuildNode(c, path)) node->AdoptChild(std::move(child));
+    }
+    return node;
+}
+
+void LoadContext::ResolveRefs(const std::vector<SceneNode*>& rootList) {
+    roots = &rootList;
+    for (auto& p : pending) {
+        FieldApplier refs(*this, *p.fields, p.where, Phase::References);
+        p.component->Reflect(refs);
+    }
+    pending.clear();
+    roots = nullptr;
+}
+
+json ParseFile(const std::string& text, LoadContext& ctx) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        ctx.Error("/", std::string("not valid JSON: ") + e.what());
+        return json();
+    }
+}
+
+void Report(const LoadContext& ctx, std::vector<std::string>* errors) {
+    for (auto& e : ctx.Errors()) Log::Error(e);
+    if (errors) *errors = ctx.Errors();
+}
+
+bool ReadText(const std::filesystem::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+std::shared_ptr<NodeTemplate> BuildTemplate(const json& j, LoadContext& ctx) {
+    auto root = ctx.BuildNode(j, "");
+    if (!root) return nullptr;
+    std::vector<SceneNode*> roots{root.get()};
+    ctx.ResolveRefs(roots);
+    std::string name = root->name;
+    return std::make_shared<NodeTemplate>(name, std::move(root));
+}
+
+}  // namespace
+
+namespace SceneLoader {
+
+bool LoadText(const std::string& text, const std::string& label, const std::filesystem::path& baseDir,
+              Scene& scene, std::vector<std::string>* errors) {
+    LoadContext ctx(label, scene);
+    json doc = ParseFile(text, ctx);
+    if (ctx.Ok() && !doc.is_object()) ctx.Error("/", "expected an object with \"nodes\"");
+    if (!ctx.Ok()) {
+        Report(ctx, errors);
+        return false;
+    }
+    for (auto& [key, value] : doc.items())
+        if (key != "layers" && key != "templates" && key != "nodes") ctx.Error("/", "unknown key '" + key + "'");
+
+    if (doc.contains("layers")) {
+        if (!doc["layers"].is_object()) ctx.Error("/layers", "expected {\"index\": \"name\"}");
+        else
+            for (auto& [key, value] : doc["layers"].items()) {
+                int index = -1;
+                try {
+                    index = std::stoi(key);
+                } catch (const std::exception&) {
+                }
+                if (index < 1 || index >= Layers::Count || !value.is_string() ||
+                    !Layers::SetName(index, value.get<std::string>()))
+                    ctx.Error("/layers." + key, "expected a layer index 1-31 and an unused name, found " + Describe(value));
+            }
+    }
+
+    std::vector<std::shared_ptr<NodeTemplate>> templates;
+    if (doc.contains("templates")) {
+        for (auto& t : doc["templates"]) {
+            if (!t.is_string()) {
+                ctx.Error("/templates", "expected a file name, found " + Describe(t));
+                continue;
+            }
+            std::string file = t.get<std::string>();
+            std::string body;
+            if (!ReadText(baseDir / file, body)) {
+                ctx.Error("/templates", "cannot read template file '" + file + "'");
+                continue;
+            }
+            LoadContext tctx(file, scene);
+            tctx.templates = ctx.templates;
+            json tj = ParseFile(body, tctx);
+            auto built = tctx.Ok() ? BuildTemplate(tj, tctx) : nullptr;
+            for (auto& e : tctx.Errors()) ctx.Error("template", e);
+            if (built && tctx.Ok()) {
+                ctx.templates[built->Name()] = built;
+                templates.push_back(built);
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<SceneNode>> trees;
+    if (!doc.contains("nodes") || !doc["nodes"].is_array()) ctx.Error("/", "expected \"nodes\" to be a list");
+    else
+        for (auto& n : doc["nodes"])
+            if (auto tree = ctx.BuildNode(n, "")) trees.push_back(std::move(tree));
+    std::vector<SceneNode*> roots;
+    for (auto& t : trees) roots.push_back(t.get());
+    ctx.ResolveRefs(roots);
+
+    if (!ctx.Ok()) {
+        Report(ctx, errors);
+        return false;
+    }
+    for (auto& t : templates) scene.AddTemplate(t);
+    // Every tree is built before the first wakes; wakes run before any start.
+    for (auto& t : trees) scene.Adopt(std::move(t));
+    if (errors) errors->clear();
+    return true;
+}
+
+bool Load(const std::filesystem::path& file, Scene& scene, std::vector<std::string>* errors) {
+    std::string text;
+    if (!ReadText(file, text)) {
+        std::string e = "scene: " + file.string() + ": cannot read the file";
+        Log::Error(e);
+        if (errors) *errors = {e};
+        return false;
+    }
+    return LoadText(text, file.string(), file.parent_path(), scene, errors);
+}
+
+std::shared_ptr<NodeTemplate> LoadTemplate(const std::filesystem::path& file, Scene& scene,
+                                           std::vector<std::string>* errors) {
+    LoadContext ctx(file.string(), scene);
+    std::string text;
+    if (!ReadText(file, text)) ctx.Error("/", "cannot read the file");
+    json j = ctx.Ok() ? ParseFile(text, ctx) : json();
+    auto t = ctx.Ok() ? BuildTemplate(j, ctx) : nullptr;
+    if (!ctx.Ok()) {
+        Report(ctx, errors);
+        return nullptr;
+    }
+    return t;
+}
+
+}  // namespace SceneLoader

@@ -1,0 +1,344 @@
+// SQLite backing of the settings store: open and check the file, load it whole,
+// write pending changes in one transaction.
+#include "engine/settings/settings_store.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/log/log.h"
+
+namespace {
+
+SettingsStore* gMain = nullptr;
+
+// The file exists but is not a settings database we can trust; it is moved
+// aside rather than reused or overwritten.
+struct DamagedFile {
+    std::string reason;
+};
+
+// Finalizes its statement however the scope is left.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        _rc = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int PrepareResult() const { return _rc; }
+    sqlite3_stmt* Get() const { return _stmt; }
+
+private:
+    sqlite3_stmt* _stmt = nullptr;
+    int _rc;
+};
+
+std::string ColumnText(sqlite3_stmt* s, int col) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return text ? std::string(text, size_t(sqlite3_column_bytes(s, col))) : std::string();
+}
+
+bool IsDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Raises the right error for a failed call: damage moves the file aside,
+// anything else (locks, access, disk) means the file cannot be used now.
+[[noreturn]] void Fail(sqlite3* db, int rc, const std::filesystem::path& file, const char* what) {
+    std::string msg = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    if (IsDamage(rc)) throw DamagedFile{msg};
+    throw SettingsError("settings: " + file.string() + ": " + msg);
+}
+
+// Runs one statement to its end and returns every row as text.
+std::vector<std::vector<std::string>> Query(sqlite3* db, const char* sql,
+                                            const std::filesystem::path& file) {
+    Statement st(db, sql);
+    if (st.PrepareResult() != SQLITE_OK) Fail(db, st.PrepareResult(), file, sql);
+    std::vector<std::vector<std::string>> rows;
+    for (;;) {
+        int rc = sqlite3_step(st.Get());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) Fail(db, rc, file, sql);
+        std::vector<std::string> row;
+        for (int c = 0; c < sqlite3_column_count(st.Get()); ++c)
+            row.push_back(ColumnText(st.Get(), c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool SameWord(const std::string& a, const char* b) {
+    return sqlite3_stricmp(a.c_str(), b) == 0;
+}
+
+// The table must be exactly settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL),
+// with nothing else of ours beside it.
+void CheckSchema(sqlite3* db, const std::filesystem::path& file, bool& hasTable) {
+    hasTable = false;
+    auto objects = Query(db,
+                         "SELECT type, name FROM sqlite_schema "
+                         "WHERE substr(name, 1, 7) <> 'sqlite_'",
+                         file);
+    for (auto& o : objects) {
+        if (o[0] == "table" && o[1] == "settings") {
+            hasTable = true;
+            continue;
+        }
+        throw DamagedFile{"unexpected " + o[0] + " '" + o[1] + "'"};
+    }
+    if (!hasTable) return;
+    // cid, name, type, notnull, dflt_value, pk
+    auto cols = Query(db, "PRAGMA table_info(settings)", file);
+    bool ok = cols.size() == 2 && cols[0][1] == "key" && SameWord(cols[0][2], "TEXT") &&
+              cols[0][5] == "1" && cols[1][1] == "value" && SameWord(cols[1][2], "INTEGER") &&
+              cols[1][3] == "1" && cols[1][5] == "0";
+    if (!ok) {
+        std::string found;
+        for (auto& c : cols) found += (found.empty() ? "" : ", ") + c[1] + " " + c[2];
+        throw DamagedFile{"table 'settings' has columns (" + found +
+                          "), expected (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"};
+    }
+}
+
+}  // namespace
+
+struct SettingsStore::Db {
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    std::filesystem::path file;
+
+    ~Db() {
+        // Every statement goes before the connection, or the close fails and
+        // leaves the file open.
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(remove);
+        if (!handle) return;
+        int rc = sqlite3_close(handle);
+        if (rc != SQLITE_OK) {
+            Log::Error("settings: " + file.string() + ": close failed: " + sqlite3_errstr(rc));
+            sqlite3_close_v2(handle);
+        }
+    }
+
+    void Exec(const char* sql) {
+        char* err = nullptr;
+        int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &err);
+        if (rc == SQLITE_OK) return;
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        if (IsDamage(rc)) throw DamagedFile{msg};
+        throw SettingsError("settings: " + file.string() + ": " + sql + ": " + msg);
+    }
+
+    void Prepare(const char* sql, sqlite3_stmt*& out) {
+        int rc = sqlite3_prepare_v2(handle, sql, -1, &out, nullptr);
+        if (rc != SQLITE_OK) Fail(handle, rc, file, sql);
+    }
+
+    // Opens and checks the file, loading every value. Throws DamagedFile or SettingsError.
+    static std::unique_ptr<Db> Open(const std::filesystem::path& file,
+                                    std::map<std::string, int, std::less<>>& values);
+};
+
+std::unique_ptr<SettingsStore::Db> SettingsStore::Db::Open(
+    const std::filesystem::path& file, std::map<std::string, int, std::less<>>& values) {
+    auto db = std::make_unique<Db>();
+    db->file = file;
+    int rc = sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc != SQLITE_OK)
+        throw SettingsError("settings: cannot open " + file.string() + ": " +
+                            (db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(rc)));
+    sqlite3_extended_result_codes(db->handle, 1);
+    if (sqlite3_db_readonly(db->handle, "main") == 1)
+        throw SettingsError("settings: " + file.string() + " can only be opened read-only");
+    // Another connection flushing at the same moment holds the write lock briefly.
+    sqlite3_busy_timeout(db->handle, 2000);
+
+    // Checks only read the file, so a damaged one is moved aside exactly as it
+    // was found. The first read of the header: a file that is not SQLite fails here.
+    db->Exec("PRAGMA synchronous=FULL");
+    auto check = Query(db->handle, "PRAGMA quick_check", file);
+    if (check.empty() || check[0].empty() || check[0][0] != "ok")
+        throw DamagedFile{"integrity check failed: " + (check.empty() || check[0].empty()
+                                                            ? std::string("no answer")
+                                                            : check[0][0])};
+
+    bool hasTable = false;
+    CheckSchema(db->handle, file, hasTable);
+
+    if (hasTable) {
+        Statement st(db->handle, "SELECT key, value, typeof(key), typeof(value) FROM settings");
+        if (st.PrepareResult() != SQLITE_OK) Fail(db->handle, st.PrepareResult(), file, "load");
+        for (;;) {
+            rc = sqlite3_step(st.Get());
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) Fail(db->handle, rc, file, "load");
+            std::string key = ColumnText(st.Get(), 0);
+            if (ColumnText(st.Get(), 2) != "text")
+                throw DamagedFile{"a key is stored as " + ColumnText(st.Get(), 2) + ", not text"};
+            sqlite3_int64 v = sqlite3_column_int64(st.Get(), 1);
+            if (ColumnText(st.Get(), 3) != "integer" || v < INT32_MIN || v > INT32_MAX)
+                throw DamagedFile{"key '" + key + "': value '" + ColumnText(st.Get(), 1) +
+                                  "' is not a 32-bit integer"};
+            values[key] = int(v);
+        }
+    }
+
+    Query(db->handle, "PRAGMA journal_mode=WAL", file);
+    if (!hasTable) db->Exec("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+    db->Prepare(
+        "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        db->upsert);
+    db->Prepare("DELETE FROM settings WHERE key = ?1", db->remove);
+    return db;
+}
+
+namespace {
+
+// Renames the file (and its journal files) to the first free settings.db.damaged-<n>.
+std::filesystem::path MoveAside(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    for (int n = 1; n < 100000; ++n) {
+        fs::path aside = file;
+        aside += ".damaged-" + std::to_string(n);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        fs::rename(file, aside, ec);
+        if (ec)
+            throw SettingsError("settings: cannot move damaged " + file.string() + " to " +
+                                aside.string() + ": " + ec.message());
+        // A journal left beside a fresh file would be replayed into it.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            fs::path side = file;
+            side += suffix;
+            if (!fs::exists(fs::symlink_status(side, ec))) continue;
+            fs::path sideAside = aside;
+            sideAside += suffix;
+            fs::rename(side, sideAside, ec);
+            if (ec)
+                throw SettingsError("settings: cannot move " + side.string() + " to " +
+                                    sideAside.string() + ": " + ec.message());
+        }
+        return aside;
+    }
+    throw SettingsError("settings: no free name to move damaged " + file.string() + " aside");
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() = default;
+
+std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec)
+        throw SettingsError("settings: cannot create folder " + dataDir.string() + ": " +
+                            ec.message());
+    std::unique_ptr<SettingsStore> store(new SettingsStore());
+    store->_file = dataDir / FileName;
+    try {
+        store->_db = Db::Open(store->_file, store->_values);
+    } catch (const DamagedFile& damage) {
+        store->_values.clear();
+        std::filesystem::path aside = MoveAside(store->_file);
+        Log::Error("settings: " + store->_file.string() + " is damaged (" + damage.reason +
+                   "); moved it to " + aside.string() + " and started a fresh store");
+        try {
+            store->_db = Db::Open(store->_file, store->_values);
+        } catch (const DamagedFile& again) {
+            throw SettingsError("settings: fresh " + store->_file.string() +
+                                " cannot be used: " + again.reason);
+        }
+    }
+    return store;
+}
+
+SettingsStore::~SettingsStore() {
+    if (!_pending.empty()) Flush();
+    if (gMain == this) gMain = nullptr;
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+    auto it = _values.find(key);
+    return it == _values.end() ? defaultValue : it->second;
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+    auto it = _values.find(key);
+    if (it != _values.end())
+        it->second = value;
+    else
+        _values.emplace(std::string(key), value);
+    _pending.insert_or_assign(std::string(key), value);
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    auto it = _values.find(key);
+    if (it == _values.end()) return;
+    _values.erase(it);
+    _pending.insert_or_assign(std::string(key), std::nullopt);
+}
+
+bool SettingsStore::Flush() {
+    if (_pending.empty()) return true;
+    sqlite3* h = _db->handle;
+    std::string error;
+    auto run = [&](sqlite3_stmt* st) {
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE) error = sqlite3_errmsg(h);
+        return rc == SQLITE_DONE;
+    };
+    auto exec = [&](const char* sql) {
+        if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        error = sqlite3_errmsg(h);
+        return false;
+    };
+
+    bool ok = exec("BEGIN IMMEDIATE");
+    if (ok) {
+        for (auto& [key, value] : _pending) {
+            sqlite3_stmt* st = value ? _db->upsert : _db->remove;
+            sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC);
+            if (value) sqlite3_bind_int64(st, 2, *value);
+            if (!(ok = run(st))) break;
+        }
+        if (ok) ok = exec("COMMIT");
+        if (!ok && !sqlite3_get_autocommit(h))
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (!ok) {
+        Log::Error("settings: " + _file.string() + ": cannot write " +
+                   std::to_string(_pending.size()) + " change(s): " + error);
+        return false;
+    }
+    _pending.clear();
+    return true;
+}
+
+SettingsStore& SettingsStore::Main() {
+    if (!gMain) throw std::logic_error("settings: no main settings store has been set");
+    return *gMain;
+}
+
+bool SettingsStore::HasMain() {
+    return gMain != nullptr;
+}
+
+void SettingsStore::SetMain(SettingsStore* store) {
+    gMain = store;
+}
