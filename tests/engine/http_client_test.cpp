@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/engine/local_http_server.h"
+#include "tests/temp_dir.h"
 
 using namespace webtest;
 using namespace std::chrono_literals;
@@ -48,7 +49,7 @@ protected:
             }
         });
         s.Get("/to-file", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file://" + (_dir.path / "secret.txt").string());
+            res.set_redirect("file://" + (_dir.Path() / "secret.txt").string());
         });
         s.Get("/chunked", [](const httplib::Request& req, httplib::Response& res) {
             size_t total = std::stoul(req.get_param_value("bytes"));
@@ -184,7 +185,7 @@ TEST_F(HttpClientTest, RefusedAndStalledServersAreConnectionErrors) {
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedWithinTheLimitAndOnlyToHttp) {
-    WriteFile(_dir.path / "secret.txt", "local secret");
+    WriteFile(_dir.Path() / "secret.txt", "local secret");
     struct Case {
         std::string url;
         HttpResult result;
@@ -195,7 +196,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedWithinTheLimitAndOnlyToHttp) {
           {Url("/hop/6"), HttpResult::ConnectionError, ""},
           {Url("/loop"), HttpResult::ConnectionError, ""},
           {Url("/to-file"), HttpResult::ConnectionError, ""},
-          {"file://" + (_dir.path / "secret.txt").string(), HttpResult::ConnectionError, ""}}) {
+          {"file://" + (_dir.Path() / "secret.txt").string(), HttpResult::ConnectionError, ""}}) {
         auto request = Request(c.url);
         EXPECT_EQ(_client.SendBlocking(request), c.result) << c.url << ": " << request->Error();
         EXPECT_EQ(request->BodyText(), c.body) << c.url;
@@ -226,7 +227,7 @@ TEST_F(HttpClientTest, BodiesOverTheCapAreRefused) {
 }
 
 TEST_F(HttpClientTest, BlockingFileDownloadReportsProgressAndAppearsOnlyWhenComplete) {
-    fs::path target = _dir.path / "level.bin";
+    fs::path target = _dir.Path() / "level.bin";
     auto request = Request("/slow", 10);
     request->downloadPath = target.string();
     std::vector<float> seen;
@@ -240,7 +241,7 @@ TEST_F(HttpClientTest, BlockingFileDownloadReportsProgressAndAppearsOnlyWhenComp
     ASSERT_EQ(result, HttpResult::Success) << request->Error();
     EXPECT_FALSE(fileSeenEarly);
     EXPECT_TRUE(ReadFile(target) == Pattern(SlowSize));
-    EXPECT_EQ(FilesIn(_dir.path), std::vector<std::string>{"level.bin"});
+    EXPECT_EQ(FilesIn(_dir.Path()), std::vector<std::string>{"level.bin"});
     EXPECT_TRUE(request->Body().empty());
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
@@ -259,7 +260,7 @@ TEST_F(HttpClientTest, FailedFileDownloadLeavesNothingAtThePath) {
                    {"/cut", HttpResult::ConnectionError},
                    {"/chunked?bytes=1048576", HttpResult::DataProcessingError}}) {
         for (bool existing : {false, true}) {
-            fs::path target = _dir.path / "download.bin";
+            fs::path target = _dir.Path() / "download.bin";
             fs::remove(target);
             if (existing) WriteFile(target, "earlier copy");
             auto request = Request(c.path);
@@ -268,9 +269,9 @@ TEST_F(HttpClientTest, FailedFileDownloadLeavesNothingAtThePath) {
             EXPECT_FALSE(request->Error().empty()) << c.path;
             if (existing) {
                 EXPECT_EQ(ReadFile(target), "earlier copy") << c.path;
-                EXPECT_EQ(FilesIn(_dir.path), std::vector<std::string>{"download.bin"});
+                EXPECT_EQ(FilesIn(_dir.Path()), std::vector<std::string>{"download.bin"});
             } else {
-                EXPECT_TRUE(FilesIn(_dir.path).empty()) << c.path;
+                EXPECT_TRUE(FilesIn(_dir.Path()).empty()) << c.path;
             }
         }
     }
@@ -278,7 +279,7 @@ TEST_F(HttpClientTest, FailedFileDownloadLeavesNothingAtThePath) {
 
 TEST_F(HttpClientTest, DownloadIntoAMissingFolderIsADataProcessingError) {
     auto request = Request("/hello");
-    request->downloadPath = (_dir.path / "no-such-folder" / "file.txt").string();
+    request->downloadPath = (_dir.Path() / "no-such-folder" / "file.txt").string();
     ASSERT_TRUE(_client.Start(request));
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(request->Result(), HttpResult::DataProcessingError);
@@ -356,14 +357,14 @@ TEST_F(HttpClientTest, RequestsThatWouldInjectIntoTheMessageAreNotSent) {
 }
 
 TEST_F(HttpClientTest, DisposingARunningDownloadCancelsItAndRemovesItsFile) {
-    fs::path target = _dir.path / "cancelled.bin";
+    fs::path target = _dir.Path() / "cancelled.bin";
     auto inFile = Request("/slow", 10);
     inFile->downloadPath = target.string();
     auto inMemory = Request("/slow", 10);
     ASSERT_TRUE(_client.Start(inFile));
     ASSERT_TRUE(_client.Start(inMemory));
     PollUntil([&] { return inFile->DownloadProgress() > 0 && inMemory->DownloadProgress() > 0; });
-    ASSERT_FALSE(FilesIn(_dir.path).empty()) << "the temporary file is being written";
+    ASSERT_FALSE(FilesIn(_dir.Path()).empty()) << "the temporary file is being written";
 
     for (auto* request : {&inFile, &inMemory}) {
         (*request)->Dispose();
@@ -374,7 +375,7 @@ TEST_F(HttpClientTest, DisposingARunningDownloadCancelsItAndRemovesItsFile) {
         EXPECT_TRUE((*request)->Body().empty());
     }
     EXPECT_EQ(_client.ActiveCount(), 0);
-    EXPECT_TRUE(FilesIn(_dir.path).empty());
+    EXPECT_TRUE(FilesIn(_dir.Path()).empty());
 
     auto disposed = Request("/hello");
     disposed->Dispose();
