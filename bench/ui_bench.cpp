@@ -60,4 +60,3 @@ BENCHMARK(BM_UIFrame)->Arg(1)->Arg(10)->Arg(30);
 
 }  // namespace
 
-BENCHMARK_MAIN();
