@@ -1,0 +1,4 @@
+// Registration of the delivery game's presentation components for scene files.
+#pragma once
+
+void RegisterUiGameComponents();
