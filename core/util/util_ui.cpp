@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/ui/image.h"
-#include "ui/empty_raycast.h"
+#include "engine/ui/empty_raycast.h"
 
 namespace NodeExtension {
 

@@ -7,8 +7,8 @@
 #include "engine/log/log.h"
 #include "engine/scene/component_registry.h"
 #include "tests/engine/ui_fixture.h"
-#include "ui/empty_raycast.h"
-#include "ui/ui_components.h"
+#include "engine/ui/empty_raycast.h"
+#include "engine/ui/ui_module.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST_F(UtilUi, SetLocalizedTextLeavesTheLabelAlone) {
 }
 
 TEST_F(UtilUi, EmptyRaycastCanBeNamedInSceneFiles) {
-    RegisterUiGameComponents();
+    RegisterUIComponents();
     std::unique_ptr<Component> made = ComponentRegistry::Create("EmptyRaycast");
     EXPECT_NE(dynamic_cast<EmptyRaycast*>(made.get()), nullptr);
 }

@@ -1,4 +1,0 @@
-// Registration of the delivery game's presentation components for scene files.
-#pragma once
-
-void RegisterUiGameComponents();
