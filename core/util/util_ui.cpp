@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/ui/image.h"
 #include "engine/ui/empty_raycast.h"
+#include "engine/ui/image.h"
 
 namespace NodeExtension {
 

@@ -6,9 +6,9 @@
 
 #include "engine/log/log.h"
 #include "engine/scene/component_registry.h"
-#include "tests/engine/ui_fixture.h"
 #include "engine/ui/empty_raycast.h"
 #include "engine/ui/ui_module.h"
+#include "tests/engine/ui_fixture.h"
 
 namespace {
 
