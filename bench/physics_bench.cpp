@@ -71,4 +71,3 @@ void BM_CityRaycast(benchmark::State& state) {
 BENCHMARK(BM_CityRaycast)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

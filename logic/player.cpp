@@ -9,23 +9,12 @@
 #include "logic/scene_refs.h"
 #include "logic/shop.h"
 
-#if __has_include("engine/physics/collider.h")
 #include "engine/physics/collider.h"
-#define TARVO_HAS_COLLIDER 1
-#endif
 
 namespace Logic {
 namespace {
 
-// The node that owns a collider. Until the physics module is part of the build
-// there are no colliders, so no contact can reach here.
-SceneNode* ColliderNode([[maybe_unused]] Collider& other) {
-#ifdef TARVO_HAS_COLLIDER
-    return &other.Node();
-#else
-    return nullptr;
-#endif
-}
+SceneNode* ColliderNode(Collider& other) { return &other.Node(); }
 
 bool Contains(std::string_view name, std::string_view part) {
     return name.find(part) != std::string_view::npos;

@@ -8,7 +8,7 @@
 #include "ui/camera_follow.h"
 #include "ui/coin_effect_mgr.h"
 #include "ui/color_correction_ctrl.h"
-#include "ui/empty_raycast.h"
+#include "engine/ui/empty_raycast.h"
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
 #include "ui/panel_handler.h"

@@ -1,11 +1,12 @@
-// An invisible UI area that still catches touches: a graphic that draws nothing.
+// An invisible area of a canvas that still catches the pointer (a button without a picture).
 #pragma once
 
 #include "engine/ui/graphic.h"
 
-class EmptyRaycast final : public Graphic {
+class EmptyRaycast : public Graphic {
     TARVO_COMPONENT("EmptyRaycast")
 public:
+    // Nothing is drawn, so there is nothing for a renderer to rebuild.
     void SetVerticesDirty() override {}
     void SetMaterialDirty() override {}
 
