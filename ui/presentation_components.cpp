@@ -8,7 +8,6 @@
 #include "ui/camera_follow.h"
 #include "ui/coin_effect_mgr.h"
 #include "ui/color_correction_ctrl.h"
-#include "engine/ui/empty_raycast.h"
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
 #include "ui/panel_handler.h"
@@ -42,7 +41,6 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<BillboardFX>();
     ComponentRegistry::Register<Autorotate>();
     ComponentRegistry::Register<ColorCorrectionCtrl>();
-    ComponentRegistry::Register<EmptyRaycast>();
     ComponentRegistry::Register<GUITestMgr>();
     ComponentRegistry::Register<Test>();
 

@@ -5,6 +5,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/debug_gui.h"
+#include "engine/ui/empty_raycast.h"
 #include "engine/ui/event_system.h"
 #include "logic/presentation.h"
 #include "tests/ui/presentation_fixture.h"
@@ -12,7 +13,6 @@
 #include "ui/billboard_fx.h"
 #include "ui/camera_follow.h"
 #include "ui/color_correction_ctrl.h"
-#include "ui/empty_raycast.h"
 #include "ui/gui_test_mgr.h"
 #include "ui/test.h"
 
