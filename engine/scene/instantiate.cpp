@@ -10,6 +10,7 @@ namespace {
 
 struct FieldRecord {
     const void* addr = nullptr;
+    int value = 0;  // enumerations: the visitor hands over a temporary, so keep the value
     Object* ref = nullptr;
     std::vector<Object*> refs;
     std::vector<std::vector<FieldRecord>> records;
@@ -34,7 +35,11 @@ public:
     void Field(const char*, std::vector<std::string>& v) override { Plain(&v); }
     void Field(const char*, std::vector<Vec3>& v) override { Plain(&v); }
     void Field(const char*, TemplateRef& v) override { Plain(&v); }
-    void EnumField(const char*, int& v, const std::vector<std::string>&) override { Plain(&v); }
+    void EnumField(const char*, int& v, const std::vector<std::string>&) override {
+        FieldRecord r;
+        r.value = v;
+        _out.push_back(std::move(r));
+    }
     void RefField(const char*, RefSlot& slot) override {
         FieldRecord r;
         r.ref = slot.GetRaw();
@@ -82,7 +87,9 @@ public:
     void Field(const char*, std::vector<std::string>& v) override { Copy(v); }
     void Field(const char*, std::vector<Vec3>& v) override { Copy(v); }
     void Field(const char*, TemplateRef& v) override { Copy(v); }
-    void EnumField(const char*, int& v, const std::vector<std::string>&) override { Copy(v); }
+    void EnumField(const char*, int& v, const std::vector<std::string>&) override {
+        v = Next().value;
+    }
     void RefField(const char*, RefSlot& slot) override { slot.Set(Map(Next().ref)); }
     void RefListField(const char*, RefListSlot& slot) override {
         const FieldRecord& r = Next();

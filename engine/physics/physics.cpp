@@ -1,0 +1,48 @@
+// The physics queries over the running engine's world, and component registration.
+#include "engine/physics/physics.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/layers.h"
+
+namespace Physics {
+uint32_t DefaultRaycastLayers() {
+    return Layers::AllMask & ~Layers::GetMask({"Ignore Raycast"});
+}
+
+bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
+             TriggerQuery triggers) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    return world && world->Raycast(origin, direction, maxDistance, layerMask, hit, triggers);
+}
+
+bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+             TriggerQuery triggers) {
+    return Raycast(origin, direction, maxDistance, layerMask, hit, triggers);
+}
+
+std::vector<RaycastHit> BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation,
+                                   float maxDistance, uint32_t layerMask, TriggerQuery triggers) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world) return {};
+    return world->BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask,
+                             triggers);
+}
+
+std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation,
+                                  uint32_t layerMask, TriggerQuery triggers) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world) return {};
+    return world->OverlapBox(center, halfExtents, orientation, layerMask, triggers);
+}
+}  // namespace Physics
+
+void RegisterPhysicsComponents() {
+    ComponentRegistry::Register<Rigidbody>();
+    ComponentRegistry::Register<BoxCollider>();
+    ComponentRegistry::Register<SphereCollider>();
+    ComponentRegistry::Register<CapsuleCollider>();
+    ComponentRegistry::Register<PlaneCollider>();
+}

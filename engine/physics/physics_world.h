@@ -1,0 +1,66 @@
+// The simulated world behind colliders and rigid bodies: one fixed step, contacts, queries.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/physics/physics.h"
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The world of the running engine's PhysicsModule; nullptr without one.
+    static PhysicsWorld* Current();
+
+    Vec3 Gravity() const;
+    void SetGravity(Vec3 g);
+
+    // One step of `dt` seconds: node poses in, simulate, dynamic bodies out,
+    // then trigger enter and exit hooks.
+    void Step(float dt);
+    // Brings the world up to date with nodes moved, activated or changed since
+    // the last step. Queries do this themselves.
+    void SyncTransforms();
+    // Forgets every collider and body (the scene is going away); active ones of
+    // the current scene are found again at the next sync.
+    void Clear();
+
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                 RaycastHit& hit, TriggerQuery triggers = TriggerQuery::Collide);
+    std::vector<RaycastHit> BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction,
+                                       Quat orientation, float maxDistance, uint32_t layerMask,
+                                       TriggerQuery triggers = TriggerQuery::Collide);
+    std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation,
+                                      uint32_t layerMask,
+                                      TriggerQuery triggers = TriggerQuery::Collide);
+
+    // Called from the components' enable and disable hooks (and destructors).
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(Rigidbody& rb);
+    void Remove(Rigidbody& rb);
+
+    struct Impl;
+
+private:
+    friend class Rigidbody;
+    friend class Collider;
+    Rigidbody* OwnerOf(const Collider& c) const;
+    bool BodyLive(const Rigidbody& rb) const;
+    Vec3 BodyVelocity(const Rigidbody& rb) const;
+    Vec3 BodyAngularVelocity(const Rigidbody& rb) const;
+    void SetBodyVelocity(Rigidbody& rb, Vec3 linear, Vec3 angular);
+    // False when the node is newer than the body (moved since the last sync).
+    bool BodyPose(const Rigidbody& rb, Vec3& position, Quat& rotation) const;
+    // Puts the body where its node is now, without a velocity.
+    void PlaceBody(Rigidbody& rb);
+
+    std::unique_ptr<Impl> _impl;
+};

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/engine/physics_fixture.h"
+
+namespace {
+
+struct QueryTest : PhysicsFixture {
+    static std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
+        std::vector<std::string> out;
+        for (auto& h : hits) out.push_back(h.node->name);
+        return out;
+    }
+};
+
+TEST_F(QueryTest, RayReportsTheClosestColliderWithPointNormalAndDistance) {
+    int walls = Layers::Define("Walls");
+    SceneNode* near = BoxNode("Near", {5, 0, 0}, {1, 4, 4});
+    near->tag = "Wall";
+    near->layer = walls;
+    BoxNode("Far", {10, 0, 0}, {1, 4, 4});
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {2, 0, 0}, hit));
+    EXPECT_EQ(hit.node, near);
+    EXPECT_EQ(hit.node->tag, "Wall");
+    EXPECT_EQ(hit.collider, near->GetComponent<BoxCollider>());
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+    EXPECT_NEAR(hit.point.x, 4.5f, 1e-4f);
+    EXPECT_NEAR(hit.point.y, 1, 1e-4f);
+    EXPECT_NEAR(hit.normal.x, -1, 1e-4f);
+}
+
+TEST_F(QueryTest, RaysKeepToTheirLayerMaskLengthAndTriggerChoice) {
+    int walls = Layers::Define("Walls");
+    BoxNode("Near", {5, 0, 0}, {1, 4, 4})->layer = walls;
+    BoxNode("Sensor", {3, 0, 0}, {1, 4, 4}, true);
+    BoxNode("Far", {10, 0, 0}, {1, 4, 4});
+    uint32_t all = Layers::AllMask, notWalls = ~Layers::GetMask({"Walls"});
+    struct Case {
+        uint32_t mask;
+        float maxDistance;
+        TriggerQuery triggers;
+        const char* expected;  // nullptr: no hit
+    };
+    const Case cases[] = {
+        {all, Physics::Infinity, TriggerQuery::Collide, "Sensor"},
+        {all, Physics::Infinity, TriggerQuery::Ignore, "Near"},
+        {notWalls, Physics::Infinity, TriggerQuery::Ignore, "Far"},
+        {Layers::GetMask({"Walls"}), Physics::Infinity, TriggerQuery::Collide, "Near"},
+        {all, 2.4f, TriggerQuery::Collide, nullptr},
+        {notWalls, 9.0f, TriggerQuery::Ignore, nullptr},
+        {0, Physics::Infinity, TriggerQuery::Collide, nullptr},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        bool got = Physics::Raycast({0, 0, 0}, {1, 0, 0}, c.maxDistance, c.mask, hit, c.triggers);
+        if (!c.expected) {
+            EXPECT_FALSE(got) << "mask " << c.mask << " length " << c.maxDistance;
+            continue;
+        }
+        ASSERT_TRUE(got) << c.expected;
+        EXPECT_EQ(hit.node->name, c.expected);
+    }
+}
+
+TEST_F(QueryTest, DefaultRayLayersLeaveOutTheIgnoreRaycastLayer) {
+    Layers::SetName(2, "Ignore Raycast");
+    BoxNode("Hidden", {3, 0, 0}, {1, 1, 1})->layer = 2;
+    BoxNode("Seen", {6, 0, 0}, {1, 1, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.node->name, "Seen");
+}
+
+TEST_F(QueryTest, ARayStartingInsideAColliderPassesOutOfIt) {
+    SceneNode* box = BoxNode("Box", {0, 0, 0}, {1, 1, 1});
+    SceneNode* ball = Node("Ball", {0, 0, 3});
+    ball->AddComponent<SphereCollider>();
+    SceneNode* pill = Node("Pill", {0, 0, 6});
+    pill->AddComponent<CapsuleCollider>()->direction = CapsuleDirection::Z;
+    SceneNode* body = BoxNode("Body", {0, 0, 9}, {1, 1, 1});
+    Body(body);
+    BoxNode("Wall", {0, 0, 20}, {4, 4, 1});
+    for (SceneNode* start : {box, ball, pill, body}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(start->GetTransform().Position(), {0, 0, 1}, hit));
+        EXPECT_NE(hit.node, start) << start->name;
+    }
+}
+
+TEST_F(QueryTest, AnEndlessRayHitsFarGroundAtTheExactPoint) {
+    Ground();
+    RaycastHit hit;
+    Vec3 origin{0, 40, -30}, target{2.5f, 0, 3.5f};
+    ASSERT_TRUE(Physics::Raycast(origin, target - origin, hit));
+    EXPECT_NEAR(hit.point.x, 2.5f, 1e-4f);
+    EXPECT_NEAR(hit.point.y, 0, 1e-4f);
+    EXPECT_NEAR(hit.point.z, 3.5f, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+}
+
+TEST_F(QueryTest, CollidersFollowTheirNodesAndScale) {
+    SceneNode* parent = Node("Block", {0, 0, 0});
+    SceneNode* box = BoxNode("Box", {5, 0, 0}, {1, 1, 1}, false, parent);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+
+    parent->GetTransform().SetPosition({2, 0, 0});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+
+    box->GetTransform().SetLocalScale({4, 1, 1});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
+
+    box->GetComponent<BoxCollider>()->size = {2, 1, 1};
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
+}
+
+TEST_F(QueryTest, InactiveAndDestroyedNodesAreNotFound) {
+    SceneNode* box = BoxNode("Box", {5, 0, 0}, {1, 1, 1});
+    RaycastHit hit;
+    box->SetActive(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    box->GetTransform().SetPosition({8, 0, 0});
+    box->SetActive(true);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-4f);
+
+    Destroy(box);
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit)) << "gone at the end of the frame";
+    Steps(1);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+}
+
+// The placement manager clears a cell this way: a unit cube standing on the
+// cell, swept up by one unit, on the "Nature" layer only.
+TEST_F(QueryTest, BoxSweepReportsWhatItStartsInAndPassesButNothingBeyond) {
+    int nature = Layers::Define("Nature");
+    auto tree = [&](const std::string& name, Vec3 at, float size) {
+        SceneNode* n = BoxNode(name, at, {size, size, size});
+        n->layer = nature;
+        return n;
+    };
+    tree("Inside", {3, 0.5f, 4}, 0.3f);                 // wholly inside the start box
+    tree("Crossing", {3.5f, 0.2f, 4}, 0.4f);            // straddles the start box's side
+    tree("Above", {3, 1.8f, 4}, 0.6f);                  // met on the way up
+    tree("Beyond", {3, 2.4f, 4}, 0.6f);                 // starts 0.1 past the end of the sweep
+    tree("Neighbour", {4, 0.5f, 4}, 0.6f);              // next cell, 0.2 away
+    BoxNode("Rock", {3, 0.5f, 4}, {0.2f, 0.2f, 0.2f});  // Default layer
+
+    auto hits = Physics::BoxCastAll({3, 0.5f, 4}, {0.5f, 0.5f, 0.5f}, {0, 1, 0}, Quat::Identity(),
+                                    1.0f, Layers::GetMask({"Nature"}));
+    auto names = Names(hits);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Above", "Crossing", "Inside"}));
+    for (auto& h : hits) {
+        if (h.node->name == "Above") {
+            EXPECT_NEAR(h.distance, 0.5f, 0.02f);
+        } else {
+            EXPECT_EQ(h.distance, 0) << h.node->name;
+        }
+    }
+}
+
+TEST_F(QueryTest, BoxSweepReportsEachColliderOnceNearestFirst) {
+    BoxNode("Second", {0, 0, 6}, {1, 1, 1});
+    BoxNode("First", {0, 0, 3}, {1, 1, 1});
+    BoxNode("Long", {0, 0, 4}, {1, 1, 10});  // touched from the start to the end
+    auto hits = Physics::BoxCastAll({0, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 0, 1});
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"Long", "First", "Second"}));
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].distance, 0);
+    EXPECT_NEAR(hits[1].distance, 2.0f, 0.02f);
+    EXPECT_NEAR(hits[2].distance, 5.0f, 0.02f);
+}
+
+TEST_F(QueryTest, OverlapBoxFindsWhatTheBoxTouches) {
+    BoxNode("In", {0, 0, 0}, {1, 1, 1});
+    BoxNode("Edge", {1.4f, 0, 0}, {1, 1, 1});
+    BoxNode("Out", {3, 0, 0}, {1, 1, 1});
+    auto found = Physics::OverlapBox({0, 0, 0}, {1, 1, 1});
+    std::vector<std::string> names;
+    for (Collider* c : found) names.push_back(c->Node().name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Edge", "In"}));
+}
+
+}  // namespace
