@@ -1,0 +1,152 @@
+#include "engine/render/camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/render/screen.h"
+#include "engine/scene/scene.h"
+
+namespace {
+// Keeps the perspective divide finite for points in the camera's plane.
+float SafeDepth(float z) {
+    constexpr float Eps = 1e-6f;
+    if (std::fabs(z) >= Eps) return z;
+    return z < 0 ? -Eps : Eps;
+}
+}  // namespace
+
+void Camera::Reflect(FieldVisitor& v) {
+    v.Field("fieldOfView", fieldOfView);
+    v.Field("nearClipPlane", nearClipPlane);
+    v.Field("farClipPlane", farClipPlane);
+    v.Field("orthographic", orthographic);
+    v.Field("orthographicSize", orthographicSize);
+    v.Field("depth", depth);
+    v.Field("clearFlags", clearFlags, {"SolidColor", "Depth", "Nothing"});
+    v.Field("backgroundColor", backgroundColor);
+    v.Field("cullingMask", cullingMask);
+    v.Field("targetTexture", targetTexture);
+    v.Field("targetWidth", targetWidth);
+    v.Field("targetHeight", targetHeight);
+    v.Field("rectPosition", rectPosition);
+    v.Field("rectSize", rectSize);
+}
+
+Camera* Camera::Main() {
+    Scene* scene = Scene::Current();
+    if (!scene) return nullptr;
+    for (SceneNode* n : scene->FindAllWithTag("MainCamera"))
+        for (Camera* c : n->GetComponents<Camera>())
+            if (c->IsActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+std::vector<Camera*> Camera::AllInRenderOrder(Scene& scene) {
+    std::vector<Camera*> out;
+    for (Camera* c : scene.FindComponents<Camera>())
+        if (c->Enabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+        bool ta = !a->targetTexture.empty(), tb = !b->targetTexture.empty();
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
+    return out;
+}
+
+Rect Camera::PixelRect() const {
+    float w = targetTexture.empty() ? float(Screen::Width()) : float(std::max(targetWidth, 1));
+    float h = targetTexture.empty() ? float(Screen::Height()) : float(std::max(targetHeight, 1));
+    return {rectPosition.x * w, rectPosition.y * h, rectSize.x * w, rectSize.y * h};
+}
+
+float Camera::Aspect() const {
+    Rect r = PixelRect();
+    return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
+Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
+    const Transform& t = GetTransform();
+    Vec3 v = t.Rotation().Inverse() * (world - t.Position());
+    float halfH, halfW;
+    if (orthographic) {
+        halfH = orthographicSize;
+        halfW = halfH * Aspect();
+        return {0.5f + 0.5f * v.x / halfW, 0.5f + 0.5f * v.y / halfH, v.z};
+    }
+    halfH = std::tan(fieldOfView * 0.5f * Deg2Rad);
+    halfW = halfH * Aspect();
+    float z = SafeDepth(v.z);
+    return {0.5f + 0.5f * v.x / (z * halfW), 0.5f + 0.5f * v.y / (z * halfH), v.z};
+}
+
+Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const {
+    const Transform& t = GetTransform();
+    float halfH =
+        orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Deg2Rad) * viewport.z;
+    float halfW = halfH * Aspect();
+    Vec3 v{(viewport.x * 2 - 1) * halfW, (viewport.y * 2 - 1) * halfH, viewport.z};
+    return t.Position() + t.Rotation() * v;
+}
+
+Vec3 Camera::ViewportToScreenPoint(Vec3 viewport) const {
+    Rect r = PixelRect();
+    return {r.x + viewport.x * r.width, r.y + viewport.y * r.height, viewport.z};
+}
+
+Vec3 Camera::ScreenToViewportPoint(Vec3 screen) const {
+    Rect r = PixelRect();
+    return {(screen.x - r.x) / r.width, (screen.y - r.y) / r.height, screen.z};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
+
+Ray Camera::ViewportPointToRay(Vec2 viewport) const {
+    Vec3 onNear = ViewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});
+    if (orthographic) return Ray(onNear, GetTransform().Forward());
+    return Ray(onNear, onNear - GetTransform().Position());
+}
+
+Ray Camera::ScreenPointToRay(Vec2 screen) const {
+    Vec3 vp = ScreenToViewportPoint({screen.x, screen.y, 0});
+    return ViewportPointToRay({vp.x, vp.y});
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+    const Transform& t = GetTransform();
+    Quat q = t.Rotation();
+    glm::mat4 rot = glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+    Vec3 p = t.Position();
+    glm::mat4 view = glm::transpose(rot);
+    glm::vec4 tr = view * glm::vec4(-p.x, -p.y, -p.z, 0);
+    view[3] = glm::vec4(tr.x, tr.y, tr.z, 1);
+    return view;
+}
+
+glm::mat4 Camera::ProjectionMatrix() const {
+    float n = nearClipPlane, f = farClipPlane;
+    float aspect = Aspect();
+    glm::mat4 m(0.0f);  // m[column][row]
+    if (orthographic) {
+        float halfH = orthographicSize, halfW = halfH * aspect;
+        m[0][0] = 1 / halfW;
+        m[1][1] = 1 / halfH;
+        m[2][2] = 2 / (f - n);
+        m[3][2] = -(f + n) / (f - n);
+        m[3][3] = 1;
+        return m;
+    }
+    float halfH = std::tan(fieldOfView * 0.5f * Deg2Rad), halfW = halfH * aspect;
+    m[0][0] = 1 / halfW;
+    m[1][1] = 1 / halfH;
+    m[2][2] = (f + n) / (f - n);
+    m[3][2] = -2 * f * n / (f - n);
+    m[2][3] = 1;
+    return m;
+}

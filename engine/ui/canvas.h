@@ -1,0 +1,78 @@
+// Canvases: the roots of UI trees. A screen-overlay canvas covers the window (its rectangle
+// is the screen divided by the scaler's factor); a world-space canvas is a rectangle placed in
+// the world (bars over map objects) and seen through a camera.
+#pragma once
+
+#include <vector>
+
+#include "engine/math/rect.h"
+#include "engine/scene/component.h"
+
+class Camera;
+class Graphic;
+class Scene;
+
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+class CanvasScaler;
+
+class Canvas : public Component {
+    TARVO_COMPONENT("Canvas")
+public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder = 0;          // higher draws (and catches the pointer) over lower
+    bool overrideSorting = false;  // a nested canvas with its own sorting order
+    Ref<Camera> worldCamera;       // world space: the camera that sees it (main camera if empty)
+    bool receivesPointer = true;   // false: its graphics never catch the pointer
+
+    void Reflect(FieldVisitor& v) override;
+    void Awake() override;
+
+    bool IsRootCanvas() const;
+    Canvas* RootCanvas();
+    // Screen pixels per canvas unit (overlay root canvases; 1 otherwise).
+    float ScaleFactor() const;
+    // Whether this canvas sorts on its own (a root canvas, or a nested one overriding sorting).
+    bool SortsOnItsOwn() const { return IsRootCanvas() || overrideSorting; }
+    // The camera that sees this canvas; nullptr for screen overlays.
+    const Camera* EventCamera() const;
+
+private:
+    friend class CanvasScaler;
+    const CanvasScaler* Scaler() const;
+    mutable Ref<CanvasScaler> _scaler;  // cached: read on every layout of the canvas
+    mutable bool _scalerLooked = false;
+};
+
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
+// Sets a screen-overlay canvas's scale factor from the window size.
+class CanvasScaler : public Component {
+    TARVO_COMPONENT("CanvasScaler")
+public:
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    float scaleFactor = 1;                // constant pixel size: pixels per canvas unit
+    Vec2 referenceResolution{1280, 720};  // scale with screen size: the designed size
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    float matchWidthOrHeight = 0;  // 0 follows the width, 1 the height, between blends
+
+    void Reflect(FieldVisitor& v) override;
+    void Awake() override;
+    float ComputeScaleFactor(Vec2 screenSize) const;
+};
+
+struct UIDrawItem {
+    Graphic* graphic;
+    Canvas* rootCanvas;
+    Rect rect;            // the graphic's rectangle in its own space
+    bool blocksRaycasts;  // no canvas group above lets the pointer through
+};
+
+// Every graphic the UI draws, bottom first: world-space canvases, then screen overlays; among
+// them by sorting order, then by hierarchy order; inside a canvas in hierarchy order (a parent
+// before its children, siblings in order). Inactive and disabled graphics are left out.
+std::vector<Graphic*> GraphicsInDrawOrder(Scene& scene);
+// The same with what the renderer and the event system need to know of each graphic. The walk
+// refreshes every rectangle under the enabled canvases on its way (parents first).
+std::vector<UIDrawItem> DrawItems(Scene& scene);

@@ -1,0 +1,138 @@
+#include "engine/ui/event_system.h"
+
+#include <functional>
+
+#include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+
+namespace {
+EventSystem* gCurrent = nullptr;
+
+// Calls `call` on every active, enabled component of `node` implementing `H`; a handler that
+// throws is logged and the others still run.
+template <class H>
+void Execute(SceneNode* node, const char* hook, const std::function<void(H&)>& call) {
+    if (!node) return;
+    std::vector<Ref<Component>> list;
+    for (auto& c : node->Components())
+        if (dynamic_cast<H*>(c.get())) list.emplace_back(c.get());
+    for (auto& ref : list) {
+        Component* c = ref.Get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        RunHook(*c, hook, [&] { call(*dynamic_cast<H*>(c)); });
+    }
+}
+}  // namespace
+
+EventSystem::EventSystem() {
+    gCurrent = this;
+}
+
+EventSystem::~EventSystem() {
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+EventSystem* EventSystem::Current() {
+    return gCurrent;
+}
+
+bool EventSystem::HasHandler(const SceneNode& node, bool (*test)(Component&)) {
+    for (auto& c : node.Components())
+        if (c->Alive() && c->IsActiveAndEnabled() && test(*c)) return true;
+    return false;
+}
+
+SceneNode* EventSystem::FindHandlerImpl(SceneNode* from, bool (*test)(Component&)) {
+    for (SceneNode* n = from; n; n = n->Parent())
+        if (HasHandler(*n, test)) return n;
+    return nullptr;
+}
+
+namespace {
+bool CatchesPointer(const UIDrawItem& item, Vec2 screenPoint) {
+    Graphic& g = *item.graphic;
+    if (!g.raycastTarget || !item.blocksRaycasts || !item.rootCanvas->receivesPointer) return false;
+    bool overlay = item.rootCanvas->renderMode == RenderMode::ScreenSpaceOverlay;
+    const Camera* cam = overlay ? nullptr : item.rootCanvas->EventCamera();
+    // The walk that listed the items has just laid them out.
+    Vec2 local;
+    if (!g.GetRectTransform().ProjectScreenPoint(screenPoint, overlay, cam, local, nullptr, false))
+        return false;
+    return item.rect.Contains(local) && g.IsRaycastLocationValid(local);
+}
+}  // namespace
+
+std::vector<Graphic*> EventSystem::RaycastAll(Scene& scene, Vec2 screenPoint) {
+    std::vector<UIDrawItem> drawn = DrawItems(scene);
+    std::vector<Graphic*> hits;
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+        if (CatchesPointer(*it, screenPoint)) hits.push_back(it->graphic);
+    return hits;
+}
+
+Graphic* EventSystem::Raycast(Scene& scene, Vec2 screenPoint) {
+    std::vector<UIDrawItem> drawn = DrawItems(scene);
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+        if (CatchesPointer(*it, screenPoint)) return it->graphic;
+    return nullptr;
+}
+
+bool EventSystem::IsPointerOverGameObject() const {
+    return bool(_data.pointerCurrentRaycast);
+}
+
+void EventSystem::Reset() {
+    _data = {};
+    _hasPosition = false;
+}
+
+void EventSystem::Process(Scene& scene, const PointerState& pointer) {
+    _data.delta = _hasPosition ? pointer.position - _data.position : Vec2{};
+    _data.position = pointer.position;
+    _hasPosition = true;
+
+    Graphic* hit = Raycast(scene, pointer.position);
+    SceneNode* hitNode = hit ? &hit->Node() : nullptr;
+    _data.pointerCurrentRaycast = Ref<SceneNode>(hitNode);
+
+    if (pointer.down) {
+        _data.pressPosition = pointer.position;
+        _data.dragging = false;
+        _data.delta = {};
+        _data.pressEventCamera = hit ? hit->GetRectTransform().EventCamera() : nullptr;
+        // The press goes to the first down handler; a node that only handles clicks takes
+        // the press too, so that its release can become a click.
+        SceneNode* press = FindHandler<IPointerDownHandler>(hitNode);
+        if (!press) press = FindHandler<IPointerClickHandler>(hitNode);
+        _data.pointerPress = Ref<SceneNode>(press);
+        _data.pointerDrag = Ref<SceneNode>(FindHandler<IDragHandler>(hitNode));
+        Execute<IPointerDownHandler>(press, "OnPointerDown",
+                                     [this](IPointerDownHandler& h) { h.OnPointerDown(_data); });
+    } else if (pointer.held && _data.pointerDrag && (_data.delta.x != 0 || _data.delta.y != 0)) {
+        if (!_data.dragging &&
+            Vec2::Distance(pointer.position, _data.pressPosition) >= dragThreshold)
+            _data.dragging = true;
+        if (_data.dragging)
+            Execute<IDragHandler>(_data.pointerDrag.Get(), "OnDrag",
+                                  [this](IDragHandler& h) { h.OnDrag(_data); });
+    }
+
+    if (pointer.up) {
+        SceneNode* press = _data.pointerPress.Get();
+        Execute<IPointerUpHandler>(press, "OnPointerUp",
+                                   [this](IPointerUpHandler& h) { h.OnPointerUp(_data); });
+        // A click is a release over the node that took the press.
+        SceneNode* clickNode = FindHandler<IPointerClickHandler>(_data.pointerCurrentRaycast.Get());
+        if (press && clickNode == press)
+            Execute<IPointerClickHandler>(press, "OnPointerClick", [this](IPointerClickHandler& h) {
+                h.OnPointerClick(_data);
+            });
+        _data.pointerPress.Reset();
+        _data.pointerDrag.Reset();
+        _data.dragging = false;
+        _data.pressEventCamera = nullptr;
+    }
+}

@@ -1,0 +1,50 @@
+#include "engine/ui/ui_module.h"
+
+#include "engine/scene/component_registry.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/floating_joystick.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
+#include "engine/ui/outline.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+void UIModule::FeedPointer(const PointerState& pointer) {
+    _pointer = pointer;
+}
+
+void UIModule::ReadInput() {
+    Scene* scene = Scene::Current();
+    if (scene) {
+        Layout(*scene);
+        _events.Process(*scene, _pointer);
+    }
+    _pointer.down = false;
+    _pointer.up = false;
+}
+
+void UIModule::Render() {
+    if (Scene* scene = Scene::Current()) Layout(*scene);
+}
+
+void UIModule::Layout(Scene& scene) {
+    for (const UIDrawItem& item : DrawItems(scene)) item.graphic->NoteRect(item.rect);
+}
+
+void RegisterUIComponents() {
+    ComponentRegistry::Register<RectTransform>();
+    ComponentRegistry::Register<Canvas>();
+    ComponentRegistry::Register<CanvasScaler>();
+    ComponentRegistry::Register<CanvasGroup>();
+    ComponentRegistry::Register<Image>();
+    ComponentRegistry::Register<RawImage>();
+    ComponentRegistry::Register<Text>();
+    ComponentRegistry::Register<Outline>();
+    ComponentRegistry::Register<Button>();
+    ComponentRegistry::Register<Animator>();
+    ComponentRegistry::Register<Joystick>();
+    ComponentRegistry::Register<FloatingJoystick>();
+}

@@ -1,0 +1,31 @@
+// The UI's part of the frame: brings every rectangle up to date and routes the pointer
+// through the event system before the every-frame hooks, and lays out again for drawing.
+#pragma once
+
+#include "engine/app/engine.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/pointer_state.h"
+
+class UIModule : public EngineModule {
+public:
+    // The pointer for the coming frame. Press and release edges are used by one frame; the
+    // held flag and the position stay until the next feed.
+    void FeedPointer(const PointerState& pointer);
+    const PointerState& Pointer() const { return _pointer; }
+    EventSystem& Events() { return _events; }
+
+    void ReadInput() override;
+    void Render() override;
+    void SceneUnloading(Scene&) override { _events.Reset(); }
+
+    // Refreshes every rectangle under the enabled canvases, parents first, and tells the
+    // graphics whose rectangle changed.
+    static void Layout(Scene& scene);
+
+private:
+    PointerState _pointer;
+    EventSystem _events;
+};
+
+// Registers every UI component type for scene files and Instantiate.
+void RegisterUIComponents();
