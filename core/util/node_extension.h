@@ -1,4 +1,6 @@
-// Component lookup on a node or on a descendant reached by a "/" path.
+// Node helpers: component lookup on a node or on a descendant reached by a "/"
+// path, and showing or hiding nodes by scale (a hidden node stays active, so its
+// components, physics and timers keep running).
 #pragma once
 
 #include <string>
@@ -31,5 +33,15 @@ template <class T>
 T* GetCom(SceneNode& node, std::string_view path) {
     return GetCom<T>(node.GetTransform(), path);
 }
+
+// Local scale (0, 0, 0).
+void SetHide(SceneNode& x);
+void SetHide(Transform& x);
+// Local scale (1, 1, 1).
+void SetShow(SceneNode& x);
+void SetShow(Transform& x);
+// SetShow when `state`, else SetHide.
+void SetShowState(SceneNode& x, bool state);
+void SetShowState(Transform& x, bool state);
 
 }  // namespace NodeExtension

@@ -43,8 +43,10 @@ Scene& Engine::ResetScene(const std::string& name) {
 }
 
 void Engine::Frame(float realElapsed) {
-    ReadInput();
+    // The clock starts the frame before input is read so that input smoothing and
+    // the audio clock see this frame's delta, not the previous one.
     int steps = _clock.BeginFrame(realElapsed);
+    ReadInput();
     PhysicsSteps(steps);
     UpdatePhase();
     RoutinePhase();

@@ -10,7 +10,9 @@ namespace {
 
 struct FieldRecord {
     const void* addr = nullptr;
-    int value = 0;  // enumerations: the visitor hands over a temporary, so keep the value
+    // Enumerations reach the visitor through a temporary int, so their value
+    // is kept rather than its address.
+    int enumValue = 0;
     Object* ref = nullptr;
     std::vector<Object*> refs;
     std::vector<std::vector<FieldRecord>> records;
@@ -37,7 +39,7 @@ public:
     void Field(const char*, TemplateRef& v) override { Plain(&v); }
     void EnumField(const char*, int& v, const std::vector<std::string>&) override {
         FieldRecord r;
-        r.value = v;
+        r.enumValue = v;
         _out.push_back(std::move(r));
     }
     void RefField(const char*, RefSlot& slot) override {
@@ -88,7 +90,7 @@ public:
     void Field(const char*, std::vector<Vec3>& v) override { Copy(v); }
     void Field(const char*, TemplateRef& v) override { Copy(v); }
     void EnumField(const char*, int& v, const std::vector<std::string>&) override {
-        v = Next().value;
+        v = Next().enumValue;
     }
     void RefField(const char*, RefSlot& slot) override { slot.Set(Map(Next().ref)); }
     void RefListField(const char*, RefListSlot& slot) override {

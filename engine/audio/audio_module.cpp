@@ -1,0 +1,44 @@
+// The audio module and the registration of the audio components.
+#include "engine/audio/audio_module.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/scene/component_registry.h"
+
+namespace {
+AudioModule* gCurrent = nullptr;
+uint64_t gGenerations = 0;
+}  // namespace
+
+AudioModule::AudioModule(std::unique_ptr<AudioBackend> backend, std::string soundsDirectory)
+    : _backend(std::move(backend)),
+      _clips(std::move(soundsDirectory)),
+      _generation(++gGenerations) {
+    if (!_backend) {
+        auto headless = std::make_unique<HeadlessAudioBackend>();
+        _headless = headless.get();
+        _backend = std::move(headless);
+    } else {
+        _headless = dynamic_cast<HeadlessAudioBackend*>(_backend.get());
+    }
+    gCurrent = this;
+}
+
+AudioModule::~AudioModule() {
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+AudioModule* AudioModule::Current() {
+    return gCurrent;
+}
+
+void AudioModule::ReadInput() {
+    _backend->Update(Time::UnscaledTime());
+}
+
+void AudioModule::SceneUnloading(Scene&) {
+    _backend->StopAll();
+}
+
+void RegisterAudioComponents() {
+    ComponentRegistry::Register<AudioSource>();
+}

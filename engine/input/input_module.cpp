@@ -1,0 +1,26 @@
+// Reading the input source once a frame.
+#include "engine/input/input_module.h"
+
+namespace {
+InputModule* gCurrent = nullptr;
+}
+
+InputModule::InputModule(std::unique_ptr<InputSource> source) : _source(std::move(source)) {
+    gCurrent = this;
+}
+
+InputModule::~InputModule() {
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+InputModule* InputModule::Current() {
+    return gCurrent;
+}
+
+void InputModule::ReadInput() {
+    _state.BeginFrame();
+    if (_source) _source->Poll(_state);
+    _state.EndFrame(Time::UnscaledDeltaTime());
+    if (_state.QuitRequested())
+        if (Engine* engine = Engine::Current()) engine->quitRequested = true;
+}

@@ -1,0 +1,34 @@
+// The input service of the frame loop: polls its source at the frame's input
+// phase into the state the Input facade reads.
+#pragma once
+
+#include <memory>
+
+#include "engine/app/engine.h"
+#include "engine/input/input_source.h"
+#include "engine/input/input_state.h"
+
+class InputModule final : public EngineModule {
+public:
+    explicit InputModule(std::unique_ptr<InputSource> source = nullptr);
+    ~InputModule() override;
+    InputModule(const InputModule&) = delete;
+
+    // The module the Input facade reads: the one created last, while it lives.
+    static InputModule* Current();
+
+    InputState& State() { return _state; }
+    InputSource* Source() { return _source.get(); }
+    template <class T>
+    T* SourceAs() {
+        return dynamic_cast<T*>(_source.get());
+    }
+    // Replaces the source; the state (held keys, pointer) carries over.
+    void SetSource(std::unique_ptr<InputSource> source) { _source = std::move(source); }
+
+    void ReadInput() override;
+
+private:
+    std::unique_ptr<InputSource> _source;
+    InputState _state;
+};

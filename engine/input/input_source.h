@@ -1,0 +1,11 @@
+// Where a frame's input comes from: the SDL events, a script, or the autopilot.
+#pragma once
+
+class InputState;
+
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Once a frame at the input phase: report what happened since the last poll.
+    virtual void Poll(InputState& state) = 0;
+};

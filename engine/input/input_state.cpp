@@ -1,0 +1,168 @@
+// Event queue, per-frame transitions and axis smoothing.
+#include "engine/input/input_state.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/log/log.h"
+
+namespace {
+
+std::string KeyName(std::string_view name) {
+    std::string s(name);
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+float MoveTowards(float current, float target, float maxStep) {
+    if (std::abs(target - current) <= maxStep) return target;
+    return current + (target > current ? maxStep : -maxStep);
+}
+
+}  // namespace
+
+void InputState::BeginFrame() {
+    _pointerPressed = _pointerReleased = false;
+    _pressed.clear();
+    _released.clear();
+}
+
+void InputState::EndFrame(float dt) {
+    // Apply events in order; an event that would change a control a second time
+    // this frame waits for the next frame, and so do the later events of that
+    // control (other controls go on).
+    std::vector<Event> later;
+    bool pointerBlocked = false;
+    std::set<std::string, std::less<>> keysBlocked;
+    for (Event& e : _queue) {
+        bool pointer =
+            e.kind == Kind::PointerDown || e.kind == Kind::PointerMove || e.kind == Kind::PointerUp;
+        if (pointer ? pointerBlocked : keysBlocked.contains(e.key)) {
+            later.push_back(std::move(e));
+            continue;
+        }
+        switch (e.kind) {
+            case Kind::PointerMove:
+                _pointerPosition = e.position;
+                break;
+            case Kind::PointerDown:
+            case Kind::PointerUp: {
+                bool down = e.kind == Kind::PointerDown;
+                if (down != _pointerHeld && (_pointerPressed || _pointerReleased)) {
+                    pointerBlocked = true;
+                    later.push_back(std::move(e));
+                    break;
+                }
+                if (down != _pointerHeld) {
+                    _pointerHeld = down;
+                    (down ? _pointerPressed : _pointerReleased) = true;
+                }
+                _pointerPosition = e.position;
+                break;
+            }
+            case Kind::KeyDown:
+            case Kind::KeyUp: {
+                bool down = e.kind == Kind::KeyDown;
+                if (down == _held.contains(e.key)) break;  // key repeat or a stray release
+                if (_pressed.contains(e.key) || _released.contains(e.key)) {
+                    keysBlocked.insert(e.key);
+                    later.push_back(std::move(e));
+                    break;
+                }
+                if (down) {
+                    _held.insert(e.key);
+                    _pressed.insert(e.key);
+                } else {
+                    _held.erase(e.key);
+                    _released.insert(e.key);
+                }
+                break;
+            }
+        }
+    }
+    _queue = std::move(later);
+
+    for (AxisDef& axis : _axes) {
+        float raw = RawOf(axis);
+        if (raw == 0) {
+            axis.value = MoveTowards(axis.value, 0, AxisGravity * dt);
+        } else {
+            // Reversing goes through zero at once instead of gliding back.
+            if (axis.value != 0 && (axis.value > 0) != (raw > 0)) axis.value = 0;
+            axis.value = MoveTowards(axis.value, raw, AxisSensitivity * dt);
+        }
+        axis.value = std::clamp(axis.value, -1.0f, 1.0f);
+    }
+}
+
+void InputState::PointerDown(Vec2 position) {
+    _queue.push_back({Kind::PointerDown, position, {}});
+}
+void InputState::PointerMove(Vec2 position) {
+    _queue.push_back({Kind::PointerMove, position, {}});
+}
+void InputState::PointerUp(Vec2 position) {
+    _queue.push_back({Kind::PointerUp, position, {}});
+}
+
+void InputState::KeyDown(std::string_view name) {
+    if (!name.empty()) _queue.push_back({Kind::KeyDown, {}, KeyName(name)});
+}
+
+void InputState::KeyUp(std::string_view name) {
+    if (!name.empty()) _queue.push_back({Kind::KeyUp, {}, KeyName(name)});
+}
+
+void InputState::ReleaseAll() {
+    // Keys queued to go down are lifted too, after they went down.
+    std::set<std::string, std::less<>> down = _held;
+    for (const Event& e : _queue)
+        if (e.kind == Kind::KeyDown) down.insert(e.key);
+    for (const std::string& key : down) _queue.push_back({Kind::KeyUp, {}, key});
+    _queue.push_back({Kind::PointerUp, _pointerPosition, {}});
+}
+
+void InputState::SetScreenSize(Vec2 pixels) {
+    _screenSize = pixels;
+}
+
+void InputState::SetStickOverride(std::optional<Vec2> deflection) {
+    _stick = deflection;
+}
+
+bool InputState::Key(std::string_view name) const {
+    return _held.contains(KeyName(name));
+}
+bool InputState::KeyPressed(std::string_view name) const {
+    return _pressed.contains(KeyName(name));
+}
+bool InputState::KeyReleased(std::string_view name) const {
+    return _released.contains(KeyName(name));
+}
+
+const InputState::AxisDef* InputState::FindAxis(std::string_view name) const {
+    for (const AxisDef& axis : _axes)
+        if (name == axis.name) return &axis;
+    if (!_reportedAxes.contains(name)) {
+        _reportedAxes.emplace(name);
+        Log::Error("input: unknown axis '" + std::string(name) + "' (known: Horizontal, Vertical)");
+    }
+    return nullptr;
+}
+
+float InputState::RawOf(const AxisDef& axis) const {
+    auto any = [this](const char* const(&keys)[2]) {
+        return _held.contains(keys[0]) || _held.contains(keys[1]);
+    };
+    return (any(axis.positive) ? 1.0f : 0.0f) - (any(axis.negative) ? 1.0f : 0.0f);
+}
+
+float InputState::Axis(std::string_view name) const {
+    const AxisDef* axis = FindAxis(name);
+    return axis ? axis->value : 0;
+}
+
+float InputState::AxisRaw(std::string_view name) const {
+    const AxisDef* axis = FindAxis(name);
+    return axis ? RawOf(*axis) : 0;
+}

@@ -1,0 +1,82 @@
+// One frame of input: what sources reported, turned into per-frame pointer and
+// key transitions, smoothed axes, the screen size and the stick override.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/vec.h"
+
+class InputState {
+public:
+    // Axis response to the keys, in units per second (as desktop engines do).
+    static constexpr float AxisSensitivity = 3;
+    static constexpr float AxisGravity = 3;
+
+    // Frame boundaries, run by the input module around the source's poll.
+    void BeginFrame();
+    // Applies the queued events and moves the axes by `dt` unscaled seconds.
+    void EndFrame(float dt);
+
+    // Events from a source, in the order they happened. Each control changes
+    // at most once a frame: a press and release that arrive together are seen
+    // in two frames, so a quick tap still reads as down, then up.
+    void PointerDown(Vec2 position);
+    void PointerMove(Vec2 position);
+    void PointerUp(Vec2 position);
+    void KeyDown(std::string_view name);  // names are case-insensitive ("left", "a", "space")
+    void KeyUp(std::string_view name);
+    // Lifts every key and the pointer (the window lost focus).
+    void ReleaseAll();
+    void SetScreenSize(Vec2 pixels);
+    // A deflection the on-screen stick reads instead of a finger; nullopt lifts it.
+    void SetStickOverride(std::optional<Vec2> deflection);
+    void RequestQuit() { _quit = true; }
+
+    bool PointerPressed() const { return _pointerPressed; }  // went down this frame
+    bool PointerHeld() const { return _pointerHeld; }  // down this frame, press frame included
+    bool PointerReleased() const { return _pointerReleased; }  // went up this frame
+    Vec2 PointerPosition() const { return _pointerPosition; }  // pixels, y up from the bottom left
+    bool Key(std::string_view name) const;
+    bool KeyPressed(std::string_view name) const;
+    bool KeyReleased(std::string_view name) const;
+    // "Horizontal" and "Vertical" (arrows and WASD); an unknown name logs one error and reads 0.
+    float Axis(std::string_view name) const;
+    float AxisRaw(std::string_view name) const;
+    Vec2 ScreenSize() const { return _screenSize; }
+    std::optional<Vec2> StickOverride() const { return _stick; }
+    bool QuitRequested() const { return _quit; }
+
+private:
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    struct Event {
+        Kind kind;
+        Vec2 position;
+        std::string key;
+    };
+    struct AxisDef {
+        const char* name;
+        const char* negative[2];
+        const char* positive[2];
+        float value = 0;
+    };
+
+    const AxisDef* FindAxis(std::string_view name) const;
+    float RawOf(const AxisDef& axis) const;
+
+    std::vector<Event> _queue;
+    bool _pointerHeld = false;
+    bool _pointerPressed = false;
+    bool _pointerReleased = false;
+    Vec2 _pointerPosition;
+    std::set<std::string, std::less<>> _held, _pressed, _released;
+    AxisDef _axes[2] = {{"Horizontal", {"left", "a"}, {"right", "d"}},
+                        {"Vertical", {"down", "s"}, {"up", "w"}}};
+    mutable std::set<std::string, std::less<>> _reportedAxes;
+    Vec2 _screenSize{1280, 720};
+    std::optional<Vec2> _stick;
+    bool _quit = false;
+};

@@ -1,0 +1,27 @@
+// Input set by code each frame (the autopilot, tests): the pointer, the stick and
+// keys as levels; the poll reports what changed since the last one.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/input/input_source.h"
+#include "engine/math/vec.h"
+
+class ProgrammaticInput final : public InputSource {
+public:
+    void SetPointer(bool down, Vec2 position);  // pixels, y up from the bottom left
+    void SetStick(std::optional<Vec2> deflection);
+    void SetKey(std::string_view name, bool held);
+
+    void Poll(InputState& state) override;
+
+private:
+    bool _down = false, _reportedDown = false;
+    Vec2 _position, _reportedPosition;
+    bool _positionReported = false;
+    std::optional<Vec2> _stick;
+    std::set<std::string, std::less<>> _keys, _reportedKeys;
+};

@@ -1,0 +1,251 @@
+// Input script parsing and replay.
+#include "engine/input/scripted_input.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/input_state.h"
+#include "engine/log/log.h"
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > start) out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+bool ParseInt(std::string_view s, int& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseFloat(std::string_view s, float& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+struct LineError {
+    std::string what;
+};
+
+// Reads the two numbers of stick, press and drag.
+Vec2 TwoNumbers(const std::vector<std::string_view>& w, const char* names) {
+    if (w.size() != 3)
+        throw LineError{std::string(w[0]) + ": expected 2 numbers (" + names + "), got " +
+                        std::to_string(w.size() - 1)};
+    float a = 0, b = 0;
+    for (int i = 1; i <= 2; ++i)
+        if (!ParseFloat(w[i], i == 1 ? a : b))
+            throw LineError{std::string(w[0]) + ": '" + std::string(w[i]) + "' is not a number"};
+    return {a, b};
+}
+
+ScriptCommand ParseLine(std::string_view line) {
+    auto w = Words(line);
+    std::string_view name = w[0];
+    // Everything after the command word: UI paths and key names may hold spaces.
+    std::string rest(Trim(line.substr(name.size())));
+    ScriptCommand c;
+    if (name == "wait") {
+        c.kind = ScriptCommandKind::Wait;
+        if (w.size() != 2) throw LineError{"wait: expected a number of frames"};
+        if (!ParseInt(w[1], c.frames) || c.frames < 0)
+            throw LineError{"wait: '" + std::string(w[1]) + "' is not a whole number of frames"};
+    } else if (name == "stick") {
+        c.kind = ScriptCommandKind::Stick;
+        c.values = TwoNumbers(w, "H V");
+        if (std::abs(c.values.x) > 1 || std::abs(c.values.y) > 1)
+            throw LineError{"stick: deflection (" + std::string(w[1]) + ", " + std::string(w[2]) +
+                            ") is outside [-1, 1]"};
+    } else if (name == "click" || name == "key") {
+        c.kind = name == "click" ? ScriptCommandKind::Click : ScriptCommandKind::Key;
+        if (rest.empty())
+            throw LineError{std::string(name) +
+                            (name == "click" ? ": missing the UI path" : ": missing the key name")};
+        c.text = rest;
+    } else if (name == "mode") {
+        c.kind = ScriptCommandKind::Mode;
+        if (w.size() != 2 || (w[1] != "road" && w[1] != "house" && w[1] != "special"))
+            throw LineError{"mode: expected road, house or special, got '" + rest + "'"};
+        c.text = w[1];
+    } else if (name == "press" || name == "drag") {
+        c.kind = name == "press" ? ScriptCommandKind::Press : ScriptCommandKind::Drag;
+        c.values = TwoNumbers(w, "X Z");
+    } else if (name == "release") {
+        c.kind = ScriptCommandKind::Release;
+        if (w.size() != 1) throw LineError{"release: takes no arguments, got '" + rest + "'"};
+    } else {
+        throw LineError{"unknown command '" + std::string(name) +
+                        "' (expected wait, stick, click, key, mode, press, drag or release)"};
+    }
+    return c;
+}
+
+}  // namespace
+
+std::optional<InputScript> ParseInputScript(std::string_view text, const std::string& file,
+                                            std::string* error) {
+    InputScript script;
+    script.file = file;
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        line = Trim(line);
+        if (line.empty()) continue;
+        try {
+            ScriptCommand c = ParseLine(line);
+            c.line = lineNumber;
+            script.commands.push_back(std::move(c));
+        } catch (const LineError& e) {
+            if (error) *error = "input: " + file + ":" + std::to_string(lineNumber) + ": " + e.what;
+            return std::nullopt;
+        }
+    }
+    return script;
+}
+
+std::optional<InputScript> LoadInputScript(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "input: " + path + ": cannot open the file";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseInputScript(text.str(), path, error);
+}
+
+ScriptedInput::ScriptedInput(InputScript script) : _script(std::move(script)) {}
+
+bool ScriptedInput::Finished() const {
+    return _next >= _script.commands.size() && _waitFrames == 0 && _pending == Pending::None;
+}
+
+void ScriptedInput::Skip(const ScriptCommand& c, const std::string& what) {
+    std::string message =
+        "input: " + _script.file + ":" + std::to_string(c.line) + ": " + what + "; skipped";
+    Log::Error(message);
+    _errors.push_back(std::move(message));
+}
+
+std::optional<Vec2> ScriptedInput::Resolve(const ScriptCommand& c) {
+    std::optional<Vec2> point;
+    switch (c.kind) {
+        case ScriptCommandKind::Click:
+            if (!resolveUiPath) {
+                Skip(c, "click: no UI resolver is set");
+                return std::nullopt;
+            }
+            point = resolveUiPath(c.text);
+            if (!point) Skip(c, "click: no UI node on screen at '" + c.text + "'");
+            return point;
+        case ScriptCommandKind::Mode:
+            if (!resolveModeButton) {
+                Skip(c, "mode: no mode button resolver is set");
+                return std::nullopt;
+            }
+            point = resolveModeButton(c.text);
+            if (!point) Skip(c, "mode: no button on screen for mode '" + c.text + "'");
+            return point;
+        default: {
+            Vec3 world{c.values.x, 0, c.values.y};
+            const char* what = c.kind == ScriptCommandKind::Press ? "press" : "drag";
+            if (!resolveWorldPoint) {
+                Skip(c, std::string(what) + ": no world point resolver is set");
+                return std::nullopt;
+            }
+            point = resolveWorldPoint(world);
+            if (!point)
+                Skip(c, std::string(what) + ": the world point (" + std::to_string(world.x) +
+                            ", 0, " + std::to_string(world.z) + ") is not on screen");
+            return point;
+        }
+    }
+}
+
+void ScriptedInput::Poll(InputState& state) {
+    if (_pending != Pending::None) {
+        if (_pending == Pending::PointerUp) {
+            state.PointerUp(_pointer);
+            _pointerDown = false;
+        } else {
+            state.KeyUp(_pendingKey);
+        }
+        _pending = Pending::None;
+        return;
+    }
+    if (_waitFrames > 0) {
+        --_waitFrames;
+        return;
+    }
+    while (_next < _script.commands.size()) {
+        const ScriptCommand& c = _script.commands[_next++];
+        switch (c.kind) {
+            case ScriptCommandKind::Wait:
+                if (c.frames == 0) continue;
+                _waitFrames = c.frames - 1;  // this frame is the first of them
+                return;
+            case ScriptCommandKind::Stick:
+                if (c.values.x == 0 && c.values.y == 0)
+                    state.SetStickOverride(std::nullopt);
+                else
+                    state.SetStickOverride(c.values);
+                continue;
+            case ScriptCommandKind::Key:
+                state.KeyDown(c.text);
+                _pending = Pending::KeyUp;
+                _pendingKey = c.text;
+                return;
+            case ScriptCommandKind::Click:
+            case ScriptCommandKind::Mode: {
+                auto point = Resolve(c);
+                if (!point) continue;
+                _pointer = *point;
+                state.PointerMove(_pointer);
+                state.PointerDown(_pointer);
+                _pointerDown = true;
+                _pending = Pending::PointerUp;
+                return;
+            }
+            case ScriptCommandKind::Press:
+            case ScriptCommandKind::Drag: {
+                auto point = Resolve(c);
+                if (!point) continue;
+                _pointer = *point;
+                state.PointerMove(_pointer);
+                // A drag without a press starts the press where it is.
+                if (!_pointerDown) state.PointerDown(_pointer);
+                _pointerDown = true;
+                return;
+            }
+            case ScriptCommandKind::Release:
+                if (!_pointerDown) continue;
+                state.PointerUp(_pointer);
+                _pointerDown = false;
+                return;
+        }
+    }
+}

@@ -1,0 +1,81 @@
+// Replays an input script (the --input file of demos, bug reports and tests):
+// one command a line, '#' starts a comment.
+//   wait N        N frames pass with no new command
+//   stick H V     the on-screen stick held at that deflection; "stick 0 0" lifts it
+//   click PATH    a pointer press and release on the centre of the UI node at PATH
+//   key NAME      a key press and release
+//   mode M        clicks the button of builder mode M (road, house, special)
+//   press X Z     the pointer goes down over the world point (X, 0, Z)
+//   drag X Z      the pointer, held, moves over the world point (X, 0, Z)
+//   release       the pointer goes up
+// Commands run at once, in order, until one that takes frames: wait; click, mode
+// and key (the press this frame, the release the next, the script going on the
+// frame after); press, drag and release (one frame each).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/input_source.h"
+#include "engine/math/vec.h"
+
+enum class ScriptCommandKind { Wait, Stick, Click, Key, Mode, Press, Drag, Release };
+
+struct ScriptCommand {
+    ScriptCommandKind kind = ScriptCommandKind::Wait;
+    int line = 0;      // 1-based line in the file
+    int frames = 0;    // wait
+    Vec2 values;       // stick (H, V); press and drag (X, Z)
+    std::string text;  // click: UI path; key: key name; mode: road, house or special
+};
+
+struct InputScript {
+    std::string file;  // as given, for messages
+    std::vector<ScriptCommand> commands;
+};
+
+// Parses script text. On the first bad line returns nullopt and sets `error` to
+// "input: <file>:<line>: <what was wrong>".
+std::optional<InputScript> ParseInputScript(std::string_view text, const std::string& file,
+                                            std::string* error);
+std::optional<InputScript> LoadInputScript(const std::string& path, std::string* error);
+
+class ScriptedInput final : public InputSource {
+public:
+    explicit ScriptedInput(InputScript script);
+
+    // The app maps what the script names to screen points (pixels, y up from the
+    // bottom left); nullopt when there is no such thing on screen. A command whose
+    // point cannot be found is skipped with an error naming its line.
+    std::function<std::optional<Vec2>(const std::string& path)> resolveUiPath;
+    std::function<std::optional<Vec2>(Vec3 world)> resolveWorldPoint;
+    std::function<std::optional<Vec2>(const std::string& mode)> resolveModeButton;
+
+    const InputScript& Script() const { return _script; }
+    const std::vector<ScriptCommand>& Commands() const { return _script.commands; }
+    size_t NextCommand() const { return _next; }  // index of the command to run next
+    // Every command has run and its frames have passed.
+    bool Finished() const;
+    // Messages of the commands that were skipped.
+    const std::vector<std::string>& Errors() const { return _errors; }
+
+    void Poll(InputState& state) override;
+
+private:
+    enum class Pending { None, PointerUp, KeyUp };
+
+    std::optional<Vec2> Resolve(const ScriptCommand& c);
+    void Skip(const ScriptCommand& c, const std::string& what);
+
+    InputScript _script;
+    size_t _next = 0;
+    int _waitFrames = 0;
+    Pending _pending = Pending::None;
+    std::string _pendingKey;
+    bool _pointerDown = false;
+    Vec2 _pointer;
+    std::vector<std::string> _errors;
+};

@@ -1,0 +1,206 @@
+// Input scripts: parsing with errors that name the file and line, and the replay
+// frame by frame through the input module.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/app/engine.h"
+#include "engine/input/input.h"
+#include "engine/input/input_module.h"
+#include "engine/input/scripted_input.h"
+#include "engine/log/log.h"
+
+namespace {
+
+TEST(InputScriptParse, ReadsEveryCommandSkippingCommentsAndBlankLines) {
+    const char* text =
+        "# builder demo\n"
+        "\n"
+        "wait 10\n"
+        "stick -0.5 1   # full up, half left\n"
+        "click /Canvas/Splash/Start Button (1)\n"
+        "key Left Shift\n"
+        "mode special\n"
+        "press 2 3.5\n"
+        "  drag -1 4\n"
+        "release\r\n";
+    std::string error;
+    auto script = ParseInputScript(text, "demo.txt", &error);
+    ASSERT_TRUE(script) << error;
+    const auto& c = script->commands;
+    ASSERT_EQ(c.size(), 8u);
+    using K = ScriptCommandKind;
+    EXPECT_EQ(c[0].kind, K::Wait);
+    EXPECT_EQ(c[0].frames, 10);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[1].kind, K::Stick);
+    EXPECT_EQ(c[1].values, (Vec2{-0.5f, 1}));
+    EXPECT_EQ(c[2].kind, K::Click);
+    EXPECT_EQ(c[2].text, "/Canvas/Splash/Start Button (1)");
+    EXPECT_EQ(c[3].kind, K::Key);
+    EXPECT_EQ(c[3].text, "Left Shift");
+    EXPECT_EQ(c[4].kind, K::Mode);
+    EXPECT_EQ(c[4].text, "special");
+    EXPECT_EQ(c[5].kind, K::Press);
+    EXPECT_EQ(c[5].values, (Vec2{2, 3.5f}));
+    EXPECT_EQ(c[6].kind, K::Drag);
+    EXPECT_EQ(c[6].values, (Vec2{-1, 4}));
+    EXPECT_EQ(c[7].kind, K::Release);
+    EXPECT_EQ(c[7].line, 10);
+}
+
+TEST(InputScriptParse, ReportsTheFirstBadLineWithFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    std::vector<Case> cases = {
+        {"wait 1\njump 3", "input: s.txt:2: unknown command 'jump'"},
+        {"wait", "input: s.txt:1: wait: expected a number of frames"},
+        {"wait 2.5", "input: s.txt:1: wait: '2.5' is not a whole number of frames"},
+        {"wait -1", "input: s.txt:1: wait: '-1' is not a whole number of frames"},
+        {"# ok\nstick 1", "input: s.txt:2: stick: expected 2 numbers (H V), got 1"},
+        {"stick 1 up", "input: s.txt:1: stick: 'up' is not a number"},
+        {"stick 1.5 0", "input: s.txt:1: stick: deflection (1.5, 0) is outside [-1, 1]"},
+        {"stick nan 0", "input: s.txt:1: stick: 'nan' is not a number"},
+        {"click   # no path", "input: s.txt:1: click: missing the UI path"},
+        {"key", "input: s.txt:1: key: missing the key name"},
+        {"mode roads", "input: s.txt:1: mode: expected road, house or special, got 'roads'"},
+        {"press 1 2 3", "input: s.txt:1: press: expected 2 numbers (X Z), got 3"},
+        {"\n\ndrag x 1", "input: s.txt:3: drag: 'x' is not a number"},
+        {"release now", "input: s.txt:1: release: takes no arguments, got 'now'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(c.text, "s.txt", &error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST(InputScriptParse, LoadsAFileAndNamesAMissingOne) {
+    auto path = std::filesystem::temp_directory_path() / "tarvo_input_script.txt";
+    {
+        std::ofstream out(path);
+        out << "wait 2\nkey space\n";
+    }
+    std::string error;
+    auto script = LoadInputScript(path.string(), &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->commands.size(), 2u);
+    std::filesystem::remove(path);
+
+    EXPECT_FALSE(LoadInputScript(path.string(), &error));
+    EXPECT_EQ(error, "input: " + path.string() + ": cannot open the file");
+}
+
+// What the script made of one frame, as the game reads it.
+struct Seen {
+    std::optional<Vec2> stick;
+    bool down, held, up;
+    Vec2 pointer;
+    bool keyDown, keyUp;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+    os << "stick ";
+    if (s.stick)
+        os << s.stick->x << "," << s.stick->y;
+    else
+        os << "none";
+    return os << " pointer " << s.down << s.held << s.up << " at " << s.pointer.x << ","
+              << s.pointer.y << " key " << s.keyDown << s.keyUp;
+}
+
+struct ReplayFixture : ::testing::Test {
+    Engine engine;
+    InputModule& input = engine.AddModule(std::make_unique<InputModule>());
+    ScriptedInput* player = nullptr;
+
+    void Load(const char* text) {
+        std::string error;
+        auto script = ParseInputScript(text, "replay.txt", &error);
+        ASSERT_TRUE(script) << error;
+        auto source = std::make_unique<ScriptedInput>(std::move(*script));
+        player = source.get();
+        // Stand-ins for the UI and the camera: a known button, and ground points
+        // at ten pixels a unit.
+        player->resolveUiPath = [](const std::string& path) -> std::optional<Vec2> {
+            if (path == "/Canvas/Start") return Vec2{100, 200};
+            return std::nullopt;
+        };
+        player->resolveModeButton = [](const std::string& mode) -> std::optional<Vec2> {
+            return mode == "road" ? std::optional<Vec2>(Vec2{50, 60}) : std::nullopt;
+        };
+        player->resolveWorldPoint = [](Vec3 p) -> std::optional<Vec2> {
+            return Vec2{p.x * 10, p.z * 10};
+        };
+        input.SetSource(std::move(source));
+    }
+    Seen Frame() {
+        engine.Frame(1.0f / 60);
+        return {Input::StickOverride(),    Input::GetMouseButtonDown(), Input::GetMouseButton(),
+                Input::GetMouseButtonUp(), Input::MousePosition(),      Input::GetKeyDown("space"),
+                Input::GetKeyUp("space")};
+    }
+};
+
+TEST_F(ReplayFixture, PlaysCommandsOnTheirFrames) {
+    Load(
+        "stick 0.5 1\n"
+        "wait 3\n"
+        "stick 0 0\n"
+        "click /Canvas/Start\n"
+        "key space\n"
+        "mode road\n"
+        "press 1 2\n"
+        "wait 2\n"
+        "drag 2 2\n"
+        "release\n");
+    const Vec2 none{0, 0}, start{100, 200}, road{50, 60}, p1{10, 20}, p2{20, 20};
+    const std::optional<Vec2> up{Vec2{0.5f, 1}}, lifted;
+    std::vector<Seen> expected = {
+        {up, false, false, false, none, false, false},      // stick, then wait 3 begins
+        {up, false, false, false, none, false, false},      //
+        {up, false, false, false, none, false, false},      // wait ends
+        {lifted, true, true, false, start, false, false},   // stick 0 0, click presses
+        {lifted, false, false, true, start, false, false},  // and releases
+        {lifted, false, false, false, start, true, false},  // key down
+        {lifted, false, false, false, start, false, true},  // key up
+        {lifted, true, true, false, road, false, false},    // mode road clicks its button
+        {lifted, false, false, true, road, false, false},   //
+        {lifted, true, true, false, p1, false, false},      // press over (1, 0, 2)
+        {lifted, false, true, false, p1, false, false},     // wait 2: held
+        {lifted, false, true, false, p1, false, false},     //
+        {lifted, false, true, false, p2, false, false},     // drag
+        {lifted, false, false, true, p2, false, false},     // release
+        {lifted, false, false, false, p2, false, false},    // done
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        // The script is done once the release has been reported.
+        EXPECT_EQ(player->Finished(), i + 1 == expected.size()) << "frame " << i + 1;
+        EXPECT_EQ(Frame(), expected[i]) << "frame " << i + 1;
+    }
+    EXPECT_TRUE(player->Errors().empty());
+}
+
+TEST_F(ReplayFixture, SkipsACommandWhosePointCannotBeFoundNamingItsLine) {
+    Load(
+        "click /Canvas/Missing\n"
+        "mode house\n"
+        "click /Canvas/Start\n");
+    LogCapture log;
+    Seen first = Frame();
+    EXPECT_TRUE(first.down);
+    EXPECT_EQ(first.pointer, (Vec2{100, 200}));
+    ASSERT_EQ(player->Errors().size(), 2u);
+    EXPECT_EQ(player->Errors()[0],
+              "input: replay.txt:1: click: no UI node on screen at '/Canvas/Missing'; skipped");
+    EXPECT_EQ(player->Errors()[1],
+              "input: replay.txt:2: mode: no button on screen for mode 'house'; skipped");
+    EXPECT_EQ(log.Count(LogLevel::Error, "replay.txt:"), 2);
+}
+
+}  // namespace
