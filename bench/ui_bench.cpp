@@ -59,5 +59,3 @@ void BM_UIFrame(benchmark::State& state) {
 BENCHMARK(BM_UIFrame)->Arg(1)->Arg(10)->Arg(30);
 
 }  // namespace
-
-BENCHMARK_MAIN();
