@@ -2,6 +2,7 @@
 // their bindings, and the camera mover.
 #include "builder/game_manager.h"
 #include "builder/input_manager.h"
+#include "builder/test_scene.h"
 #include "builder/ui_controller.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -137,11 +138,12 @@ struct TownSceneTest : BuilderFixture {
         Click(button->GetComponent<RectTransform>()->ScreenCenter());
     }
     void Hold(Vec3 world) {
-        pointer->SetPointer(true, ScreenOf(world));
+        _last = ScreenOf(world);
+        pointer->SetPointer(true, _last);
         Frame();
     }
     void Release() {
-        pointer->SetPointer(false, pointer ? ScreenOf({0, 0, 0}) : Vec2{});
+        pointer->SetPointer(false, _last);
         Frame();
     }
     size_t Slots(size_t& hold, size_t& up) {
@@ -156,6 +158,9 @@ struct TownSceneTest : BuilderFixture {
             if (model->Node().name == "Structure") ++n;
         return n;
     }
+
+private:
+    Vec2 _last;
 };
 
 TEST_F(TownSceneTest, EveryCellOfTheGridIsOnScreenClearOfTheButtons) {
@@ -235,6 +240,30 @@ TEST_F(TownSceneTest, CameraMovesAlongItsThirtyDegreeTurn) {
     float step = 5 * Time::DeltaTime();
     EXPECT_NEAR(moved.x, 0.5f * step, 1e-4f);
     EXPECT_NEAR(moved.z, 0.8660254f * step, 1e-4f);
+}
+
+struct TestSceneMover : BuilderFixture {};
+
+TEST_F(TestSceneMover, StepsAHundredthOfAUnitPerFrameAlongItsOwnAxes) {
+    SceneNode* n = scene.CreateNode("Mover");
+    n->GetTransform().SetRotation(Quat::Euler(0, 90, 0));
+    n->AddComponent<TestScene>();
+    pointer->SetKey("up", true);
+    for (int i = 0; i < 30; ++i) Frame();  // the axis has reached 1
+    Vec3 before = n->GetTransform().Position();
+    Frame();
+    Frame();
+    // Local forward (+z) turned 90 degrees points along +x.
+    Vec3 moved = n->GetTransform().Position() - before;
+    EXPECT_NEAR(moved.x, 0.02f, 1e-5f);
+    EXPECT_NEAR(moved.z, 0, 1e-5f);
+
+    // Half the time scale, half the step; the frame time plays no part.
+    Time::SetTimeScale(0.5f);
+    before = n->GetTransform().Position();
+    engine.Frame(0.1f);
+    EXPECT_NEAR((n->GetTransform().Position() - before).x, 0.005f, 1e-5f);
+    Time::SetTimeScale(1);
 }
 
 }  // namespace
