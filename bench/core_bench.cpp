@@ -25,7 +25,8 @@ void BM_Notify(benchmark::State& state) {
     std::vector<Sink*> sinks;
     for (int i = 0; i < state.range(0); ++i) {
         auto* s = engine.GetScene().CreateNode("sink")->AddComponent<Sink>();
-        bus.RegHandler(Core::EOrder::OnUpdateRemainderDuration, Core::EventHandler::Bind(s, &Sink::OnEvent));
+        bus.RegHandler(Core::EOrder::OnUpdateRemainderDuration,
+                       Core::EventHandler::Bind(s, &Sink::OnEvent));
         sinks.push_back(s);
     }
     const auto args = Core::EventArgs::Of(12.5f, 1);
@@ -44,7 +45,8 @@ void BM_ThousandTweensPerFrame(benchmark::State& state) {
     Engine engine;
     std::vector<float> values(1000, 0.0f);
     for (size_t i = 0; i < values.size(); ++i)
-        Tweens::To([&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; }, 1.0f, 1e9f);
+        Tweens::To([&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; },
+                   1.0f, 1e9f);
     TweenManager& tweens = TweenManager::Instance();
     tweens.Update(0.016f, 0.016f);  // every tween has started
     uint64_t before = AllocCounter::Count();
@@ -52,11 +54,10 @@ void BM_ThousandTweensPerFrame(benchmark::State& state) {
     uint64_t allocs = AllocCounter::Count() - before;
     state.counters["allocs_per_tween_step"] = benchmark::Counter(
         static_cast<double>(allocs) / static_cast<double>(state.iterations() * values.size()));
-    state.counters["tween_steps"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * values.size()), benchmark::Counter::kIsRate);
+    state.counters["tween_steps"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * values.size()), benchmark::Counter::kIsRate);
     benchmark::DoNotOptimize(values[0]);
 }
 BENCHMARK(BM_ThousandTweensPerFrame);
 
 }  // namespace
-

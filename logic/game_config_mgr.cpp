@@ -47,7 +47,9 @@ int GameConfigMgr::CurLevelIndex() const {
     return index < 0 ? index + LevelCount : index;
 }
 
-void GameConfigMgr::SetCurLevelIndex(int value) { SettingsStore::Main().SetInt(LevelKey, value); }
+void GameConfigMgr::SetCurLevelIndex(int value) {
+    SettingsStore::Main().SetInt(LevelKey, value);
+}
 
 const LevelConfig& GameConfigMgr::CurLevelConfig() const {
     int index = CurLevelIndex();

@@ -38,7 +38,9 @@ public:
     template <class T>
     T* Get(size_t index) const {
         auto* r = std::get_if<Ref<::Component>>(&At(index));
-        if (!r) throw std::invalid_argument("event item " + std::to_string(index) + " is not a reference");
+        if (!r)
+            throw std::invalid_argument("event item " + std::to_string(index) +
+                                        " is not a reference");
         return dynamic_cast<T*>(r->Get());
     }
     float Float(size_t index) const { return Value<float>(index); }
@@ -51,14 +53,16 @@ private:
     }
     const Item& At(size_t index) const {
         if (index >= _count)
-            throw std::out_of_range("event item " + std::to_string(index) + " is missing (payload has " +
-                                    std::to_string(_count) + ")");
+            throw std::out_of_range("event item " + std::to_string(index) +
+                                    " is missing (payload has " + std::to_string(_count) + ")");
         return _items[index];
     }
     template <class V>
     V Value(size_t index) const {
         auto* v = std::get_if<V>(&At(index));
-        if (!v) throw std::invalid_argument("event item " + std::to_string(index) + " has another type");
+        if (!v)
+            throw std::invalid_argument("event item " + std::to_string(index) +
+                                        " has another type");
         return *v;
     }
 

@@ -1,9 +1,9 @@
 #include "core/mgrs/timer_mgr.h"
 
 #include "core/tessel/observable_life.h"
+#include "core/tessel/service_host.h"
 #include "engine/scene/scene_node.h"
 #include "engine/time/frame_clock.h"
-#include "core/tessel/service_host.h"
 
 namespace Core::Mgrs {
 

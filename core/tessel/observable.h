@@ -23,9 +23,12 @@ struct IsRefLike<std::optional<U>> : std::true_type {};
 // An empty reference is "no value yet": it tells nobody when it first gets one.
 template <class T>
 bool IsEmpty(const T& v) {
-    if constexpr (std::is_pointer_v<T>) return v == nullptr;
-    else if constexpr (IsRefLike<T>::value) return !static_cast<bool>(v);
-    else return false;
+    if constexpr (std::is_pointer_v<T>)
+        return v == nullptr;
+    else if constexpr (IsRefLike<T>::value)
+        return !static_cast<bool>(v);
+    else
+        return false;
 }
 }  // namespace detail
 

@@ -13,5 +13,7 @@ Component& ServiceHost() {
     return *Host();
 }
 
-void SetServiceHost(Component* host) { Host() = Ref<Component>(host); }
+void SetServiceHost(Component* host) {
+    Host() = Ref<Component>(host);
+}
 }  // namespace Core

@@ -17,7 +17,8 @@ struct Capture {
 Tween TweenNumber(float originNum, float targetNum, float duration,
                   std::function<void(float)> updateCb, std::function<void()> finishCb,
                   Component* bindObj) {
-    auto rec = std::make_shared<Capture>(Capture{originNum, std::move(updateCb), std::move(finishCb)});
+    auto rec =
+        std::make_shared<Capture>(Capture{originNum, std::move(updateCb), std::move(finishCb)});
     Tween t = Tweens::To([rec] { return rec->originNum; },
                          [rec](float v) {
                              if (rec->updateCb) rec->updateCb(v);

@@ -1,8 +1,8 @@
 #include "engine/app/engine.h"
 
 #include "engine/core/main_thread_queue.h"
-#include "engine/tween/tween.h"
 #include "engine/time/routine.h"
+#include "engine/tween/tween.h"
 
 namespace {
 Engine* gEngine = nullptr;
@@ -29,7 +29,9 @@ Engine::~Engine() {
     if (gEngine == this) gEngine = nullptr;
 }
 
-Engine* Engine::Current() { return gEngine; }
+Engine* Engine::Current() {
+    return gEngine;
+}
 
 Scene& Engine::ResetScene(const std::string& name) {
     if (_scene)
@@ -83,13 +85,17 @@ void Engine::UpdatePhase() {
     _scene->RunUpdate();
 }
 
-void Engine::RoutinePhase() { RoutineScheduler::Instance().Update(); }
+void Engine::RoutinePhase() {
+    RoutineScheduler::Instance().Update();
+}
 
 void Engine::TweenPhase() {
     TweenManager::Instance().Update(_clock.DeltaTime(), _clock.UnscaledDeltaTime());
 }
 
-void Engine::LateUpdatePhase() { _scene->RunLateUpdate(); }
+void Engine::LateUpdatePhase() {
+    _scene->RunLateUpdate();
+}
 
 void Engine::RenderPhase() {
     for (auto& m : _modules) m->Render();

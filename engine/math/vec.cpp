@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
-int RoundToInt(float v) { return int(std::nearbyint(v)); }
+int RoundToInt(float v) {
+    return int(std::nearbyint(v));
+}
 
-float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
+float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 Vec2 Vec2::Normalized() const {
     float l = Length();
@@ -33,7 +41,9 @@ Vec3 Quat::operator*(Vec3 v) const {
     return v + t * w + Vec3::Cross(q, t);
 }
 
-bool Quat::operator==(const Quat& o) const { return std::fabs(Dot(*this, o)) > 0.999999f; }
+bool Quat::operator==(const Quat& o) const {
+    return std::fabs(Dot(*this, o)) > 0.999999f;
+}
 
 Quat Quat::Normalized() const {
     float l = std::sqrt(x * x + y * y + z * z + w * w);

@@ -345,8 +345,8 @@ bool HttpClient::Start(const std::shared_ptr<HttpRequest>& requestPtr) {
 
     // Methods that carry content say "Content-Length: 0" when there is none: servers wait
     // for a body they cannot delimit otherwise.
-    bool hasBody = r.uploadBody.has_value() || r.method == "POST" || r.method == "PUT" ||
-                   r.method == "PATCH";
+    bool hasBody =
+        r.uploadBody.has_value() || r.method == "POST" || r.method == "PUT" || r.method == "PATCH";
     if (r.method == "GET" && !hasBody) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (r.method == "HEAD" && !hasBody) {

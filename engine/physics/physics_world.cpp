@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "engine/app/engine.h"
 #include "engine/physics/collider.h"
@@ -110,9 +109,7 @@ std::unique_ptr<btBoxShape> MakeBox(btVector3 half) {
     half.setMax(btVector3(MinExtent, MinExtent, MinExtent));
     auto box = std::make_unique<btBoxShape>(half);
     // The margin lies inside the extents; thin boxes need a thin one.
-    box->setMargin(std::min(btScalar(0.04), half.minAxis() == 0
-                                                ? btScalar(0.04)
-                                                : btScalar(0.2) * half[half.minAxis()]));
+    box->setMargin(std::min(btScalar(0.04), btScalar(0.2) * half[half.minAxis()]));
     return box;
 }
 }  // namespace
@@ -669,20 +666,46 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    // The fraction of the way from `from` to `to` that the body can travel.
-    btScalar MoveFraction(BodyEntry& b, const btTransform& from, const btTransform& to) {
+    struct MoveStop {
+        btScalar fraction = 1;  // of the way from start to target the body can travel
+        btVector3 normal{0, 0, 0};
+    };
+
+    MoveStop SweepMove(BodyEntry& b, const btTransform& from, const btTransform& to) {
+        MoveStop stop;
         btScalar length = (to.getOrigin() - from.getOrigin()).length();
-        if (length < 1e-6f) return 1;
-        btScalar best = 1;
+        if (length < 1e-6f) return stop;
         for (ColliderEntry* e : b.solids) {
             auto* convex = static_cast<btConvexShape*>(e->shape.get());
             btTransform a = from * e->local, z = to * e->local;
             MoveSweep cb(&b, a.getOrigin(), z.getOrigin());
             world.convexSweepTest(convex, a, z, cb, 0.01f);
-            if (cb.hasHit()) best = std::min(best, cb.m_closestHitFraction);
+            if (cb.hasHit() && cb.m_closestHitFraction < stop.fraction) {
+                stop.fraction = cb.m_closestHitFraction;
+                stop.normal = cb.m_hitNormalWorld;
+            }
         }
-        if (best >= 1) return 1;
-        return std::max(btScalar(0), best - MoveSkin / length);
+        if (stop.fraction < 1)
+            stop.fraction = std::max(btScalar(0), stop.fraction - MoveSkin / length);
+        return stop;
+    }
+
+    // Where a move from `pose` toward `target` ends: at what stops it, after
+    // sliding the rest of the way along its surface.
+    btVector3 MoveReach(BodyEntry& b, const btTransform& pose, const btVector3& target) {
+        btTransform to = pose;
+        to.setOrigin(target);
+        MoveStop stop = SweepMove(b, pose, to);
+        btVector3 reach = pose.getOrigin().lerp(target, stop.fraction);
+        if (stop.fraction >= 1 || stop.normal.length2() < 1e-8f) return reach;
+        btVector3 n = stop.normal.normalized();
+        btVector3 rest = target - reach;
+        rest -= n * rest.dot(n);
+        if (rest.length2() < 1e-10f) return reach;
+        btTransform from = pose, end = pose;
+        from.setOrigin(reach);
+        end.setOrigin(reach + rest);
+        return reach.lerp(reach + rest, SweepMove(b, from, end).fraction);
     }
 
     void ApplyMoves(float dt) {
@@ -712,8 +735,7 @@ struct PhysicsWorld::Impl {
                 b.movedKinematic = true;
                 continue;
             }
-            btScalar f = MoveFraction(b, pose, target);
-            btVector3 reach = pose.getOrigin().lerp(target.getOrigin(), f);
+            btVector3 reach = MoveReach(b, pose, target.getOrigin());
             if (moved.empty() || moved.back().body != &b)
                 moved.push_back({&b, body.getLinearVelocity(), body.getFriction()});
             // Reach the target within this step; friction would fall short of it.

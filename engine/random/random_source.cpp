@@ -17,7 +17,9 @@ void Seed(uint64_t seed) {
     Engine().seed(seed);
 }
 
-uint64_t CurrentSeed() { return gSeed; }
+uint64_t CurrentSeed() {
+    return gSeed;
+}
 
 int Range(int min, int max) {
     if (max <= min) return min;
@@ -31,8 +33,12 @@ int Range(int min, int max) {
     return int(int64_t(min) + int64_t(r % span));
 }
 
-float Value() { return float(double(Engine()() >> 11) / double((uint64_t(1) << 53) - 1)); }
+float Value() {
+    return float(double(Engine()() >> 11) / double((uint64_t(1) << 53) - 1));
+}
 
-float Range(float min, float max) { return min + (max - min) * Value(); }
+float Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 }  // namespace RandomSource

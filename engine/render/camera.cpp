@@ -1,3 +1,4 @@
+// Camera projection: view space, viewport, screen, rays and matrices.
 #include "engine/render/camera.h"
 
 #include <algorithm>

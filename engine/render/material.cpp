@@ -1,3 +1,4 @@
+// Shader descriptions by name and material properties.
 #include "engine/render/material.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Built-in primitive names of the mesh renderer.
 #include "engine/render/mesh_renderer.h"
 
 bool MeshRenderer::IsPrimitive(std::string_view name) {

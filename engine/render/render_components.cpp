@@ -1,3 +1,4 @@
+// Registration of the render components.
 #include "engine/render/render_components.h"
 
 #include "engine/render/camera.h"

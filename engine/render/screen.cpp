@@ -1,3 +1,4 @@
+// The window size as last reported.
 #include "engine/render/screen.h"
 
 #include <algorithm>

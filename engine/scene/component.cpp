@@ -8,8 +8,12 @@ Component::~Component() {
     for (auto& r : _routines) r->Stop();
 }
 
-Transform& Component::GetTransform() const { return _node->GetTransform(); }
-const std::string& Component::Name() const { return _node->name; }
+Transform& Component::GetTransform() const {
+    return _node->GetTransform();
+}
+const std::string& Component::Name() const {
+    return _node->name;
+}
 
 bool Component::IsActiveAndEnabled() const {
     return _enabled && _node && _node->ActiveInHierarchy() && Alive();
@@ -25,7 +29,9 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return RoutineScheduler::Instance().Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(const RoutineHandle& handle) { handle.Stop(); }
+void Component::StopRoutine(const RoutineHandle& handle) {
+    handle.Stop();
+}
 
 void Component::StopAllRoutines() {
     auto routines = std::move(_routines);

@@ -73,9 +73,11 @@ private:
 };
 
 // Declares the registered type name inside a component class.
-#define TARVO_COMPONENT(Name)                                    \
-public:                                                          \
-    static constexpr const char* StaticTypeName = Name;          \
-    const char* TypeName() const override { return StaticTypeName; } \
-                                                                 \
+#define TARVO_COMPONENT(Name)                           \
+public:                                                 \
+    static constexpr const char* StaticTypeName = Name; \
+    const char* TypeName() const override {             \
+        return StaticTypeName;                          \
+    }                                                   \
+                                                        \
 private:

@@ -26,14 +26,18 @@ const Operation* FindOperation(std::string_view typeName, std::string_view opera
     return it == Operations().end() ? nullptr : &it->second;
 }
 
-void Register(const std::string& typeName, Factory factory) { Table()[typeName] = std::move(factory); }
+void Register(const std::string& typeName, Factory factory) {
+    Table()[typeName] = std::move(factory);
+}
 
 std::unique_ptr<Component> Create(std::string_view typeName) {
     auto it = Table().find(typeName);
     return it == Table().end() ? nullptr : it->second();
 }
 
-bool Has(std::string_view typeName) { return Table().count(typeName) > 0; }
+bool Has(std::string_view typeName) {
+    return Table().count(typeName) > 0;
+}
 
 std::vector<std::string> Names() {
     std::vector<std::string> out;

@@ -120,7 +120,9 @@ private:
 };
 
 template <class T>
-concept Reflectable = requires(T t, FieldVisitor& v) { t.Reflect(v); };
+concept Reflectable = requires(T t, FieldVisitor& v) {
+    t.Reflect(v);
+};
 
 class FieldVisitor {
 public:
@@ -163,7 +165,7 @@ public:
         RecordListField(name, slot);
     }
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(const char* name, E& e, const std::vector<std::string>& names = {}) {
         int i = static_cast<int>(e);
         EnumField(name, i, names);

@@ -161,8 +161,9 @@ private:
             if (!c->Alive()) continue;
             auto copy = ComponentRegistry::Create(c->TypeName());
             if (!copy)
-                throw std::runtime_error(std::string("cannot copy component of unregistered type '") +
-                                         c->TypeName() + "' on '" + src.Path() + "'");
+                throw std::runtime_error(
+                    std::string("cannot copy component of unregistered type '") + c->TypeName() +
+                    "' on '" + src.Path() + "'");
             copy->SetEnabled(c->Enabled());
             copy->_node = n.get();
             remap[c.get()] = copy.get();

@@ -39,8 +39,12 @@ Scene::~Scene() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-Scene* Scene::Current() { return gCurrent; }
-void Scene::SetCurrent(Scene* scene) { gCurrent = scene; }
+Scene* Scene::Current() {
+    return gCurrent;
+}
+void Scene::SetCurrent(Scene* scene) {
+    gCurrent = scene;
+}
 
 SceneNode* Scene::CreateNode(const std::string& name, Transform* parent) {
     return Adopt(std::make_unique<SceneNode>(name), parent);
@@ -144,7 +148,9 @@ void Scene::RunLateUpdate() {
             RunHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
 }
 
-void Scene::WakeSubtree(SceneNode& node) { EnableSubtree(node); }
+void Scene::WakeSubtree(SceneNode& node) {
+    EnableSubtree(node);
+}
 
 void Scene::EnableSubtree(SceneNode& node) {
     // Snapshot first: hooks may add, move or deactivate nodes.
@@ -313,6 +319,5 @@ void Destroy(SceneNode* node) {
     if (node && node->GetScene()) node->GetScene()->Destroy(node);
 }
 void Destroy(Component* component) {
-    if (component && component->Node().GetScene())
-        component->Node().GetScene()->Destroy(component);
+    if (component && component->Node().GetScene()) component->Node().GetScene()->Destroy(component);
 }

@@ -75,7 +75,10 @@ bool ParseHexColor(const std::string& s, Color& c) {
         unsigned byte = 0;
         for (size_t k = 1 + i * 2; k < 3 + i * 2; ++k) {
             char ch = s[k];
-            int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+            int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                             : -1;
             if (d < 0) return false;
             byte = byte * 16 + static_cast<unsigned>(d);
         }
@@ -98,20 +101,25 @@ public:
     }
 
     void Field(const char* name, bool& v) override {
-        if (auto* j = Take(name)) j->is_boolean() ? void(v = j->get<bool>()) : Bad(name, "true or false", *j);
+        if (auto* j = Take(name))
+            j->is_boolean() ? void(v = j->get<bool>()) : Bad(name, "true or false", *j);
     }
     void Field(const char* name, int& v) override {
-        if (auto* j = Take(name)) j->is_number_integer() ? void(v = j->get<int>()) : Bad(name, "an integer", *j);
+        if (auto* j = Take(name))
+            j->is_number_integer() ? void(v = j->get<int>()) : Bad(name, "an integer", *j);
     }
     void Field(const char* name, float& v) override {
-        if (auto* j = Take(name)) j->is_number() ? void(v = j->get<float>()) : Bad(name, "a number", *j);
+        if (auto* j = Take(name))
+            j->is_number() ? void(v = j->get<float>()) : Bad(name, "a number", *j);
     }
     void Field(const char* name, std::string& v) override {
-        if (auto* j = Take(name)) j->is_string() ? void(v = j->get<std::string>()) : Bad(name, "a text", *j);
+        if (auto* j = Take(name))
+            j->is_string() ? void(v = j->get<std::string>()) : Bad(name, "a text", *j);
     }
     void Field(const char* name, Vec2& v) override {
         std::vector<float> f;
-        if (auto* j = Take(name)) ReadFloats(*j, 2, 2, f) ? void(v = Vec2{f[0], f[1]}) : Bad(name, "[x, y]", *j);
+        if (auto* j = Take(name))
+            ReadFloats(*j, 2, 2, f) ? void(v = Vec2{f[0], f[1]}) : Bad(name, "[x, y]", *j);
     }
     void Field(const char* name, Vec3& v) override {
         std::vector<float> f;
@@ -121,8 +129,8 @@ public:
     void Field(const char* name, Vec3Int& v) override {
         auto* j = Take(name);
         if (!j) return;
-        if (j->is_array() && j->size() == 3 && (*j)[0].is_number_integer() && (*j)[1].is_number_integer() &&
-            (*j)[2].is_number_integer())
+        if (j->is_array() && j->size() == 3 && (*j)[0].is_number_integer() &&
+            (*j)[1].is_number_integer() && (*j)[2].is_number_integer())
             v = Vec3Int{(*j)[0].get<int>(), (*j)[1].get<int>(), (*j)[2].get<int>()};
         else
             Bad(name, "[x, y, z] integers", *j);
@@ -131,7 +139,8 @@ public:
         std::vector<float> f;
         auto* j = Take(name);
         if (!j) return;
-        if (!ReadFloats(*j, 3, 4, f)) return Bad(name, "Euler angles [x, y, z] or a quaternion [x, y, z, w]", *j);
+        if (!ReadFloats(*j, 3, 4, f))
+            return Bad(name, "Euler angles [x, y, z] or a quaternion [x, y, z, w]", *j);
         v = f.size() == 3 ? Quat::Euler({f[0], f[1], f[2]}) : Quat{f[0], f[1], f[2], f[3]};
     }
     void Field(const char* name, Color& v) override {
@@ -166,7 +175,8 @@ public:
         if (!j->is_string()) return Bad(name, "a template name", *j);
         std::string tname = j->get<std::string>();
         auto local = _ctx.templates.find(tname);
-        auto t = local != _ctx.templates.end() ? local->second : _ctx.GetScene().FindTemplate(tname);
+        auto t =
+            local != _ctx.templates.end() ? local->second : _ctx.GetScene().FindTemplate(tname);
         if (!t) return _ctx.Error(_where + "." + name, "no template named '" + tname + "'");
         v = TemplateRef{tname, t};
     }
@@ -175,14 +185,18 @@ public:
         if (!j) return;
         std::string where = _where + "." + name;
         Object* target = nullptr;
-        if (Resolve(*j, where, [&](const Object* o) { return slot.Accepts(o); }, target)) slot.Set(target);
+        if (Resolve(
+                *j, where, [&](const Object* o) { return slot.Accepts(o); }, target))
+            slot.Set(target);
     }
     void RefListField(const char* name, RefListSlot& slot) override {
         if (_phase == Phase::Values) {
             // The list takes its length now, so that records and copies see it.
             if (auto* j = Find(name)) {
-                if (j->is_array()) slot.Resize(j->size());
-                else Bad(name, "a list of references", *j);
+                if (j->is_array())
+                    slot.Resize(j->size());
+                else
+                    Bad(name, "a list of references", *j);
             }
             return;
         }
@@ -203,7 +217,8 @@ public:
         for (size_t i = 0; i < j->size() && i < slot.Size(); ++i) {
             std::string where = _where + "." + name + "[" + std::to_string(i) + "]";
             if (!(*j)[i].is_object()) {
-                if (_phase == Phase::Values) _ctx.Error(where, "expected a record {...}, found " + Describe((*j)[i]));
+                if (_phase == Phase::Values)
+                    _ctx.Error(where, "expected a record {...}, found " + Describe((*j)[i]));
                 continue;
             }
             FieldApplier inner(_ctx, (*j)[i], where, _phase);
@@ -232,8 +247,8 @@ public:
 
 private:
     // Finds what a reference names: null, "/path", or {"node": "/path", "type": "Name"}.
-    bool Resolve(const json& j, const std::string& where, const std::function<bool(const Object*)>& accepts,
-                 Object*& target);
+    bool Resolve(const json& j, const std::string& where,
+                 const std::function<bool(const Object*)>& accepts, Object*& target);
 
     // A value field's JSON in the value phase; null otherwise.
     const json* Take(const char* name) {
@@ -298,14 +313,17 @@ bool FieldApplier::Resolve(const json& j, const std::string& where,
         path = j["node"].get<std::string>();
         if (j.contains("type")) {
             if (!j["type"].is_string()) {
-                _ctx.Error(where, "expected a component type name in \"type\", found " + Describe(j["type"]));
+                _ctx.Error(where, "expected a component type name in \"type\", found " +
+                                      Describe(j["type"]));
                 return false;
             }
             type = j["type"].get<std::string>();
         }
     } else {
-        _ctx.Error(where, "expected a node path \"/Root/Child\" or {\"node\": path, \"type\": name}, found " +
-                              Describe(j));
+        _ctx.Error(
+            where,
+            "expected a node path \"/Root/Child\" or {\"node\": path, \"type\": name}, found " +
+                Describe(j));
         return false;
     }
     SceneNode* node = _ctx.FindNode(*_ctx.roots, path);
@@ -328,11 +346,13 @@ bool FieldApplier::Resolve(const json& j, const std::string& where,
             target = c.get();
             return true;
         }
-    _ctx.Error(where, "'" + path + "' has no " + (type.empty() ? "component of the field's type" : type));
+    _ctx.Error(where,
+               "'" + path + "' has no " + (type.empty() ? "component of the field's type" : type));
     return false;
 }
 
-SceneNode* LoadContext::FindNode(const std::vector<SceneNode*>& roots, const std::string& path) const {
+SceneNode* LoadContext::FindNode(const std::vector<SceneNode*>& roots,
+                                 const std::string& path) const {
     if (path.empty() || path[0] != '/') return nullptr;
     std::string rest = path.substr(1);
     size_t slash = rest.find('/');
@@ -347,7 +367,8 @@ SceneNode* LoadContext::FindNode(const std::vector<SceneNode*>& roots, const std
     return nullptr;
 }
 
-void LoadContext::ApplyComponent(SceneNode& node, const json& j, const std::string& path, size_t index) {
+void LoadContext::ApplyComponent(SceneNode& node, const json& j, const std::string& path,
+                                 size_t index) {
     std::string where = path + ": component " + std::to_string(index);
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
         Error(where, "expected {\"type\": name, \"fields\": {...}}");
@@ -361,16 +382,21 @@ void LoadContext::ApplyComponent(SceneNode& node, const json& j, const std::stri
         return;
     }
     for (auto& [key, value] : j.items())
-        if (key != "type" && key != "fields" && key != "enabled") Error(where, "unknown key '" + key + "'");
+        if (key != "type" && key != "fields" && key != "enabled")
+            Error(where, "unknown key '" + key + "'");
     if (j.contains("enabled")) {
-        if (j["enabled"].is_boolean()) component->SetEnabled(j["enabled"].get<bool>());
-        else Error(where + ".enabled", "expected true or false, found " + Describe(j["enabled"]));
+        if (j["enabled"].is_boolean())
+            component->SetEnabled(j["enabled"].get<bool>());
+        else
+            Error(where + ".enabled", "expected true or false, found " + Describe(j["enabled"]));
     }
     static const json empty = json::object();
     const json* fields = &empty;
     if (j.contains("fields")) {
-        if (j["fields"].is_object()) fields = &j["fields"];
-        else Error(where, "expected \"fields\" to be an object, found " + Describe(j["fields"]));
+        if (j["fields"].is_object())
+            fields = &j["fields"];
+        else
+            Error(where, "expected \"fields\" to be an object, found " + Describe(j["fields"]));
     }
     FieldApplier values(*this, *fields, where, Phase::Values);
     component->Reflect(values);
@@ -382,15 +408,18 @@ void LoadContext::ApplyComponent(SceneNode& node, const json& j, const std::stri
 
 std::unique_ptr<SceneNode> LoadContext::BuildNode(const json& j, const std::string& parentPath) {
     if (!j.is_object()) {
-        Error(parentPath.empty() ? "/" : parentPath, "expected a node object, found " + Describe(j));
+        Error(parentPath.empty() ? "/" : parentPath,
+              "expected a node object, found " + Describe(j));
         return nullptr;
     }
-    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    std::string name =
+        j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
     std::string path = parentPath + "/" + name;
     if (name.empty()) Error(path, "a node needs a \"name\" text");
     auto node = std::make_unique<SceneNode>(name);
-    static const std::set<std::string> keys = {"name",     "tag",   "layer",      "active",  "position",
-                                               "rotation", "scale", "components", "children"};
+    static const std::set<std::string> keys = {"name",   "tag",        "layer",
+                                               "active", "position",   "rotation",
+                                               "scale",  "components", "children"};
     for (auto& [key, value] : j.items())
         if (!keys.count(key)) Error(path, "unknown key '" + key + "'");
 
@@ -423,20 +452,25 @@ std::unique_ptr<SceneNode> LoadContext::BuildNode(const json& j, const std::stri
 
     node->tag = tag;
     int layerIndex = Layers::NameToLayer(layer);
-    if (layerIndex < 0) Error(path + ".layer", "no layer named '" + layer + "'");
-    else node->layer = layerIndex;
+    if (layerIndex < 0)
+        Error(path + ".layer", "no layer named '" + layer + "'");
+    else
+        node->layer = layerIndex;
     node->GetTransform().SetLocalPosition(position);
     node->GetTransform().SetLocalRotation(rotation);
     node->GetTransform().SetLocalScale(scale);
     if (!active) node->SetActive(false);
 
     if (j.contains("components")) {
-        if (!j["components"].is_array()) Error(path, "expected \"components\" to be a list");
+        if (!j["components"].is_array())
+            Error(path, "expected \"components\" to be a list");
         else
-            for (size_t i = 0; i < j["components"].size(); ++i) ApplyComponent(*node, j["components"][i], path, i);
+            for (size_t i = 0; i < j["components"].size(); ++i)
+                ApplyComponent(*node, j["components"][i], path, i);
     }
     if (j.contains("children")) {
-        if (!j["children"].is_array()) Error(path, "expected \"children\" to be a list");
+        if (!j["children"].is_array())
+            Error(path, "expected \"children\" to be a list");
         else
             for (auto& c : j["children"])
                 if (auto child = BuildNode(c, path)) node->AdoptChild(std::move(child));
@@ -490,8 +524,9 @@ std::shared_ptr<NodeTemplate> BuildTemplate(const json& j, LoadContext& ctx) {
 
 namespace SceneLoader {
 
-bool LoadText(const std::string& text, const std::string& label, const std::filesystem::path& baseDir,
-              Scene& scene, std::vector<std::string>* errors) {
+bool LoadText(const std::string& text, const std::string& label,
+              const std::filesystem::path& baseDir, Scene& scene,
+              std::vector<std::string>* errors) {
     LoadContext ctx(label, scene);
     json doc = ParseFile(text, ctx);
     if (ctx.Ok() && !doc.is_object()) ctx.Error("/", "expected an object with \"nodes\"");
@@ -500,10 +535,12 @@ bool LoadText(const std::string& text, const std::string& label, const std::file
         return false;
     }
     for (auto& [key, value] : doc.items())
-        if (key != "layers" && key != "templates" && key != "nodes") ctx.Error("/", "unknown key '" + key + "'");
+        if (key != "layers" && key != "templates" && key != "nodes")
+            ctx.Error("/", "unknown key '" + key + "'");
 
     if (doc.contains("layers")) {
-        if (!doc["layers"].is_object()) ctx.Error("/layers", "expected {\"index\": \"name\"}");
+        if (!doc["layers"].is_object())
+            ctx.Error("/layers", "expected {\"index\": \"name\"}");
         else
             for (auto& [key, value] : doc["layers"].items()) {
                 int index = -1;
@@ -513,7 +550,9 @@ bool LoadText(const std::string& text, const std::string& label, const std::file
                 }
                 if (index < 1 || index >= Layers::Count || !value.is_string() ||
                     !Layers::SetName(index, value.get<std::string>()))
-                    ctx.Error("/layers." + key, "expected a layer index 1-31 and an unused name, found " + Describe(value));
+                    ctx.Error(
+                        "/layers." + key,
+                        "expected a layer index 1-31 and an unused name, found " + Describe(value));
             }
     }
 
@@ -543,7 +582,8 @@ bool LoadText(const std::string& text, const std::string& label, const std::file
     }
 
     std::vector<std::unique_ptr<SceneNode>> trees;
-    if (!doc.contains("nodes") || !doc["nodes"].is_array()) ctx.Error("/", "expected \"nodes\" to be a list");
+    if (!doc.contains("nodes") || !doc["nodes"].is_array())
+        ctx.Error("/", "expected \"nodes\" to be a list");
     else
         for (auto& n : doc["nodes"])
             if (auto tree = ctx.BuildNode(n, "")) trees.push_back(std::move(tree));

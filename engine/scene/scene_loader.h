@@ -17,12 +17,14 @@ namespace SceneLoader {
 // the scene file), then its nodes, which wake once all are built. On any error
 // nothing is added to the scene, each error is logged as
 // "scene: <file>: <node path>: <what>" and false is returned.
-bool Load(const std::filesystem::path& file, Scene& scene, std::vector<std::string>* errors = nullptr);
+bool Load(const std::filesystem::path& file, Scene& scene,
+          std::vector<std::string>* errors = nullptr);
 
 // The same from text; `label` stands for the file in messages and `baseDir`
 // resolves template files.
-bool LoadText(const std::string& text, const std::string& label, const std::filesystem::path& baseDir,
-              Scene& scene, std::vector<std::string>* errors = nullptr);
+bool LoadText(const std::string& text, const std::string& label,
+              const std::filesystem::path& baseDir, Scene& scene,
+              std::vector<std::string>* errors = nullptr);
 
 // Loads one node tree as a template named after its root node. Templates it
 // names must already be known to `scene`. Null on error (logged as above).

@@ -5,7 +5,9 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 
-void Transform::Touch() { ++_version; }
+void Transform::Touch() {
+    ++_version;
+}
 
 unsigned Transform::PoseVersion() const {
     unsigned v = 0;
@@ -132,7 +134,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (self._scene) self._scene->NodeActivityChanged(self, wasActive);
 }
 
-int Transform::ChildCount() const { return int(_node->_children.size()); }
+int Transform::ChildCount() const {
+    return int(_node->_children.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount()) return nullptr;
@@ -158,8 +162,12 @@ void Transform::SetSiblingIndex(int index) {
     v.insert(v.begin() + index, std::move(owned));
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 Transform* Transform::Find(std::string_view path) const {
     const SceneNode* cur = _node;

@@ -20,7 +20,9 @@ int FrameClock::BeginFrame(float realElapsed) {
     return steps;
 }
 
-void FrameClock::SetInFixedStep(bool on) { _inFixedStep = on; }
+void FrameClock::SetInFixedStep(bool on) {
+    _inFixedStep = on;
+}
 
 namespace {
 FrameClock gFallbackClock;
@@ -28,6 +30,10 @@ FrameClock* gClock = &gFallbackClock;
 }  // namespace
 
 namespace Time {
-FrameClock& Clock() { return *gClock; }
-void SetClock(FrameClock* clock) { gClock = clock ? clock : &gFallbackClock; }
+FrameClock& Clock() {
+    return *gClock;
+}
+void SetClock(FrameClock* clock) {
+    gClock = clock ? clock : &gFallbackClock;
+}
 }  // namespace Time

@@ -40,12 +40,28 @@ private:
 namespace Time {
 FrameClock& Clock();
 void SetClock(FrameClock* clock);
-inline float DeltaTime() { return Clock().DeltaTime(); }
-inline float UnscaledDeltaTime() { return Clock().UnscaledDeltaTime(); }
-inline float FixedDeltaTime() { return FrameClock::FixedDeltaTime; }
-inline double GameTime() { return Clock().Time(); }
-inline double UnscaledTime() { return Clock().UnscaledTime(); }
-inline uint64_t FrameCount() { return Clock().FrameCount(); }
-inline float TimeScale() { return Clock().TimeScale(); }
-inline void SetTimeScale(float s) { Clock().SetTimeScale(s); }
+inline float DeltaTime() {
+    return Clock().DeltaTime();
+}
+inline float UnscaledDeltaTime() {
+    return Clock().UnscaledDeltaTime();
+}
+inline float FixedDeltaTime() {
+    return FrameClock::FixedDeltaTime;
+}
+inline double GameTime() {
+    return Clock().Time();
+}
+inline double UnscaledTime() {
+    return Clock().UnscaledTime();
+}
+inline uint64_t FrameCount() {
+    return Clock().FrameCount();
+}
+inline float TimeScale() {
+    return Clock().TimeScale();
+}
+inline void SetTimeScale(float s) {
+    Clock().SetTimeScale(s);
+}
 }  // namespace Time

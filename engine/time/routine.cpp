@@ -58,7 +58,9 @@ void RoutineState::Resume() {
     if (_stopRequested || _handle.done()) Finish();
 }
 
-static RoutineState& StateOf(Routine::Handle h) { return *h.promise().state; }
+static RoutineState& StateOf(Routine::Handle h) {
+    return *h.promise().state;
+}
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
     RoutineState& s = StateOf(h);
@@ -128,9 +130,15 @@ void RoutineScheduler::Update() {
         bool due = false;
         switch (s->_wait) {
             case WaitKind::None:
-            case WaitKind::NextFrame: due = true; break;
-            case WaitKind::Seconds: due = now + eps >= s->_target; break;
-            case WaitKind::SecondsUnscaled: due = nowUnscaled + eps >= s->_target; break;
+            case WaitKind::NextFrame:
+                due = true;
+                break;
+            case WaitKind::Seconds:
+                due = now + eps >= s->_target;
+                break;
+            case WaitKind::SecondsUnscaled:
+                due = nowUnscaled + eps >= s->_target;
+                break;
             case WaitKind::Until:
                 try {
                     due = !s->_until || s->_until();
@@ -149,9 +157,9 @@ void RoutineScheduler::Update() {
             auto& hr = s->_host->_routines;
             hr.erase(std::remove(hr.begin(), hr.end(), s), hr.end());
         }
-    _routines.erase(std::remove_if(_routines.begin(), _routines.end(),
-                                   [](auto& s) { return s->_done; }),
-                    _routines.end());
+    _routines.erase(
+        std::remove_if(_routines.begin(), _routines.end(), [](auto& s) { return s->_done; }),
+        _routines.end());
 }
 
 void RoutineScheduler::Clear() {

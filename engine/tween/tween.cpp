@@ -13,46 +13,76 @@ float EaseValue(Ease e, float t) {
     auto outBounce = [](float x) {
         constexpr float n1 = 7.5625f, d1 = 2.75f;
         if (x < 1 / d1) return n1 * x * x;
-        if (x < 2 / d1) { x -= 1.5f / d1; return n1 * x * x + 0.75f; }
-        if (x < 2.5f / d1) { x -= 2.25f / d1; return n1 * x * x + 0.9375f; }
+        if (x < 2 / d1) {
+            x -= 1.5f / d1;
+            return n1 * x * x + 0.75f;
+        }
+        if (x < 2.5f / d1) {
+            x -= 2.25f / d1;
+            return n1 * x * x + 0.9375f;
+        }
         x -= 2.625f / d1;
         return n1 * x * x + 0.984375f;
     };
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * Pi / 2);
-        case Ease::OutSine: return std::sin(t * Pi / 2);
-        case Ease::InOutSine: return -(std::cos(Pi * t) - 1) / 2;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-        case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-        case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-        case Ease::InQuint: return t * t * t * t * t;
-        case Ease::OutQuint: return 1 - std::pow(1 - t, 5.0f);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * Pi / 2);
+        case Ease::OutSine:
+            return std::sin(t * Pi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(Pi * t) - 1) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InQuart:
+            return t * t * t * t;
+        case Ease::OutQuart:
+            return 1 - std::pow(1 - t, 4.0f);
+        case Ease::InOutQuart:
+            return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
+        case Ease::InQuint:
+            return t * t * t * t * t;
+        case Ease::OutQuint:
+            return 1 - std::pow(1 - t, 5.0f);
         case Ease::InOutQuint:
             return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
-        case Ease::InExpo: return t == 0 ? 0 : std::pow(2.0f, 10 * t - 10);
-        case Ease::OutExpo: return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+        case Ease::InExpo:
+            return t == 0 ? 0 : std::pow(2.0f, 10 * t - 10);
+        case Ease::OutExpo:
+            return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             if (t == 0 || t == 1) return t;
-            return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-        case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+            return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2
+                            : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1 - (t - 1) * (t - 1));
         case Ease::InOutCirc:
             return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
                             : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack:
+            return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
         case Ease::InOutBack:
             return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c2 + 1) * 2 * t - c2)) / 2
                             : (std::pow(2 * t - 2, 2.0f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
-        case Ease::InBounce: return 1 - outBounce(1 - t);
-        case Ease::OutBounce: return outBounce(t);
+        case Ease::InBounce:
+            return 1 - outBounce(1 - t);
+        case Ease::OutBounce:
+            return outBounce(t);
         case Ease::InOutBounce:
             return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
     }
@@ -136,8 +166,7 @@ public:
 protected:
     void OnStart() override { _start = _getter ? _getter() : 0; }
     void Apply(float t) override {
-        if (_setter)
-            _setter(RoundToInt(float(_start) + float(_end - _start) * EaseValue(ease, t)));
+        if (_setter) _setter(RoundToInt(float(_start) + float(_end - _start) * EaseValue(ease, t)));
     }
 
 private:
@@ -267,8 +296,8 @@ void SequenceCore::Apply(float) {
         }
         if (it.tween->Ended()) continue;
         TweenCore& child = *it.tween;
-        float consumed = child._delayElapsed >= child.delay ? child.delay + child.elapsed
-                                                             : child._delayElapsed;
+        float consumed =
+            child._delayElapsed >= child.delay ? child.delay + child.elapsed : child._delayElapsed;
         float step = (elapsed - it.at) - consumed;
         child.Advance(std::max(step, 0.0f));
     }
@@ -310,10 +339,18 @@ void Tween::Kill(bool complete) {
     else
         _core->Kill();
 }
-bool Tween::IsActive() const { return _core && !_core->Ended(); }
-bool Tween::IsComplete() const { return _core && _core->Completed(); }
-float Tween::Duration() const { return _core ? _core->Duration() : 0; }
-float Tween::Elapsed() const { return _core ? _core->elapsed : 0; }
+bool Tween::IsActive() const {
+    return _core && !_core->Ended();
+}
+bool Tween::IsComplete() const {
+    return _core && _core->Completed();
+}
+float Tween::Duration() const {
+    return _core ? _core->Duration() : 0;
+}
+float Tween::Elapsed() const {
+    return _core ? _core->elapsed : 0;
+}
 
 TweenSequence::TweenSequence(std::shared_ptr<SequenceCore> core) : _core(std::move(core)) {}
 
@@ -337,7 +374,8 @@ TweenSequence& TweenSequence::Append(Tween t) {
 TweenSequence& TweenSequence::Join(Tween t) {
     if (_core && t.Core()) {
         Adopt(*_core, t, _core->lastStart);
-        _core->end = std::max(_core->end, _core->lastStart + t.Core()->Duration() + t.Core()->delay);
+        _core->end =
+            std::max(_core->end, _core->lastStart + t.Core()->Duration() + t.Core()->delay);
     }
     return *this;
 }
@@ -379,10 +417,18 @@ TweenSequence& TweenSequence::OnComplete(std::function<void()> cb) {
     if (_core) _core->onComplete = std::move(cb);
     return *this;
 }
-void TweenSequence::Kill(bool complete) { AsTween().Kill(complete); }
-bool TweenSequence::IsActive() const { return _core && !_core->Ended(); }
-float TweenSequence::Duration() const { return _core ? _core->Duration() : 0; }
-Tween TweenSequence::AsTween() const { return Tween(_core); }
+void TweenSequence::Kill(bool complete) {
+    AsTween().Kill(complete);
+}
+bool TweenSequence::IsActive() const {
+    return _core && !_core->Ended();
+}
+float TweenSequence::Duration() const {
+    return _core ? _core->Duration() : 0;
+}
+Tween TweenSequence::AsTween() const {
+    return Tween(_core);
+}
 
 // ---- factories ----
 
@@ -409,8 +455,7 @@ Tween Path(Transform& target, std::vector<Vec3> waypoints, float duration, PathT
 }
 Tween MoveTo(Transform& target, Vec3 end, float duration) {
     Ref<Transform> t(&target);
-    return ToVec3([t] { return t->Position(); }, [t](Vec3 v) { t->SetPosition(v); }, end,
-                  duration)
+    return ToVec3([t] { return t->Position(); }, [t](Vec3 v) { t->SetPosition(v); }, end, duration)
         .SetLink(target.Node());
 }
 Tween ScaleTo(Transform& target, Vec3 end, float duration) {
@@ -424,7 +469,9 @@ TweenSequence Sequence() {
     TweenManager::Instance().Add(core);
     return TweenSequence(core);
 }
-Tween Delay(float seconds) { return Register(std::make_shared<DelayTween>(seconds)); }
+Tween Delay(float seconds) {
+    return Register(std::make_shared<DelayTween>(seconds));
+}
 
 }  // namespace Tweens
 
@@ -435,7 +482,9 @@ TweenManager& TweenManager::Instance() {
     return manager;
 }
 
-void TweenManager::Add(std::shared_ptr<TweenCore> core) { _tweens.push_back(std::move(core)); }
+void TweenManager::Add(std::shared_ptr<TweenCore> core) {
+    _tweens.push_back(std::move(core));
+}
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     _scratch.assign(_tweens.begin(), _tweens.end());

@@ -16,15 +16,33 @@ class Transform;
 
 enum class Ease {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InBack, OutBack, InOutBack,
-    InBounce, OutBounce, InOutBounce,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InBounce,
+    OutBounce,
+    InOutBounce,
 };
 
 // Eased progress for t in [0, 1].
@@ -95,8 +113,7 @@ namespace Tweens {
 // Animates from getter() (read when the tween starts) to `end` over `duration` seconds.
 Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
          float duration);
-Tween ToInt(std::function<int()> getter, std::function<void(int)> setter, int end,
-            float duration);
+Tween ToInt(std::function<int()> getter, std::function<void(int)> setter, int end, float duration);
 Tween ToVec3(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 end,
              float duration);
 // Moves `target`'s world position from where it is at start through `waypoints`.

@@ -1,3 +1,4 @@
+// Panel animation states: sampling clips, switching states, applying scale and opacity.
 #include "engine/ui/animator.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Button clicks: scene bindings resolved by registered operation, then code listeners.
 #include "engine/ui/button.h"
 
 #include "engine/log/log.h"

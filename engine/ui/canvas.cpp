@@ -1,3 +1,4 @@
+// Canvases, the scaler, and the walk that lays out and orders what the canvases draw.
 #include "engine/ui/canvas.h"
 
 #include <algorithm>

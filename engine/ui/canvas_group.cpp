@@ -1,3 +1,4 @@
+// Canvas groups: opacity and interaction switches combined over a node and its ancestors.
 #include "engine/ui/canvas_group.h"
 
 #include "engine/scene/scene_node.h"

@@ -1,3 +1,4 @@
+// Pointer routing: hit tests in draw order and the press, drag, release and click events.
 #include "engine/ui/event_system.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// On-screen sticks: finger offset in background radii, and the floating background.
 #include "engine/ui/floating_joystick.h"
 
 #include "engine/scene/scene_node.h"

@@ -1,3 +1,4 @@
+// The graphic base: mesh building with modifiers, drawn opacity, cross-fades, hit tests.
 #include "engine/ui/graphic.h"
 
 #include "engine/scene/scene_node.h"

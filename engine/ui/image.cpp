@@ -1,3 +1,4 @@
+// Image and raw image meshes, including the horizontal, vertical and radial fills.
 #include "engine/ui/image.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The outline effect: four offset copies of the graphic mesh behind it.
 #include "engine/ui/outline.h"
 
 #include "engine/scene/scene_node.h"

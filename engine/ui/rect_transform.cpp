@@ -1,3 +1,4 @@
+// Rectangle layout: anchor reference, size, placement kept across parent resizes, projection.
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Text label fields.
 #include "engine/ui/text.h"
 
 void Text::Reflect(FieldVisitor& v) {

@@ -1,3 +1,4 @@
+// The UI module: per-frame layout and pointer routing; registration of the UI components.
 #include "engine/ui/ui_module.h"
 
 #include "engine/scene/component_registry.h"
@@ -5,6 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/empty_raycast.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -36,6 +38,7 @@ void UIModule::Layout(Scene& scene) {
 
 void RegisterUIComponents() {
     ComponentRegistry::Register<RectTransform>();
+    ComponentRegistry::Register<EmptyRaycast>();
     ComponentRegistry::Register<Canvas>();
     ComponentRegistry::Register<CanvasScaler>();
     ComponentRegistry::Register<CanvasGroup>();

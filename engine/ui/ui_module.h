@@ -9,7 +9,8 @@
 class UIModule : public EngineModule {
 public:
     // The pointer for the coming frame. Press and release edges are used by one frame; the
-    // held flag and the position stay until the next feed.
+    // held flag and the position stay until the next feed (a mouse hovering stays "over" what
+    // is under it).
     void FeedPointer(const PointerState& pointer);
     const PointerState& Pointer() const { return _pointer; }
     EventSystem& Events() { return _events; }
@@ -24,6 +25,7 @@ public:
 
 private:
     PointerState _pointer;
+    bool _fed = false;
     EventSystem _events;
 };
 

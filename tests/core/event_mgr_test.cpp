@@ -1,10 +1,11 @@
+#include "core/events/event_mgr.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/events/event_mgr.h"
 #include "core/tessel/observable.h"
 #include "core/tessel/observable_life.h"
 #include "core/tessel/singleton_mono.h"
@@ -134,7 +135,8 @@ TEST_F(BusFixture, WalkFollowsTheLiveList) {
 
 TEST_F(BusFixture, ThrowingHandlerEndsTheNotificationAndPropagates) {
     auto* b = Make("b");
-    bus.RegHandler(ELevelLife::OnLevelFail, [](const EventArgs&) { throw std::runtime_error("bad"); });
+    bus.RegHandler(ELevelLife::OnLevelFail,
+                   [](const EventArgs&) { throw std::runtime_error("bad"); });
     bus.RegHandler(ELevelLife::OnLevelFail, b->Handler());
     EXPECT_THROW(bus.Notify(ELevelLife::OnLevelFail), std::runtime_error);
     EXPECT_TRUE(calls.empty());

@@ -1,8 +1,9 @@
+#include "core/mgrs/timer_mgr.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/mgrs/timer_mgr.h"
 #include "core/object_pool.h"
 #include "core/tessel/service_host.h"
 #include "engine/app/engine.h"
@@ -22,7 +23,9 @@ struct HostFixture : ::testing::Test {
     GameRoot* root = nullptr;
     std::vector<float> firedAt;
 
-    void SetUp() override { root = engine.GetScene().CreateNode("GameRoot")->AddComponent<GameRoot>(); }
+    void SetUp() override {
+        root = engine.GetScene().CreateNode("GameRoot")->AddComponent<GameRoot>();
+    }
     void Frames(int n) { engine.RunFrames(n, Dt); }
     std::function<void()> Recorder() {
         return [this] { firedAt.push_back(Time::GameTime()); };
@@ -97,7 +100,8 @@ TEST_F(HostFixture, PausedClockHoldsTheDelay) {
 
 TEST_F(HostFixture, ThrowingCallbackEndsItsTimerAndFreesItsId) {
     LogCapture log;
-    int id = TimerMgr::Ins().StartTimer([] { throw std::runtime_error("callback failed"); }, 0, -1, 0);
+    int id =
+        TimerMgr::Ins().StartTimer([] { throw std::runtime_error("callback failed"); }, 0, -1, 0);
     Frames(3);
     EXPECT_FALSE(TimerMgr::Ins().IsRunning(id));
     EXPECT_EQ(log.Count(LogLevel::Error, "callback failed"), 1);

@@ -76,7 +76,8 @@ TEST(TweenNumberTest, ReportsFallingValuesThenFinishesOnce) {
     Engine engine;
     std::vector<float> values;
     int finished = 0;
-    Tween t = Util::TweenNumber(60, 0, 60, [&](float v) { values.push_back(v); }, [&] { ++finished; });
+    Tween t = Util::TweenNumber(
+        60, 0, 60, [&](float v) { values.push_back(v); }, [&] { ++finished; });
     EXPECT_TRUE(values.empty());  // nothing runs inside the call
     engine.RunSeconds(30, 0.5f);
     ASSERT_FALSE(values.empty());
@@ -90,7 +91,8 @@ TEST(TweenNumberTest, ReportsFallingValuesThenFinishesOnce) {
 TEST(TweenNumberTest, KillOrDestroyedBindStopsWithoutFinishing) {
     Engine engine;
     int updates = 0, finished = 0;
-    Tween t = Util::TweenNumber(1, 0, 1, [&](float) { ++updates; }, [&] { ++finished; });
+    Tween t = Util::TweenNumber(
+        1, 0, 1, [&](float) { ++updates; }, [&] { ++finished; });
     engine.RunFrames(2);
     t.Kill();
     int before = updates;
@@ -98,7 +100,8 @@ TEST(TweenNumberTest, KillOrDestroyedBindStopsWithoutFinishing) {
     EXPECT_EQ(updates, before);
 
     auto* holder = engine.GetScene().CreateNode("holder")->AddComponent<Marker>();
-    Util::TweenNumber(1, 0, 1, nullptr, [&] { ++finished; }, holder);
+    Util::TweenNumber(
+        1, 0, 1, nullptr, [&] { ++finished; }, holder);
     engine.RunFrames(2);
     Destroy(&holder->Node());
     engine.RunFrames(120);

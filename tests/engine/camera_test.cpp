@@ -1,3 +1,4 @@
+// Camera projections and materials.
 #include "engine/render/camera.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,12 @@ TEST_F(CameraFixture, ViewportEdgesFollowTheFieldOfViewAndAspect) {
     Ray centre = cam->ScreenPointToRay({640, 360});
     ExpectNear(centre.direction, {0, 0, 1});
     ExpectNear(centre.origin, {0, 0, 0.3f});
-    // A point behind the camera still maps, with a negative depth.
+    // A point behind the camera still maps, with a negative depth; one in the camera's own
+    // plane maps to a finite point far off the view.
     EXPECT_LT(cam->WorldToViewportPoint({0, 0, -5}).z, 0);
+    Vec3 inPlane = cam->WorldToViewportPoint({1, 0, 0});
+    EXPECT_TRUE(std::isfinite(inPlane.x) && std::isfinite(inPlane.y));
+    EXPECT_GT(inPlane.x, 1);
 
     // A render target sets the aspect; the screen size no longer matters.
     cam->targetTexture = "MapView";

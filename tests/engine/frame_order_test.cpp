@@ -36,8 +36,8 @@ TEST(FrameOrder, PhasesRunInTheDesignedOrderWithinAFrame) {
     engine.RunFrames(1);  // the first frame also runs Start
     j.lines.clear();
     engine.Frame(0.02f);  // exactly one physics step
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"input", "r.FixedUpdate", "physics", "r.Update", "routine",
-                                                 "tween", "r.LateUpdate", "render"}));
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"input", "r.FixedUpdate", "physics", "r.Update",
+                                                 "routine", "tween", "r.LateUpdate", "render"}));
 }
 
 TEST(FrameOrder, StartRunsOnceBeforeTheFirstUpdate) {
@@ -165,8 +165,9 @@ TEST(Tweens, SequenceRunsAppendIntervalAndCallbackInOrder) {
     std::vector<std::string> events;
     float a = 0;
     auto seq = Tweens::Sequence();
-    seq.Append(Tweens::To([] { return 0.0f; }, [&](float v) { a = v; }, 1, 0.5f)
-                   .OnComplete([&] { events.push_back("a done"); }));
+    seq.Append(Tweens::To([] { return 0.0f; }, [&](float v) { a = v; }, 1, 0.5f).OnComplete([&] {
+        events.push_back("a done");
+    }));
     seq.AppendInterval(0.5f);
     seq.AppendCallback([&] { events.push_back("callback"); });
     seq.OnComplete([&] { events.push_back("sequence done"); });
@@ -181,13 +182,19 @@ TEST(Tweens, SequenceRunsAppendIntervalAndCallbackInOrder) {
 TEST(Tweens, StartValueIsReadWhenTheTweenStartsAndIntegersStep) {
     Engine engine;
     float value = 10;
-    Tween t = Tweens::To([&] { return value; }, [&](float v) { value = v; }, 20, 1).SetEase(Ease::Linear);
+    Tween t =
+        Tweens::To([&] { return value; }, [&](float v) { value = v; }, 20, 1).SetEase(Ease::Linear);
     value = 15;  // changed before the first update: the tween starts from here
     engine.RunSeconds(0.5f);
     EXPECT_NEAR(value, 17.5f, 0.3f);
     int coins = 0;
     std::vector<int> seen;
-    Tweens::ToInt([&] { return coins; }, [&](int v) { coins = v; seen.push_back(v); }, 5, 1);
+    Tweens::ToInt([&] { return coins; },
+                  [&](int v) {
+                      coins = v;
+                      seen.push_back(v);
+                  },
+                  5, 1);
     engine.RunSeconds(1.1f);
     EXPECT_EQ(coins, 5);
     for (int v : seen) EXPECT_TRUE(v >= 0 && v <= 5);
@@ -201,7 +208,9 @@ TEST(Tweens, KillAndLinkEndWithoutCompletion) {
     t.Kill();
     EXPECT_FALSE(t.IsActive());
     auto* node = engine.GetScene().CreateNode("linked");
-    Tweens::To([] { return 0.0f; }, [](float) {}, 1, 1).SetLink(*node).OnComplete([&] { ++completed; });
+    Tweens::To([] { return 0.0f; }, [](float) {}, 1, 1).SetLink(*node).OnComplete([&] {
+        ++completed;
+    });
     engine.RunFrames(2);
     Destroy(node);
     engine.RunSeconds(2);

@@ -1,16 +1,17 @@
+#include "engine/log/log.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
-
-#include "engine/log/log.h"
 
 namespace {
 
 TEST(LogTest, FileAndCaptureKeepChineseTextAndLevels) {
-    auto path = std::filesystem::temp_directory_path() / ("tarvo-log-" + std::to_string(getpid()) + ".log");
+    auto path =
+        std::filesystem::temp_directory_path() / ("tarvo-log-" + std::to_string(getpid()) + ".log");
     ASSERT_TRUE(Log::OpenFile(path.string()));
     LogCapture capture;
     Log::Info("第   0   关开始！！！");

@@ -3,9 +3,18 @@
 #include "engine/math/vec.h"
 
 TEST(RoundToInt, SendsHalvesToTheEvenNeighbour) {
-    struct Case { float in; int out; };
-    for (Case c : {Case{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {3.5f, 4}, {-1.5f, -2},
-                   {2.4f, 2}, {2.6f, 3}}) {
+    struct Case {
+        float in;
+        int out;
+    };
+    for (Case c : {Case{0.5f, 0},
+                   {1.5f, 2},
+                   {2.5f, 2},
+                   {-0.5f, 0},
+                   {3.5f, 4},
+                   {-1.5f, -2},
+                   {2.4f, 2},
+                   {2.6f, 3}}) {
         EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
     }
 }

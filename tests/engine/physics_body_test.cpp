@@ -20,6 +20,9 @@ struct BodyTest : PhysicsFixture {
 struct WallCase {
     float speed;      // world units per second
     float thickness;  // of the wall, world units
+    friend void PrintTo(const WallCase& c, std::ostream* os) {
+        *os << c.speed << " units/s into a wall " << c.thickness << " thick";
+    }
 };
 
 struct DrivenIntoWall : BodyTest, ::testing::WithParamInterface<WallCase> {};
@@ -67,6 +70,29 @@ TEST_F(BodyTest, MovesAtTheAskedSpeedOverTheGround) {
     EXPECT_LT(bike->GetComponent<Rigidbody>()->Velocity().Length(), 0.05f);
 }
 
+TEST_F(BodyTest, DrivesAcrossTheSeamOfTwoGroundTiles) {
+    for (int i = 0; i < 4; ++i) BoxNode("Tile", {i * 2.0f, -0.5f, 0}, {2, 1, 2});
+    SceneNode* bike = Bike({0, 0.5f, 0});
+    Steps(20);
+    auto* driver = bike->AddComponent<Driver>();
+    driver->velocity = {5, 0, 0};
+    Steps(50);
+    EXPECT_NEAR(bike->GetTransform().Position().x, 5, 0.05f);
+}
+
+TEST_F(BodyTest, DrivenAslantIntoAWallSlidesAlongIt) {
+    Ground();
+    BoxNode("Wall", {6.5f, 1, 0}, {1, 2, 40})->tag = "Wall";
+    SceneNode* bike = Bike({0, 0.5f, 0});
+    Steps(5);
+    auto* driver = bike->AddComponent<Driver>();
+    driver->velocity = {5, 0, 5};
+    Steps(100);
+    Vec3 p = bike->GetTransform().Position();
+    EXPECT_NEAR(p.x + 0.5f, 6, 0.05f);
+    EXPECT_GT(p.z, 9.5f);
+}
+
 TEST_F(BodyTest, GravityDropsABodyOntoTheGroundWhereItRests) {
     Ground();
     SceneNode* crate = Bike({0, 3, 0});
@@ -78,6 +104,9 @@ TEST_F(BodyTest, GravityDropsABodyOntoTheGroundWhereItRests) {
 struct FreezeCase {
     bool freezeY;
     bool turns;
+    friend void PrintTo(const FreezeCase& c, std::ostream* os) {
+        *os << (c.freezeY ? "frozen" : "free") << " about y";
+    }
 };
 struct FrozenAxis : BodyTest, ::testing::WithParamInterface<FreezeCase> {};
 

@@ -96,7 +96,8 @@ TEST_F(SceneFixture, InstantiateCopiesFieldsRemapsInnerReferencesAndWakesAtOnce)
     ASSERT_NE(cr, nullptr);
     EXPECT_EQ(cr->number, 7);
     EXPECT_EQ(cr->label, "enemy");
-    SceneNode* copyEye = copy->GetTransform().Find("Eye") ? &copy->GetTransform().Find("Eye")->Node() : nullptr;
+    SceneNode* copyEye =
+        copy->GetTransform().Find("Eye") ? &copy->GetTransform().Find("Eye")->Node() : nullptr;
     ASSERT_NE(copyEye, nullptr);
     EXPECT_EQ(copyEye->name, "Eye");  // only the root gets the suffix
     EXPECT_TRUE(cr->target == Ref<SceneNode>(copyEye));

@@ -1,10 +1,11 @@
+#include "engine/scene/scene_loader.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/engine.h"
 #include "engine/log/log.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/layers.h"
-#include "engine/scene/scene_loader.h"
 #include "tests/engine/recording_component.h"
 
 namespace {
@@ -21,7 +22,9 @@ struct LoaderFixture : ::testing::Test {
         Layers::Reset();
     }
     void TearDown() override { Layers::Reset(); }
-    bool Load(const std::string& text) { return SceneLoader::LoadText(text, "test.json", Fixtures, scene, &errors); }
+    bool Load(const std::string& text) {
+        return SceneLoader::LoadText(text, "test.json", Fixtures, scene, &errors);
+    }
 };
 
 TEST_F(LoaderFixture, LoadsNodesFieldsReferencesLayersAndTemplates) {
@@ -48,7 +51,8 @@ TEST_F(LoaderFixture, LoadsNodesFieldsReferencesLayersAndTemplates) {
     SceneNode* copy = scene.Instantiate(*coin);
     EXPECT_EQ(copy->name, "Coin(Clone)");
     // The template's reference into its own tree points into the copy.
-    EXPECT_EQ(copy->GetComponent<Recording>()->target.Get(), &copy->GetTransform().Find("Shine")->Node());
+    EXPECT_EQ(copy->GetComponent<Recording>()->target.Get(),
+              &copy->GetTransform().Find("Shine")->Node());
     EXPECT_NEAR(copy->GetTransform().LocalScale().x, 2.0f, 1e-6f);
 }
 
@@ -61,12 +65,14 @@ TEST_F(LoaderFixture, EveryErrorNamesTheFileTheNodePathAndTheField) {
         ]}]})"));
     std::vector<std::string> expected = {
         "scene: test.json: /Canvas/Joystick: Test::Recording: unknown field 'radious'",
-        "scene: test.json: /Canvas/Joystick: Test::Recording.number: expected an integer, found \"x\"",
+        "scene: test.json: /Canvas/Joystick: Test::Recording.number: expected an integer, found "
+        "\"x\"",
         "scene: test.json: /Canvas/Bar.layer: no layer named 'Nowhere'",
         "scene: test.json: /Canvas/Bar: Test::Missing: unknown component type 'Test::Missing'",
         "scene: test.json: /Canvas/Link: Test::Recording.target: no node at '/Canvas/Gone'",
     };
-    for (auto& e : expected) EXPECT_NE(std::find(errors.begin(), errors.end(), e), errors.end()) << e;
+    for (auto& e : expected)
+        EXPECT_NE(std::find(errors.begin(), errors.end(), e), errors.end()) << e;
     EXPECT_EQ(errors.size(), expected.size());
     EXPECT_EQ(scene.FindPath("Canvas"), nullptr);  // nothing half-loaded
 }

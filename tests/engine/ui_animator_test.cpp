@@ -1,3 +1,4 @@
+// The panel animation state machine.
 #include <gtest/gtest.h>
 
 #include "engine/log/log.h"

@@ -1,3 +1,4 @@
+// Pointer routing, hit tests, buttons and the pointer-over answer.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

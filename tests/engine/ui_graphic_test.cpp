@@ -1,3 +1,4 @@
+// Graphic meshes, outlines, opacity and draw order.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The floating on-screen stick.
 #include <gtest/gtest.h>
 
 #include <cmath>

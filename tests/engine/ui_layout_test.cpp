@@ -1,3 +1,4 @@
+// Canvas scaling and rectangle layout.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "logic/game_config_mgr.h"
 
-#include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "engine/settings/settings_store.h"
-#include "logic/game_config_mgr.h"
 
 using Logic::GameConfigMgr;
 

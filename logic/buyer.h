@@ -1,0 +1,52 @@
+// A buyer: places an order at a random idle shop, waits for the goods and times
+// out when its waiting time runs out.
+#pragma once
+
+#include <cstdint>
+
+#include "core/events/event_args.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene_node.h"
+#include "engine/tween/tween.h"
+#include "logic/shop.h"
+
+namespace Logic {
+
+enum class BuyerState : int32_t {
+    Idle = 0,       // no open order; may be chosen for the next one
+    WaitOrder = 1,  // waiting for the goods of its order
+};
+
+class Buyer final : public Component {
+    TARVO_COMPONENT("Logic::Buyer")
+public:
+    Ref<SceneNode>
+        objWaitMark;  // set in the scene: the mark over the buyer; the coin effect starts there
+    Ref<SceneNode> objMapMark;               // child "MapMark": the buyer's marker on the map
+    Tween tweenerOnUpdateRemainderDuration;  // the running waiting countdown
+
+    void Reflect(FieldVisitor& v) override;
+
+    BuyerState CurState() const { return curState; }
+    // Stores the state, then refreshes the marks.
+    void SetCurState(BuyerState state);
+
+    void OnInit();
+    // Places an order at a random idle shop. With no idle shop there is nothing to
+    // order from: no order is opened and a warning is logged.
+    void XiaDan();
+    void OnUpdateRemainderDuration(float remainderWaitDuration);
+    void OnOrderTimeOut();
+    void OnOrderSongDa(const Core::EventArgs& obj);
+    void OnLevelReset(const Core::EventArgs&);
+    void OnUpdateBuyerState();
+
+private:
+    void StopCountdown();
+
+    BuyerState curState = BuyerState::Idle;
+    int _curOrderMaxWaitDuration = 0;  // seconds of waiting drawn for the current order
+    Ref<Shop> _targetShop;             // the shop of the current (or last) order
+};
+
+}  // namespace Logic

@@ -1,0 +1,68 @@
+// The calls the delivery rules make into the presentation side: the game screens
+// (coin balance, panels, coin effect), the audio manager and the UI widgets the
+// rules write to. The presentation components fill these in when they wake; a hook
+// left empty does nothing, so the rules run (and are tested) without any screen.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/tessel/singleton.h"
+#include "engine/math/vec.h"
+
+class GameRoot;
+class SceneNode;
+
+namespace Logic {
+
+// The audio manager's two sources the rules play on.
+enum class AudioSourceId { BackgroundMusic, EffectSource };
+
+class Presentation final : public Tessel::Singleton<Presentation> {
+public:
+    // Game-screen controller.
+    std::function<void(GameRoot&)> initScreens;  // start-up step after the level table
+    std::function<void(int)> setCoin;            // persisted coin balance write
+    std::function<void(int)> popLevelInfo;       // intro panel of a level index
+    std::function<void()> popWinPanel;
+    std::function<void()> popFailPanel;
+    std::function<void(Vec3, int)> showMoneyEffect;  // coin flight from a world point, count
+    // Audio manager.
+    std::function<void(const std::string&, AudioSourceId, bool)>
+        playSoundByName;  // clip, source, loop
+    std::function<void(const std::string&)> playUISound;
+    // UI widgets: an image's fill amount (0..1) and sprite, and the face-the-camera
+    // effect of a world-space bar.
+    std::function<void(SceneNode&, float)> setFillAmount;
+    std::function<void(SceneNode&, const std::string&)> setSprite;
+    std::function<void(SceneNode&)> faceMainCamera;
+
+    void InitScreens(GameRoot& root) const { Call(initScreens, root); }
+    void SetCoin(int coin) const { Call(setCoin, coin); }
+    void PopLevelInfo(int levelIndex) const { Call(popLevelInfo, levelIndex); }
+    void PopWinPanel() const { Call(popWinPanel); }
+    void PopFailPanel() const { Call(popFailPanel); }
+    void ShowMoneyEffect(Vec3 worldPos, int coinCount) const {
+        Call(showMoneyEffect, worldPos, coinCount);
+    }
+    void PlaySoundByName(const std::string& clip, AudioSourceId source, bool loop) const {
+        Call(playSoundByName, clip, source, loop);
+    }
+    void PlayUISound(const std::string& clip) const { Call(playUISound, clip); }
+    void SetFillAmount(SceneNode& image, float amount) const { Call(setFillAmount, image, amount); }
+    void SetSprite(SceneNode& node, const std::string& sprite) const {
+        Call(setSprite, node, sprite);
+    }
+    void FaceMainCamera(SceneNode& bar) const { Call(faceMainCamera, bar); }
+
+private:
+    friend class Tessel::Singleton<Presentation>;
+    Presentation() = default;
+
+    template <class F, class... A>
+    static void Call(const F& hook, A&&... args) {
+        if (hook) hook(std::forward<A>(args)...);
+    }
+};
+
+}  // namespace Logic

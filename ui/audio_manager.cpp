@@ -1,0 +1,105 @@
+#include "ui/audio_manager.h"
+
+#include "engine/audio/audio_module.h"
+#include "engine/settings/settings_store.h"
+#include "engine/tween/tween.h"
+#include "logic/presentation.h"
+
+void AudioManager::Reflect(FieldVisitor& v) {
+    v.Field("clips", _clipNames);
+    v.Field("uiSource", uiSource);
+    v.Field("backgroundMusic", backgroundMusic);
+    v.Field("effectSource", effectSource);
+    v.Field("soundOn", soundOn);
+}
+
+// The rules reach the sounds through their presentation hooks; each hook asks for
+// the manager that woke last, as the rules would through Ins.
+void AudioManager::Awake() {
+    SingletonMono<AudioManager>::Awake();
+    if (!_clipNames.empty()) {
+        clips.clear();
+        if (AudioModule* audio = AudioModule::Current())
+            for (const std::string& name : _clipNames)
+                if (auto clip = audio->Clips().Get(name)) clips.push_back(std::move(clip));
+    }
+    auto& hooks = Logic::Presentation::Ins();
+    hooks.playSoundByName = [](const std::string& clip, Logic::AudioSourceId source, bool loop) {
+        AudioManager& audio = *Ins;
+        audio.PlaySoundByName(clip,
+                              source == Logic::AudioSourceId::BackgroundMusic
+                                  ? audio.backgroundMusic
+                                  : audio.effectSource,
+                              loop);
+    };
+    hooks.playUISound = [](const std::string& clip) { Ins->PlayUISound(clip); };
+}
+
+void AudioManager::Start() {
+    OnInit();
+}
+
+// Music has no switch of its own: its setting is read and left unused.
+void AudioManager::OnInit() {
+    SettingsStore& settings = SettingsStore::Main();
+    [[maybe_unused]] int musicOn = settings.GetInt(MusicOnKey, 1);
+    soundOn = settings.GetInt(SoundOnKey, 1) > 0;
+}
+
+void AudioManager::PlaySoundByName(const std::string& clipName, const Ref<AudioSource>& src,
+                                   bool isLoop) {
+    if (!soundOn) return;
+    for (const auto& clip : clips) {
+        if (!clip || clip->name != clipName) continue;
+        AudioSource& source = *src;
+        source.Stop();
+        source.loop = isLoop;
+        source.SetClip(clip);
+        source.Play();
+        return;
+    }
+}
+
+void AudioManager::PlayUISound(const std::string& clipName) {
+    PlaySoundByName(clipName, uiSource, false);
+}
+
+void AudioManager::PlayEffectSound(const std::string& clipName, bool isLoop) {
+    PlaySoundByName(clipName, effectSource, isLoop);
+}
+
+void AudioManager::PlayBgMusic(const std::string& clipName, bool isLoop) {
+    PlaySoundByName(clipName, backgroundMusic, isLoop);
+}
+
+void AudioManager::PlaySoundOnce(std::shared_ptr<const AudioClip> audio) {
+    if (!soundOn) return;
+    effectSource->PlayOneShot(std::move(audio));
+}
+
+void AudioManager::PlaySoundWithInterval(std::shared_ptr<const AudioClip> audio) {
+    if (!soundOn) return;
+    Ref<AudioManager> self(this);
+    Tweens::Sequence()
+        .AppendCallback([self, audio] {
+            AudioSource& effects = *self->effectSource;
+            if (!effects.IsPlaying()) effects.PlayOneShot(audio);
+        })
+        .AppendInterval(1.0f);
+}
+
+void AudioManager::PauseMusic() {
+    backgroundMusic->Pause();
+}
+
+void AudioManager::ResumeMusic() {
+    backgroundMusic->Play();
+}
+
+void AudioManager::StopEffectSound() {
+    effectSource->Stop();
+}
+
+void AudioManager::SetSoundsOnOff(bool on, bool /*musicOn*/) {
+    soundOn = on;
+}

@@ -1,0 +1,4 @@
+// Registers the delivery game's presentation components and their control targets.
+#pragma once
+
+void RegisterPresentationComponents();

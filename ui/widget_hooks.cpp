@@ -1,0 +1,22 @@
+#include "ui/widget_hooks.h"
+
+#include "engine/ui/image.h"
+#include "logic/presentation.h"
+#include "ui/billboard_fx.h"
+#include "ui/camera_follow.h"
+#include "ui/scene_refs.h"
+
+void InstallWidgetHooks() {
+    auto& hooks = Logic::Presentation::Ins();
+    hooks.setFillAmount = [](SceneNode& node, float amount) {
+        Required(node.GetComponent<Image>(), node, "Image").fillAmount = amount;
+    };
+    hooks.setSprite = [](SceneNode& node, const std::string& sprite) {
+        Required(node.GetComponent<Image>(), node, "Image").sprite = sprite;
+    };
+    // The follow camera must be awake before the shops are initialised.
+    hooks.faceMainCamera = [](SceneNode& bar) {
+        Required(bar.GetComponent<BillboardFX>(), bar, "BillboardFX").camTransform =
+            CameraFollow::Ins->GetTransform();
+    };
+}
