@@ -219,6 +219,31 @@ TEST_F(TownSceneTest, RoadByDragThenOneHousePerPress) {
     EXPECT_EQ(PlacementSounds(), 3);
 }
 
+TEST_F(TownSceneTest, ReleaseOverAButtonLeavesTheDrawingOpen) {
+    ClickButton(buttons->placeRoadButton);
+    Hold({5, 0, 5});
+    Hold({7, 0, 5});
+    // Still held, the pointer moves onto a button and is let go there.
+    Vec2 button = buttons->placeHouseButton->GetComponent<RectTransform>()->ScreenCenter();
+    pointer->SetPointer(true, button);
+    Frame();
+    pointer->SetPointer(false, button);
+    Frame();
+    EXPECT_EQ(placement->temporaryRoadobjects.size(), 3u);
+    EXPECT_TRUE(placement->structureDictionary.empty());
+    EXPECT_EQ(PlacementSounds(), 0);
+
+    // The next press on a free cell goes on from the old start.
+    Hold({5, 0, 7});
+    Release();
+    auto* roads = scene.FindComponent<RoadManager>();
+    EXPECT_FALSE(roads->placementMode);
+    EXPECT_EQ(Cells(*placement)[5].substr(0, 8), ".....R..");
+    EXPECT_EQ(Cells(*placement)[7].substr(0, 8), ".....R..");
+    EXPECT_EQ(placement->structureDictionary.size(), 3u);
+    EXPECT_EQ(PlacementSounds(), 1);
+}
+
 TEST_F(TownSceneTest, CameraMovesAlongItsThirtyDegreeTurn) {
     Transform& camera = Camera::Main()->GetTransform();
     Quat rotation = camera.Rotation();
