@@ -34,7 +34,7 @@ void GameManager::ClearInputActions() {
 
 void GameManager::RoadPlacementHandler() {
     ClearInputActions();
-    RoadManager* road = roadManager.operator->();
+    RoadManager* road = &*roadManager;
     inputManager->OnMouseClick.Add(Delegate<void(Vec3Int)>::Bind(road, &RoadManager::PlaceRoad));
     inputManager->OnMouseHold.Add(Delegate<void(Vec3Int)>::Bind(road, &RoadManager::PlaceRoad));
     inputManager->OnMouseUp.Add(Delegate<void()>::Bind(road, &RoadManager::FinishPlacingRoad));
@@ -42,12 +42,12 @@ void GameManager::RoadPlacementHandler() {
 
 void GameManager::HousePlacementHandler() {
     ClearInputActions();
-    inputManager->OnMouseClick.Add(Delegate<void(Vec3Int)>::Bind(structureManager.operator->(),
-                                                                 &StructureManager::PlaceHouse));
+    inputManager->OnMouseClick.Add(
+        Delegate<void(Vec3Int)>::Bind(&*structureManager, &StructureManager::PlaceHouse));
 }
 
 void GameManager::SpecialPlacementHandler() {
     ClearInputActions();
-    inputManager->OnMouseClick.Add(Delegate<void(Vec3Int)>::Bind(structureManager.operator->(),
-                                                                 &StructureManager::PlaceSpecial));
+    inputManager->OnMouseClick.Add(
+        Delegate<void(Vec3Int)>::Bind(&*structureManager, &StructureManager::PlaceSpecial));
 }
