@@ -1,0 +1,67 @@
+// The builder's grid and the registry of what stands on it: temporary road tiles of
+// the road being drawn and committed structures. Speaks for the grid in world terms
+// (a Vec3Int (x, y, z) is the cell [x, z]) and clears nature objects from cells that
+// get a committed structure.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "builder/cell_type.h"
+#include "builder/grid.h"
+#include "builder/structure_model.h"
+#include "engine/scene/component.h"
+#include "engine/scene/node_template.h"
+
+class PlacementManager : public Component {
+    TARVO_COMPONENT("PlacementManager")
+public:
+    using StructureMap = std::unordered_map<Vec3Int, Ref<StructureModel>, Vec3IntHash>;
+
+    int width = 0;   // grid columns
+    int height = 0;  // grid rows
+    // Created when the component starts; the node is expected at the world origin,
+    // unturned and unscaled, since structures are placed by local position.
+    std::unique_ptr<Grid> placementGrid;
+    StructureMap temporaryRoadobjects;  // the road being drawn
+    StructureMap structureDictionary;   // committed structures
+
+    void Reflect(FieldVisitor& v) override;
+    void Start() override;
+
+    // Kinds of the neighbours: [0] left, [1] up, [2] right, [3] down; None off the grid.
+    std::array<CellType, 4> GetNeighbourTypesFor(Vec3Int position) const;
+    bool CheckIfPositionInBound(Vec3Int position) const;
+    bool CheckIfPositionIsFree(Vec3Int position) const;
+    bool CheckIfPositionIsOfType(Vec3Int position, CellType type) const;
+
+    // A committed structure: the cell takes `type`, nature over it is destroyed.
+    void PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate& structureTemplate,
+                             CellType type);
+    // A temporary road tile of the road being drawn; nature stays until the commit.
+    void PlaceTemporaryStructure(Vec3Int position, const NodeTemplate& structureTemplate,
+                                 CellType type);
+    // A node named after `type` under this node at `position`, showing the template.
+    StructureModel* CreateANewStructureModel(Vec3Int position,
+                                             const NodeTemplate& structureTemplate, CellType type);
+    // Destroys the owners of the colliders on the "Nature" layer over the cell.
+    void DestroyNatureAt(Vec3Int position);
+
+    // Neighbours inside the grid of kind `type`, left, right, down, up, each with y = 0.
+    std::vector<Vec3Int> GetNeighboursOfTypeFor(Vec3Int position, CellType type) const;
+    // The shortest path over Empty and Road cells, goal first, start last, each with
+    // y = 0; empty when there is none.
+    std::vector<Vec3Int> GetPathBetween(Vec3Int startPosition, Vec3Int endPosition) const;
+
+    // Destroys every temporary tile and frees its cell.
+    void RemoveAllTemporaryStructures();
+    // Moves every temporary tile to the committed registry and clears nature under it.
+    void AddtemporaryStructuresToStructureDictionary();
+    // Replaces the model of the structure at the position; nothing when there is none.
+    void ModifyStructureModel(Vec3Int position, const NodeTemplate& newModel, Quat rotation);
+
+private:
+    static void AddUnique(StructureMap& map, Vec3Int position, StructureModel* model);
+};

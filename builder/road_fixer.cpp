@@ -1,0 +1,97 @@
+// Road tiles from the neighbourhood of each road cell.
+#include "builder/road_fixer.h"
+
+#include <algorithm>
+
+#include "builder/placement_manager.h"
+
+namespace {
+constexpr int Left = 0, Up = 1, Right = 2, Down = 3;
+
+bool IsRoad(const RoadFixer::Neighbours& n, int side) {
+    return n[size_t(side)] == CellType::Road;
+}
+
+void Show(PlacementManager& placementManager, Vec3Int position, const TemplateRef& tile,
+          const char* field, float turnDegrees) {
+    placementManager.ModifyStructureModel(position, RequiredTemplate(tile, field),
+                                          Quat::Euler(0, turnDegrees, 0));
+}
+}  // namespace
+
+void RoadFixer::Reflect(FieldVisitor& v) {
+    v.Field("deadEnd", deadEnd);
+    v.Field("roadStraight", roadStraight);
+    v.Field("corner", corner);
+    v.Field("threeWay", threeWay);
+    v.Field("fourWay", fourWay);
+}
+
+void RoadFixer::FixRoadAtPosition(PlacementManager& placementManager, Vec3Int temporaryPosition) {
+    Neighbours result = placementManager.GetNeighbourTypesFor(temporaryPosition);
+    auto roads = std::count(result.begin(), result.end(), CellType::Road);
+    if (roads <= 1) {
+        CreateDeadEnd(placementManager, result, temporaryPosition);
+    } else if (roads == 2) {
+        if (!CreateStraightRoad(placementManager, result, temporaryPosition))
+            CreateCorner(placementManager, result, temporaryPosition);
+    } else if (roads == 3) {
+        Create3Way(placementManager, result, temporaryPosition);
+    } else {
+        Create4Way(placementManager, result, temporaryPosition);
+    }
+}
+
+void RoadFixer::CreateDeadEnd(PlacementManager& placementManager, const Neighbours& result,
+                              Vec3Int temporaryPosition) {
+    if (IsRoad(result, Up))
+        Show(placementManager, temporaryPosition, deadEnd, "deadEnd", 270);
+    else if (IsRoad(result, Right))
+        Show(placementManager, temporaryPosition, deadEnd, "deadEnd", 0);
+    else if (IsRoad(result, Down))
+        Show(placementManager, temporaryPosition, deadEnd, "deadEnd", 90);
+    else if (IsRoad(result, Left))
+        Show(placementManager, temporaryPosition, deadEnd, "deadEnd", 180);
+}
+
+bool RoadFixer::CreateStraightRoad(PlacementManager& placementManager, const Neighbours& result,
+                                   Vec3Int temporaryPosition) {
+    if (IsRoad(result, Left) && IsRoad(result, Right)) {
+        Show(placementManager, temporaryPosition, roadStraight, "roadStraight", 0);
+        return true;
+    }
+    if (IsRoad(result, Up) && IsRoad(result, Down)) {
+        Show(placementManager, temporaryPosition, roadStraight, "roadStraight", 90);
+        return true;
+    }
+    return false;
+}
+
+void RoadFixer::CreateCorner(PlacementManager& placementManager, const Neighbours& result,
+                             Vec3Int temporaryPosition) {
+    if (IsRoad(result, Up) && IsRoad(result, Right))
+        Show(placementManager, temporaryPosition, corner, "corner", 90);
+    else if (IsRoad(result, Right) && IsRoad(result, Down))
+        Show(placementManager, temporaryPosition, corner, "corner", 180);
+    else if (IsRoad(result, Down) && IsRoad(result, Left))
+        Show(placementManager, temporaryPosition, corner, "corner", 270);
+    else if (IsRoad(result, Left) && IsRoad(result, Up))
+        Show(placementManager, temporaryPosition, corner, "corner", 0);
+}
+
+void RoadFixer::Create3Way(PlacementManager& placementManager, const Neighbours& result,
+                           Vec3Int temporaryPosition) {
+    if (IsRoad(result, Up) && IsRoad(result, Right) && IsRoad(result, Down))
+        Show(placementManager, temporaryPosition, threeWay, "threeWay", 0);
+    else if (IsRoad(result, Right) && IsRoad(result, Down) && IsRoad(result, Left))
+        Show(placementManager, temporaryPosition, threeWay, "threeWay", 90);
+    else if (IsRoad(result, Down) && IsRoad(result, Left) && IsRoad(result, Up))
+        Show(placementManager, temporaryPosition, threeWay, "threeWay", 180);
+    else if (IsRoad(result, Left) && IsRoad(result, Up) && IsRoad(result, Right))
+        Show(placementManager, temporaryPosition, threeWay, "threeWay", 270);
+}
+
+void RoadFixer::Create4Way(PlacementManager& placementManager, const Neighbours&,
+                           Vec3Int temporaryPosition) {
+    Show(placementManager, temporaryPosition, fourWay, "fourWay", 0);
+}

@@ -1,0 +1,40 @@
+// Picks each road cell's tile and turn from its road neighbours and has the placement
+// manager swap the cell's model. The tile templates are built unturned as: dead end open
+// to +x; straight running along x; corner joining -x and +z; three-way joining +z, +x and
+// -z; four-way open all round. A positive turn carries +x towards -z.
+#pragma once
+
+#include <array>
+
+#include "builder/cell_type.h"
+#include "engine/scene/component.h"
+#include "engine/scene/field.h"
+
+class PlacementManager;
+
+class RoadFixer : public Component {
+    TARVO_COMPONENT("RoadFixer")
+public:
+    TemplateRef deadEnd;  // also the model every new road cell starts with
+    TemplateRef roadStraight;
+    TemplateRef corner;
+    TemplateRef threeWay;
+    TemplateRef fourWay;
+
+    // Neighbour kinds in the order the placement manager gives them.
+    using Neighbours = std::array<CellType, 4>;  // [0] left, [1] up, [2] right, [3] down
+
+    void Reflect(FieldVisitor& v) override;
+
+    void FixRoadAtPosition(PlacementManager& placementManager, Vec3Int temporaryPosition);
+    void CreateDeadEnd(PlacementManager& placementManager, const Neighbours& result,
+                       Vec3Int temporaryPosition);
+    bool CreateStraightRoad(PlacementManager& placementManager, const Neighbours& result,
+                            Vec3Int temporaryPosition);
+    void CreateCorner(PlacementManager& placementManager, const Neighbours& result,
+                      Vec3Int temporaryPosition);
+    void Create3Way(PlacementManager& placementManager, const Neighbours& result,
+                    Vec3Int temporaryPosition);
+    void Create4Way(PlacementManager& placementManager, const Neighbours& result,
+                    Vec3Int temporaryPosition);
+};

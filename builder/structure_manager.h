@@ -1,0 +1,40 @@
+// Houses and special buildings: a press on a free cell beside a road places one building,
+// drawn by weight from the mode's template list, committed at once.
+#pragma once
+
+#include <vector>
+
+#include "builder/placement_manager.h"
+#include "builder/structure_template_weighted.h"
+#include "engine/scene/component.h"
+
+class StructureManager : public Component {
+    TARVO_COMPONENT("StructureManager")
+public:
+    std::vector<StructureTemplateWeighted> housesTemplates;
+    std::vector<StructureTemplateWeighted> specialTemplates;
+    Ref<PlacementManager> placementManager;
+    // Copied from the templates at start; later weight changes do not affect the draw.
+    std::vector<float> houseWeights;
+    std::vector<float> specialWeights;
+
+    void Reflect(FieldVisitor& v) override;
+    void Start() override;
+
+    void PlaceHouse(Vec3Int position);
+    void PlaceSpecial(Vec3Int position);
+
+    // Draws r uniformly in [0, total] and returns WeightedIndexFor(weights, r).
+    static int GetRandomWeightedIndex(const std::vector<float>& weights);
+    // The entry whose interval [sum of the weights before it, that sum + its weight)
+    // holds r. A draw at (or past) the total belongs to the last entry of positive
+    // weight; with no positive weight the answer is 0.
+    static int WeightedIndexFor(const std::vector<float>& weights, float r);
+
+    // Inside the grid, free, and beside a road; the first check that fails is logged.
+    bool CheckPositionBeforePlacement(Vec3Int position);
+
+private:
+    void Place(Vec3Int position, const std::vector<StructureTemplateWeighted>& templates,
+               const std::vector<float>& weights);
+};

@@ -1,0 +1,35 @@
+// Placed structures and their replaceable models.
+#include "builder/structure_model.h"
+
+#include <cmath>
+
+#include "engine/scene/scene.h"
+
+const NodeTemplate& RequiredTemplate(const TemplateRef& ref, const char* field) {
+    if (!ref)
+        throw MissingReferenceError(std::string("the template field '") + field + "' is not set");
+    return *ref.value;
+}
+
+void StructureModel::CreateModel(const NodeTemplate& model) {
+    SceneNode* instance = Node().GetScene()->Instantiate(model, &GetTransform());
+    _model = Ref<SceneNode>(instance);
+    _modelName = model.Name();
+    yHeight = instance->GetTransform().Position().y;
+}
+
+void StructureModel::SwapModel(const NodeTemplate& model, Quat rotation) {
+    Scene& scene = *Node().GetScene();
+    for (auto& child : Node().Children()) scene.Destroy(child.get());
+    SceneNode* instance = scene.Instantiate(model, &GetTransform());
+    instance->GetTransform().SetLocalPosition({0, yHeight, 0});
+    instance->GetTransform().SetLocalRotation(rotation);
+    _model = Ref<SceneNode>(instance);
+    _modelName = model.Name();
+}
+
+int StructureModel::TurnDegrees() const {
+    if (!_model) return 0;
+    int turn = int(std::lround(_model->GetTransform().LocalEulerAngles().y)) % 360;
+    return turn < 0 ? turn + 360 : turn;
+}
