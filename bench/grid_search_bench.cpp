@@ -10,39 +10,9 @@
 #include <random>
 #include <string>
 
+#include "bench/alloc_counter.h"
 #include "builder/grid_search.h"
 #include "tests/builder/literal_grid_search.h"
-
-// Every allocation of the program is counted, so a benchmark can tell how many one search
-// makes. The replacements pair malloc with free, which the compiler does not see.
-namespace {
-long gAllocations = 0;
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -73,12 +43,12 @@ void Fast(benchmark::State& state) {
     const Grid grid = MakeGrid(side, int(state.range(1)), state.range(2) != 0);
     const Point goal(side - 1, side - 1);
     benchmark::DoNotOptimize(GridSearch::AStarSearch(grid, {0, 0}, goal));  // warm-up
-    const long before = gAllocations;
+    const auto before = AllocCounter::Count();
     for (auto _ : state) {
         auto path = GridSearch::AStarSearch(grid, {0, 0}, goal);
         benchmark::DoNotOptimize(path.data());
     }
-    const double perSearch = double(gAllocations - before) / double(state.iterations());
+    const double perSearch = double(AllocCounter::Count() - before) / double(state.iterations());
     state.counters["allocs"] = perSearch;
     // The returned path is one allocation; anything more would be the search's own.
     state.counters["extra_allocs"] = perSearch - 1;
@@ -88,14 +58,14 @@ void Plain(benchmark::State& state) {
     const int side = int(state.range(0));
     const Grid grid = MakeGrid(side, int(state.range(1)), state.range(2) != 0);
     const Point goal(side - 1, side - 1);
-    const long before = gAllocations;
+    const auto before = AllocCounter::Count();
     for (auto _ : state) {
         // The plain form's working state lives for one search.
         literal::PlainSearch search;
         auto path = search.Run(grid, {0, 0}, goal);
         benchmark::DoNotOptimize(path.data());
     }
-    state.counters["allocs"] = double(gAllocations - before) / double(state.iterations());
+    state.counters["allocs"] = double(AllocCounter::Count() - before) / double(state.iterations());
 }
 
 // Empty, empty but for one cell off the path, and 25% obstacles, at each size.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/component.h"
+#include "engine/scene/scene_node.h"
 #include "engine/ui/event_system.h"
 
 // One scene-data click target: {"target": "/Canvas/Root", "component": "TarvoUIController",
