@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -209,28 +210,63 @@ TEST_F(City, BirthPointsAreOnTheStreetsAwayFromDoorsAndStart) {
     }
 }
 
-// A courier who keeps to the shortest streets makes the first level's orders in
-// time at the scene's speed: from the start to any shop and on to any buyer.
-TEST_F(City, TheShortWayFitsTheFirstLevelsWait) {
+// At the scene's speed a courier who keeps to the shortest streets makes every
+// order of the first level in time (from any buyer to any shop and on to any
+// buyer, the 5 s of preparation included), while one who turns at random at every
+// crossing, never back the way he came, misses most of them.
+TEST_F(City, TheShortWayFitsTheFirstLevelsWaitAndWanderingDoesNot) {
     StreetMap& streets = Streets();
     float speed = S().Find("Player")->GetComponent<Player_FullControl>()->movementSpeed;
+    const float wait = 60, preparation = 5;
     auto length = [](const std::vector<Vec3>& r) {
         float sum = 0;
         for (size_t i = 0; i + 1 < r.size(); ++i) sum += Vec3::Distance(r[i], r[i + 1]);
         return sum;
     };
+    std::vector<std::vector<int>> next(streets.nodes.size());
+    for (size_t i = 0; i + 1 < streets.edges.size(); i += 2) {
+        next[streets.edges[i]].push_back(streets.edges[i + 1]);
+        next[streets.edges[i + 1]].push_back(streets.edges[i]);
+    }
+    std::mt19937 random(7);
+    // Units ridden from a to b turning at random, given up past `budget`.
+    auto wander = [&](int at, int goal, float budget) {
+        int came = -1;
+        float ridden = 0;
+        while (at != goal && ridden <= budget) {
+            std::vector<int> options;
+            for (int n : next[at])
+                if (n != came) options.push_back(n);
+            if (options.empty()) options = next[at];
+            int to = options[std::uniform_int_distribution<size_t>(0, options.size() - 1)(random)];
+            ridden += Vec3::Distance(streets.nodes[at], streets.nodes[to]);
+            came = at;
+            at = to;
+        }
+        return ridden;
+    };
+
     float worst = 0;
+    int orders = 0, wanderedInTime = 0;
     for (auto& b0 : Logic::BuyerMgr::Ins->AllBuyer())
         for (auto& s : Logic::ShopsMgr::Ins->AllShop())
             for (auto& b1 : Logic::BuyerMgr::Ins->AllBuyer()) {
-                float toShop = length(
-                    streets.Route(b0->GetTransform().Position(), s->GetTransform().Position()));
-                float toBuyer = length(
-                    streets.Route(s->GetTransform().Position(), b1->GetTransform().Position()));
-                worst = std::max(worst, std::max(toShop / speed, 5.0f) + toBuyer / speed);
+                Vec3 from = b0->GetTransform().Position(), shop = s->GetTransform().Position(),
+                     to = b1->GetTransform().Position();
+                float seconds = std::max(length(streets.Route(from, shop)) / speed, preparation) +
+                                length(streets.Route(shop, to)) / speed;
+                worst = std::max(worst, seconds);
+
+                float budget = wait * speed;
+                float first = std::max(wander(streets.Nearest(from), streets.Nearest(shop), budget),
+                                       preparation * speed);
+                float second = wander(streets.Nearest(shop), streets.Nearest(to), budget - first);
+                ++orders;
+                wanderedInTime += first + second <= budget;
             }
-    EXPECT_LE(worst, 45.0f) << "the longest order needs " << worst << " s of a 60 s wait";
-    EXPECT_GE(worst, 25.0f) << "orders this short leave no room for a mistake to cost anything";
+    EXPECT_LE(worst, 0.75f * wait) << "the longest order needs " << worst << " s";
+    EXPECT_LT(wanderedInTime * 4, orders)
+        << wanderedInTime << " of " << orders << " orders made by wandering";
 }
 
 // The real drive: the stick held toward each waypoint in turn takes the motorbike
@@ -296,6 +332,42 @@ TEST_F(City, RidingTheRoutesDeliversTheFirstOrder) {
     engine.RunSeconds(1.5f, Dt);
     EXPECT_EQ(store->GetInt("shopping_coin", 0), 20);
     EXPECT_EQ(Logic::LevelMgr::Ins().CurLevelCoinTotal, 20);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 0) << Dump(log);
+}
+
+// The panels' buttons in the order the flow needs: the intro's start lets the
+// clock run and shows the stick; the win panel's next level closes itself first,
+// so the next intro it opens keeps the clock paused.
+TEST_F(City, PanelButtonsLeaveTheClockAsTheFlowNeeds) {
+    auto& screens = *S().Find("UIController")->GetComponent<TarvoUIController>();
+    Transform& canvas = S().FindPath("/Canvas")->GetTransform();
+    auto openPanel = [&](const std::string& name) -> SceneNode* {
+        for (int i = canvas.ChildCount() - 1; i >= 0; --i) {
+            SceneNode& n = canvas.GetChild(i)->Node();
+            if (n.ActiveSelf() && n.name.find(name) != std::string::npos) return &n;
+        }
+        return nullptr;
+    };
+    auto press = [&](SceneNode* panel) {
+        ASSERT_NE(panel, nullptr);
+        panel->GetTransform().Find("Button")->Node().GetComponent<Button>()->Press();
+        engine.RunFrames(1, Dt);
+    };
+
+    screens.OnClickStartGame();
+    engine.RunFrames(1, Dt);
+    press(openPanel("Intro1Panel"));
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_TRUE(S().FindPath("/Canvas/Joystick")->ActiveSelf());
+    engine.RunSeconds(1.0f, Dt);
+    EXPECT_EQ(openPanel("Intro1Panel"), nullptr) << "a closed panel is put away";
+
+    screens.PopWinPanel();
+    engine.RunFrames(1, Dt);
+    press(openPanel("WinPanel"));
+    EXPECT_NE(openPanel("Intro1Panel"), nullptr);
+    engine.RunSeconds(1.0f, Dt);
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 0) << Dump(log);
 }
 
