@@ -36,6 +36,7 @@
 #include "logic/shops_mgr.h"
 #include "logic/street_map.h"
 #include "tests/temp_dir.h"
+#include "ui/audio_manager.h"
 #include "ui/player_full_control.h"
 #include "ui/popup.h"
 #include "ui/presentation_components.h"
@@ -116,9 +117,10 @@ struct City : ::testing::Test {
     }
 };
 
-TEST_F(City, LoadsAndStartsWithoutAnError) {
+TEST_F(City, LoadsAndStartsWithoutAnErrorOrWarning) {
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 0) << Dump(log);
+    EXPECT_TRUE(log.Texts(LogLevel::Warning).empty()) << log.Texts(LogLevel::Warning)[0];
     EXPECT_TRUE(Streets().Problems().empty());
     // The splash screen is up, the stick and the map wait for a level.
     EXPECT_TRUE(S().FindPath("/Canvas/SplashPanel")->ActiveSelf());
@@ -158,6 +160,9 @@ TEST_F(City, HoldsTheActorsTemplatesAndCluesTheRulesNeed) {
         EXPECT_TRUE(animator->HasState("Open") && animator->HasState("Close")) << name;
         EXPECT_EQ(animator->updateMode, AnimatorUpdateMode::UnscaledTime) << name;
     }
+    std::set<std::string> clips;
+    for (auto& clip : AudioManager::Ins->clips) clips.insert(clip->name);
+    EXPECT_EQ(clips, (std::set<std::string>{"coin", "win", "lose", "music1", "music2", "moto"}));
     EXPECT_TRUE(S().FindTemplate("Coin"));
     EXPECT_TRUE(S().FindTemplate("EnemyTemplate"));
     ASSERT_NE(S().Find("Main Camera"), nullptr);
