@@ -213,7 +213,7 @@ void Autopilot::Drive() {
     Vec3 direction = FlatDirection(position, _route[_next]);
     if (direction.SqrLength() == 0) direction = FlatDirection(position, *target);
     if (direction.SqrLength() == 0) return SetStick(std::nullopt);
-    direction = AvoidEnemies(position, direction);
+    if (avoidEnemies) direction = AvoidEnemies(position, direction);
     SetStick(AvoidWalls(position, direction));
 }
 
@@ -321,7 +321,7 @@ Vec3 Autopilot::AvoidWalls(Vec3 position, Vec3 direction) const {
     auto blocked = [&](Vec3 d) {
         RaycastHit hit;
         if (!Physics::Raycast(position, d, hit, WallProbe)) return false;
-        return hit.node && (hit.node->tag == "Wall" || IsEnemy(*hit.node));
+        return hit.node && (hit.node->tag == "Wall" || (avoidEnemies && IsEnemy(*hit.node)));
     };
     if (!blocked(direction)) return direction;
     for (float step = 15; step <= 180; step += 15)

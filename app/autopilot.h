@@ -31,6 +31,8 @@ public:
 
     // Where to drive instead of the map's target (tests steer into things with it).
     std::function<std::optional<Vec3>()> targetOverride;
+    // Whether enemies are steered around (tests drive into them).
+    bool avoidEnemies = true;
     // Operations of the controls the bot presses; others (privacy page, level
     // information) are left alone.
     std::set<std::string> pressedOperations{"OnClickStartGame", "OnClickStartBtn", "Close",

@@ -270,7 +270,7 @@ int RunDelivery(const Options& options) {
         Log::Warning("no window backend: running headless");
     }
     DeliveryRunSettings settings;
-    settings.scene = TARVO_ASSETS_DIR "/delivery.json";
+    settings.scene = options.scene ? *options.scene : TARVO_ASSETS_DIR "/delivery.json";
     settings.levels = options.levels;
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;
