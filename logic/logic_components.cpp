@@ -11,6 +11,7 @@
 #include "logic/player.h"
 #include "logic/shop.h"
 #include "logic/shops_mgr.h"
+#include "logic/street_map.h"
 
 void RegisterLogicComponents() {
     ComponentRegistry::Register<GameRoot>();
@@ -23,4 +24,5 @@ void RegisterLogicComponents() {
     ComponentRegistry::Register<Logic::EnemyMgr>();
     ComponentRegistry::Register<Logic::MapViewUI>();
     ComponentRegistry::Register<Logic::MapCamera>();
+    ComponentRegistry::Register<StreetMap>();
 }

@@ -1,5 +1,6 @@
 #include "ui/widget_hooks.h"
 
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "logic/presentation.h"
 #include "ui/billboard_fx.h"
@@ -11,8 +12,13 @@ void InstallWidgetHooks() {
     hooks.setFillAmount = [](SceneNode& node, float amount) {
         Required(node.GetComponent<Image>(), node, "Image").fillAmount = amount;
     };
+    // A shop's map marker is a sprite in the world; its preparation icons are UI images.
     hooks.setSprite = [](SceneNode& node, const std::string& sprite) {
-        Required(node.GetComponent<Image>(), node, "Image").sprite = sprite;
+        if (auto* renderer = node.GetComponent<SpriteRenderer>()) {
+            renderer->sprite = sprite;
+            return;
+        }
+        Required(node.GetComponent<Image>(), node, "Image or SpriteRenderer").sprite = sprite;
     };
     // The follow camera must be awake before the shops are initialised.
     hooks.faceMainCamera = [](SceneNode& bar) {
