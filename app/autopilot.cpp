@@ -7,6 +7,7 @@
 #include <queue>
 
 #include "engine/input/programmatic_input.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
@@ -22,13 +23,14 @@
 
 namespace {
 
-constexpr int SettleFrames = 6;         // a control keeps still this long before it is pressed
-constexpr int PressCooldown = 20;       // frames between two presses
-constexpr float WaypointReach = 2.0f;   // a waypoint this near counts as reached
-constexpr float EnemyClearance = 3.0f;  // streets passing nearer to an enemy are avoided
-constexpr float EnemyLookAhead = 7.0f;  // enemies nearer than this push the bike aside
-constexpr float WallProbe = 3.4f;       // beyond the drive's own look-ahead of 2.5
-constexpr float ShopWaitRadius = 4.5f;  // where to wait for a shop still preparing
+constexpr int SettleFrames = 6;          // a control keeps still this long before it is pressed
+constexpr int PressCooldown = 20;        // frames between two presses
+constexpr float WaypointReach = 2.0f;    // a waypoint this near counts as reached
+constexpr float EnemyClearance = 4.0f;   // streets passing nearer to an enemy are avoided
+constexpr float EnemyLookAhead = 22.0f;  // enemies this far ahead on the way are passed aside
+constexpr float EnemyPass = 4.6f;        // side distance kept from an enemy's centre
+constexpr float WallProbe = 3.4f;        // beyond the drive's own look-ahead of 2.5
+constexpr float ShopWaitRadius = 6.0f;   // where to wait for a shop still preparing
 constexpr int ReplanFrames = 90;
 constexpr int StuckFrames = 60;
 constexpr int EscapeFrames = 24;
@@ -146,45 +148,45 @@ bool Autopilot::PressControls() {
 }
 
 // The target the map's arrow points at: the waiting buyer while carrying, else
-// the first shop that is preparing or waiting. A shop still preparing is waited
-// for just outside its reach, since only entering it picks up.
-std::optional<Vec3> Autopilot::Target(bool& waitOutside) const {
-    waitOutside = false;
-    if (targetOverride) return targetOverride();
+// the first shop that is preparing or waiting.
+std::optional<Autopilot::Goal> Autopilot::Target() const {
+    if (targetOverride) {
+        if (auto p = targetOverride()) return Goal{*p, nullptr, false};
+        return std::nullopt;
+    }
     if (!Logic::MapViewUI::Ins || !Logic::MapViewUI::Ins->Node().ActiveInHierarchy())
         return std::nullopt;
     Logic::Player& player = *Logic::Player::Ins;
     if (player.IsHaveOrder()) {
         for (const auto& b : Logic::BuyerMgr::Ins->AllBuyer())
             if (b && b->CurState() == Logic::BuyerState::WaitOrder)
-                return b->GetTransform().Position();
+                return Goal{b->GetTransform().Position(), &b->Node(), false};
         return std::nullopt;
     }
     for (const auto& s : Logic::ShopsMgr::Ins->AllShop()) {
         if (!s || s->CurState() == Logic::ShopState::Idle) continue;
-        waitOutside = s->CurState() == Logic::ShopState::Making;
-        return s->GetTransform().Position();
+        return Goal{s->GetTransform().Position(), &s->Node(), true};
     }
     return std::nullopt;
+}
+
+// Whether the bike overlaps a collider of `node` (a shop's or buyer's reach), with a
+// margin, so that leaving it surely ends the contact.
+bool Autopilot::Touching(Vec3 position, const SceneNode& node) const {
+    for (Collider* c : Physics::OverlapBox(position + Vec3{0, 0.5f, 0}, {1.2f, 1.2f, 1.2f}))
+        if (&c->Node() == &node) return true;
+    return false;
 }
 
 void Autopilot::Drive() {
     if (!Logic::Player::Ins) return SetStick(std::nullopt);
     Vec3 position = Logic::Player::Ins->GetTransform().Position();
-    bool waitOutside = false;
-    std::optional<Vec3> target = Target(waitOutside);
-    if (!target) {
+    std::optional<Goal> goal = Target();
+    if (!goal) {
         _hasRoute = false;
         return SetStick(std::nullopt);
     }
-    float distance = Vec3::Distance(Flat(position), Flat(*target));
-    if (waitOutside && distance < ShopWaitRadius) {
-        // Inside the shop's reach while it prepares: step out, so that coming back
-        // in is a new contact once the goods are ready.
-        if (distance < ShopWaitRadius - 1.5f)
-            return SetStick(AvoidWalls(position, FlatDirection(*target, position)));
-        return SetStick(std::nullopt);
-    }
+    Vec3 target = goal->position;
 
     if (_escapeFrames > 0) {
         --_escapeFrames;
@@ -193,9 +195,9 @@ void Autopilot::Drive() {
     }
     if (++_framesWithoutProgress > StuckFrames) {
         _framesWithoutProgress = 0;
-        if (Vec3::Distance(position, _lastProgressPos) < 0.5f) {
+        if (Vec3::Distance(position, _lastProgressPos) < 0.5f && _stickHeld) {
             // Held against something: back off in a direction that turns each time.
-            Vec3 back = FlatDirection(*target, position);
+            Vec3 back = FlatDirection(target, position);
             if (back.SqrLength() == 0) back = {1, 0, 0};
             _escapeDir = AvoidWalls(position, Turn(back, float((_escapeCount++ % 5) - 2) * 45));
             _escapeFrames = EscapeFrames;
@@ -204,16 +206,35 @@ void Autopilot::Drive() {
         _lastProgressPos = position;
     }
 
-    if (!_hasRoute || Vec3::Distance(_routeTarget, *target) > 0.5f ||
+    if (!_hasRoute || Vec3::Distance(_routeTarget, target) > 0.5f ||
         ++_framesSincePlan > ReplanFrames)
-        PlanRoute(position, *target);
+        PlanRoute(position, target);
+
+    if (goal->node && goal->isShop) {
+        // Only entering a shop's reach picks up: inside it with nothing picked up
+        // (the goods were not ready on arrival), ride out along the street; near it
+        // while it still prepares, wait outside.
+        if (Touching(position, *goal->node)) {
+            Vec3 away = FlatDirection(target, position);
+            if (away.SqrLength() == 0) away = {1, 0, 0};
+            Vec3 along = Vec3::Cross(Vec3::Up(), away);
+            if (Vec3::Dot(along, _lastDirection) < 0) along = along * -1;
+            return SetStick(AvoidWalls(position, along));
+        }
+        Vec3 approach = _route.size() >= 2 ? _route[_route.size() - 2] : target;
+        if (goal->node->GetComponent<Logic::Shop>()->CurState() == Logic::ShopState::Making &&
+            Vec3::Distance(Flat(position), Flat(approach)) < ShopWaitRadius)
+            return SetStick(std::nullopt);
+    }
+
     while (_next + 1 < _route.size() &&
            Vec3::Distance(Flat(position), Flat(_route[_next])) < WaypointReach)
         ++_next;
-    Vec3 direction = FlatDirection(position, _route[_next]);
-    if (direction.SqrLength() == 0) direction = FlatDirection(position, *target);
+    Vec3 aim = _route[_next];
+    if (avoidEnemies) aim = AvoidEnemies(position, aim);
+    Vec3 direction = FlatDirection(position, aim);
+    if (direction.SqrLength() == 0) direction = FlatDirection(position, target);
     if (direction.SqrLength() == 0) return SetStick(std::nullopt);
-    if (avoidEnemies) direction = AvoidEnemies(position, direction);
     SetStick(AvoidWalls(position, direction));
 }
 
@@ -238,7 +259,8 @@ void Autopilot::PlanRoute(Vec3 from, Vec3 to) {
             return best;
         };
         size_t start = nearest(from), goal = nearest(to);
-        std::vector<Vec3> enemies = EnemyPositions(_scene);
+        std::vector<Vec3> enemies;
+        if (avoidEnemies) enemies = EnemyPositions(_scene);
         std::vector<std::vector<std::pair<size_t, float>>> links(nodes.size());
         for (size_t e = 0; e + 1 < _roads->edges.size(); e += 2) {
             int a = _roads->edges[e], b = _roads->edges[e + 1];
@@ -294,25 +316,28 @@ void Autopilot::PlanRoute(Vec3 from, Vec3 to) {
     _route.push_back(to);
 }
 
-// Enemies near the way ahead push the heading aside, toward the side the bike
-// already passes them on.
-Vec3 Autopilot::AvoidEnemies(Vec3 position, Vec3 direction) const {
-    Vec3 steer = direction;
+// An enemy near the way to the next waypoint is passed at a side distance: the
+// bike aims beside it, on the side it already rides on, until it is past.
+Vec3 Autopilot::AvoidEnemies(Vec3 position, Vec3 aim) const {
+    Vec3 way = Flat(aim - position);
+    float length = way.Length();
+    if (length < 1e-3f) return aim;
+    Vec3 dir = way * (1 / length);
+    Vec3 left = Vec3::Cross(dir, Vec3::Up()) * -1;  // the perpendicular to the left of the way
+    float nearest = EnemyLookAhead;
+    std::optional<Vec3> detour;
     for (Vec3 enemy : EnemyPositions(_scene)) {
-        Vec3 to = Flat(enemy - position);
-        float d = to.Length();
-        if (d > EnemyLookAhead || d < 1e-4f) continue;
-        Vec3 toN = to * (1 / d);
-        float ahead = Vec3::Dot(toN, direction);
-        if (ahead < -0.3f) continue;
-        float weight = (EnemyLookAhead - d) / EnemyLookAhead;
-        // The perpendicular pointing away from the enemy.
-        Vec3 side = Vec3::Cross(Vec3::Up(), direction);
-        if (Vec3::Dot(side, toN) > 0) side = side * -1;
-        steer = steer + side * (weight * 2.5f) - toN * (weight * weight * 2.0f);
+        Vec3 rel = Flat(enemy - position);
+        float ahead = Vec3::Dot(rel, dir);
+        float across = Vec3::Dot(rel, left);
+        if (ahead < -1.0f || ahead > std::min(nearest, length + EnemyPass)) continue;
+        if (std::fabs(across) >= EnemyPass) continue;
+        nearest = std::max(ahead, 0.0f);
+        // Pass on the side away from the enemy.
+        float side = across > 0 ? -1.0f : 1.0f;
+        detour = Flat(enemy) + left * (side * EnemyPass) + dir * 1.0f;
     }
-    Vec3 flat = Flat(steer);
-    return flat.Length() > 1e-4f ? flat.Normalized() : direction;
+    return detour ? Vec3{detour->x, aim.y, detour->z} : aim;
 }
 
 // The drive refuses to move while a wall lies within its look-ahead along the
@@ -333,8 +358,11 @@ Vec3 Autopilot::AvoidWalls(Vec3 position, Vec3 direction) const {
 }
 
 void Autopilot::SetStick(std::optional<Vec3> direction) {
-    if (!direction || direction->SqrLength() < 1e-8f)
+    _stickHeld = direction && direction->SqrLength() >= 1e-8f;
+    if (!_stickHeld) {
         _input.SetStick(std::nullopt);
-    else
-        _input.SetStick(Vec2{direction->x, direction->z});
+        return;
+    }
+    _lastDirection = *direction;
+    _input.SetStick(Vec2{direction->x, direction->z});
 }

@@ -50,9 +50,15 @@ private:
     bool PressControls();
     std::optional<Candidate> ControlToPress(bool& panelUp);
     void Drive();
-    std::optional<Vec3> Target(bool& waitOutside) const;
+    struct Goal {
+        Vec3 position;
+        SceneNode* node;  // the shop or buyer, none for an override
+        bool isShop;
+    };
+    std::optional<Goal> Target() const;
+    bool Touching(Vec3 position, const SceneNode& node) const;
     void PlanRoute(Vec3 from, Vec3 to);
-    Vec3 AvoidEnemies(Vec3 position, Vec3 direction) const;
+    Vec3 AvoidEnemies(Vec3 position, Vec3 aim) const;
     Vec3 AvoidWalls(Vec3 position, Vec3 direction) const;
     void SetStick(std::optional<Vec3> direction);
 
@@ -81,4 +87,6 @@ private:
     int _escapeFrames = 0;
     Vec3 _escapeDir;
     int _escapeCount = 0;
+    bool _stickHeld = false;
+    Vec3 _lastDirection{1, 0, 0};
 };

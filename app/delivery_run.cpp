@@ -27,6 +27,7 @@
 #include "logic/game_root.h"
 #include "logic/level_mgr.h"
 #include "logic/logic_components.h"
+#include "logic/street_map.h"
 #include "ui/presentation_components.h"
 #include "ui/tarvo_ui_controller.h"
 
@@ -72,8 +73,10 @@ SceneNode* FindShownNode(Scene& scene, const std::string& path) {
 }
 
 // The street graph of the scene, when it has one.
-std::optional<RoadGraph> FindRoadGraph(Scene&) {
-    return std::nullopt;
+std::optional<RoadGraph> FindRoadGraph(Scene& scene) {
+    StreetMap* map = scene.FindComponent<StreetMap>();
+    if (!map || map->nodes.empty()) return std::nullopt;
+    return RoadGraph{map->nodes, map->edges};
 }
 
 std::string Seconds(double s) {

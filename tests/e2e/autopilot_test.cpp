@@ -60,8 +60,20 @@ TEST_F(GameRun, AutopilotWinsTheFirstLevel) {
     // The panels were pressed like a player would: start, intro, then the win panel
     // is left open once the level is won.
     ASSERT_EQ(run->GetAutopilot()->Presses().size(), 2u);
-    EXPECT_EQ(run->GetAutopilot()->Presses()[0], "/Canvas/Splash/StartButton");
-    EXPECT_EQ(run->GetAutopilot()->Presses()[1], "/Canvas/IntroPanel1(Clone)/StartButton");
+    EXPECT_EQ(run->GetAutopilot()->Presses()[0], scene.startButton);
+    EXPECT_EQ(run->GetAutopilot()->Presses()[1], scene.intro1Button);
+}
+
+TEST_F(GameRun, AutopilotWinsTheFirstLevelOfACityWithoutStreetMap) {
+    scene = E2E::SmallCity();
+    DeliveryRunSettings settings;
+    settings.maxMinutes = 10;
+    Begin(settings);
+    while (run->Step()) {
+    }
+    EXPECT_EQ(run->Finish(), 0) << out.str();
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{});
+    EXPECT_EQ(Lines().back(), "summary: won 1, lost 0, delivered 3, timed out 0, balance 60");
 }
 
 TEST_F(GameRun, AutopilotRunsOnUntilTheLevelsAreWonOrTheTimeIsUp) {
@@ -81,8 +93,9 @@ TEST_F(GameRun, AutopilotRunsOnUntilTheLevelsAreWonOrTheTimeIsUp) {
 TEST_F(GameRun, StandingStillTimesTheOrderOutAtSixtySeconds) {
     auto script = dir / "stand.txt";
     std::ofstream(script) << "# start, close the intro, then stand still\n"
-                             "wait 10\nclick /Canvas/Splash/StartButton\nwait 30\n"
-                             "click /Canvas/IntroPanel1(Clone)/StartButton\nwait 4000\n";
+                             "wait 10\nclick " +
+                                 scene.startButton + "\nwait 30\nclick " + scene.intro1Button +
+                                 "\nwait 4000\n";
     DeliveryRunSettings settings;
     settings.script = script.string();
     Begin(settings);
@@ -130,20 +143,20 @@ TEST_F(GameRun, EnemyContactLosesTheSecondLevelAndTheRetryBringsNewEnemies) {
     settings.startLevel = 1;
     settings.maxMinutes = 10;
     Begin(settings);
-    Scene& scene = run->GetEngine().GetScene();
+    Scene& city = run->GetEngine().GetScene();
     bool lost = false, restarted = false;
     OnBus(ELevelLife::OnLevelFail, [&] { lost = true; });
     OnBus(ELevelLife::OnLevelRestart, [&] { restarted = true; });
     run->GetAutopilot()->avoidEnemies = false;
     run->GetAutopilot()->targetOverride = [&]() -> std::optional<Vec3> {
         if (lost) return std::nullopt;
-        auto enemies = scene.FindComponents<Logic::Enemy>();
+        auto enemies = city.FindComponents<Logic::Enemy>();
         if (enemies.empty()) return std::nullopt;
         return enemies.front()->GetTransform().Position();
     };
     std::vector<Ref<Logic::Enemy>> before;
-    ASSERT_TRUE(StepUntil([&] { return scene.FindComponents<Logic::Enemy>().size() == 10; }, 600));
-    for (auto* e : scene.FindComponents<Logic::Enemy>()) before.push_back(*e);
+    ASSERT_TRUE(StepUntil([&] { return city.FindComponents<Logic::Enemy>().size() == 10; }, 600));
+    for (auto* e : city.FindComponents<Logic::Enemy>()) before.push_back(*e);
 
     ASSERT_TRUE(StepUntil([&] { return lost; }, 60 * 60)) << out.str();
     EXPECT_FALSE(Logic::LevelMgr::Ins().InGaming);
@@ -151,11 +164,11 @@ TEST_F(GameRun, EnemyContactLosesTheSecondLevelAndTheRetryBringsNewEnemies) {
     run->Step();  // the old enemies go at the end of the frame of the reset
 
     for (const auto& e : before) EXPECT_FALSE(e) << "an enemy of the lost attempt is still there";
-    EXPECT_EQ(scene.FindComponents<Logic::Enemy>().size(), 10u);
+    EXPECT_EQ(city.FindComponents<Logic::Enemy>().size(), 10u);
     EXPECT_TRUE(Logic::LevelMgr::Ins().InGaming);
     EXPECT_EQ(Time::TimeScale(), 1.0f);  // no intro panel pausing the clock
     for (int i = 0; i < 60; ++i) run->Step();
-    EXPECT_EQ(scene.FindPath("/Canvas/IntroPanel2(Clone)")->ActiveInHierarchy(), false);
+    EXPECT_EQ(city.FindPath(scene.intro2Panel)->ActiveInHierarchy(), false);
     auto lines = Lines();
     std::vector<std::string> expected{"level 2 started", "level 2 lost", "level 2 started"};
     EXPECT_EQ(lines, expected) << out.str();

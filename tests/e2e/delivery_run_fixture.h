@@ -18,9 +18,18 @@
 
 namespace E2E {
 
-// The real city once it is committed, else the small test city.
-inline std::string GameScene() {
-    return TARVO_TEST_FIXTURES "/scenes/delivery_game.json";
+// The game's city and the paths of the controls the tests press in it.
+struct SceneUnderTest {
+    std::string file = TARVO_ASSETS_DIR "/delivery.json";
+    std::string startButton = "/Canvas/SplashPanel/StartButton";
+    std::string intro1Button = "/Canvas/Intro1Panel(Clone)/Button";
+    std::string intro2Panel = "/Canvas/Intro2Panel(Clone)";
+};
+// A small open city without a street map, where the autopilot rides straight at
+// its targets.
+inline SceneUnderTest SmallCity() {
+    return {TARVO_TEST_FIXTURES "/scenes/delivery_game.json", "/Canvas/Splash/StartButton",
+            "/Canvas/IntroPanel1(Clone)/StartButton", "/Canvas/IntroPanel2(Clone)"};
 }
 
 struct GameRun : ::testing::Test {
@@ -29,6 +38,7 @@ struct GameRun : ::testing::Test {
     std::ostringstream out;
     LogCapture log;
     std::unique_ptr<DeliveryRun> run;
+    SceneUnderTest scene;
 
     GameRun() { SettingsStore::SetMain(store.get()); }
     ~GameRun() override {
@@ -38,7 +48,7 @@ struct GameRun : ::testing::Test {
 
     DeliveryRun& Begin(DeliveryRunSettings settings, unsigned seed = 7) {
         RandomSource::Seed(seed);
-        if (settings.scene.empty()) settings.scene = GameScene();
+        if (settings.scene.empty()) settings.scene = scene.file;
         settings.out = &out;
         run = std::make_unique<DeliveryRun>(std::move(settings));
         std::string error;
