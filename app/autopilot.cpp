@@ -227,9 +227,16 @@ void Autopilot::Drive() {
             return SetStick(std::nullopt);
     }
 
-    while (_next + 1 < _route.size() &&
-           Vec3::Distance(Flat(position), Flat(_route[_next])) < WaypointReach)
+    // A waypoint is reached when near, or passed: close by and already nearer to the
+    // following one than the waypoint itself is (a detour around an enemy on it).
+    while (_next + 1 < _route.size()) {
+        Vec3 p = Flat(position), here = Flat(_route[_next]), after = Flat(_route[_next + 1]);
+        float toHere = Vec3::Distance(p, here);
+        bool passed =
+            toHere < 2 * EnemyPass && Vec3::Distance(p, after) < Vec3::Distance(here, after);
+        if (toHere >= WaypointReach && !passed) break;
         ++_next;
+    }
     Vec3 aim = _route[_next];
     if (avoidEnemies) aim = AvoidEnemies(position, aim);
     Vec3 direction = FlatDirection(position, aim);
