@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         SettingsStore::SetMain(store.get());
         unsigned seed = options.seed ? *options.seed : static_cast<unsigned>(std::time(nullptr));
         RandomSource::Seed(seed);
-        Log::Info("tarvo: " + options.mode + ", seed " + std::to_string(seed) + ", data in " + dataDir.string());
+        Log::Info("tarvo: " + options.mode + ", seed " + std::to_string(seed) + ", data in " +
+                  dataDir.string());
         int status = RunMode(options);
         store->Flush();
         SettingsStore::SetMain(nullptr);

@@ -4,19 +4,25 @@
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App app{"Tarvo: a delivery game in a small city, and a grid town builder"};
-    app.add_option("mode", o.mode, "delivery (default) or town")->check(CLI::IsMember({"delivery", "town"}));
+    app.add_option("mode", o.mode, "delivery (default) or town")
+        ->check(CLI::IsMember({"delivery", "town"}));
     app.add_flag("--headless", o.headless, "run without a window or sound device");
     app.add_flag("--autopilot", o.autopilot, "let the bot play (delivery)");
-    app.add_option("--input", o.input, "replay a script of input commands")->check(CLI::ExistingFile);
+    app.add_option("--input", o.input, "replay a script of input commands")
+        ->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file");
     app.add_option("--frames", o.frames, "frames to run (with --screenshot, or a fixed-length run)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--seed", o.seed, "seed of the shared random source");
     app.add_option("--data-dir", o.dataDir, "where settings and the log live");
     app.add_option("--level", o.level, "level index to start (0-2)")->check(CLI::Range(0, 2));
-    app.add_option("--levels", o.levels, "levels to win before an autopilot run ends")->check(CLI::PositiveNumber);
-    app.add_option("--max-minutes", o.maxMinutes, "game-time limit of a headless run")->check(CLI::PositiveNumber);
+    app.add_option("--levels", o.levels, "levels to win before an autopilot run ends")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-minutes", o.maxMinutes, "game-time limit of a headless run")
+        ->check(CLI::PositiveNumber);
     app.add_option("--dump-town", o.dumpTown, "write the town as JSON after the script (town)");
+    app.add_option("--scene", o.scene, "play this scene file instead of the game's city (delivery)")
+        ->check(CLI::ExistingFile);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

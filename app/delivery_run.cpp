@@ -1,0 +1,283 @@
+// The delivery game run headless: modules, scene, driver and progress report.
+#include "app/delivery_run.h"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "app/autopilot.h"
+#include "core/events/event_mgr.h"
+#include "engine/app/engine.h"
+#include "engine/audio/audio_module.h"
+#include "engine/input/input_module.h"
+#include "engine/input/programmatic_input.h"
+#include "engine/input/scripted_input.h"
+#include "engine/log/log.h"
+#include "engine/net/http_client.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_module.h"
+#include "engine/render/render_components.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_node.h"
+#include "engine/settings/settings_store.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_module.h"
+#include "logic/game_config_mgr.h"
+#include "logic/game_root.h"
+#include "logic/level_mgr.h"
+#include "logic/logic_components.h"
+#include "logic/street_map.h"
+#include "ui/presentation_components.h"
+#include "ui/tarvo_ui_controller.h"
+
+namespace {
+
+constexpr float FrameTime = 1.0f / 60.0f;
+
+// Hands the input module's pointer to the UI's event system each frame, between
+// the input poll and the UI's routing.
+class PointerFeed final : public EngineModule {
+public:
+    PointerFeed(InputModule& input, UIModule& ui) : _input(input), _ui(ui) {}
+    void ReadInput() override {
+        const InputState& s = _input.State();
+        _ui.FeedPointer(PointerState{s.PointerPressed(), s.PointerHeld(), s.PointerReleased(),
+                                     s.PointerPosition()});
+    }
+
+private:
+    InputModule& _input;
+    UIModule& _ui;
+};
+
+// A node by "/"-separated path, taking the active one where several children share
+// a name (closed panels stay in the scene, inactive, beside the open one).
+SceneNode* FindShownNode(Scene& scene, const std::string& path) {
+    SceneNode* at = &scene.Root();
+    std::stringstream parts(path);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        if (part.empty()) continue;
+        SceneNode* found = nullptr;
+        Transform& t = at->GetTransform();
+        for (int i = 0; i < t.ChildCount(); ++i) {
+            SceneNode& n = t.GetChild(i)->Node();
+            if (n.name != part) continue;
+            if (!found || (n.ActiveInHierarchy() && !found->ActiveInHierarchy())) found = &n;
+        }
+        if (!found) return nullptr;
+        at = found;
+    }
+    return at == &scene.Root() ? nullptr : at;
+}
+
+// The street graph of the scene, when it has one.
+std::optional<RoadGraph> FindRoadGraph(Scene& scene) {
+    StreetMap* map = scene.FindComponent<StreetMap>();
+    if (!map || map->nodes.empty()) return std::nullopt;
+    return RoadGraph{map->nodes, map->edges};
+}
+
+std::string Seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", s);
+    return buf;
+}
+
+}  // namespace
+
+DeliveryRun::DeliveryRun(DeliveryRunSettings settings) : _settings(std::move(settings)) {}
+
+DeliveryRun::~DeliveryRun() {
+    _autopilot.reset();
+    _engine.reset();
+}
+
+Engine& DeliveryRun::GetEngine() {
+    return *_engine;
+}
+InputModule& DeliveryRun::Input() {
+    return *_input;
+}
+ScriptedInput* DeliveryRun::Script() {
+    return _input ? _input->SourceAs<ScriptedInput>() : nullptr;
+}
+
+bool DeliveryRun::Start(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::optional<InputScript> script;
+    if (_settings.script) {
+        std::string why;
+        script = LoadInputScript(*_settings.script, &why);
+        if (!script) return fail(why);
+    }
+
+    RegisterPhysicsComponents();
+    RegisterUIComponents();
+    RegisterRenderComponents();
+    RegisterAudioComponents();
+    RegisterLogicComponents();
+    RegisterPresentationComponents();
+
+    _engine = std::make_unique<Engine>();
+    Engine& engine = *_engine;
+    engine.AddModule(std::make_unique<AudioModule>(nullptr));
+    engine.AddModule(std::make_unique<HttpClient>());
+    _input = &engine.AddModule(std::make_unique<InputModule>());
+    auto ui = std::make_unique<UIModule>();
+    engine.AddModule(std::make_unique<PointerFeed>(*_input, *ui));
+    engine.AddModule(std::move(ui));
+    engine.AddModule(std::make_unique<PhysicsModule>());
+
+    if (_settings.startLevel) SettingsStore::Main().SetInt("CurLevelIndex", *_settings.startLevel);
+
+    std::vector<std::string> errors;
+    if (!SceneLoader::Load(_settings.scene, engine.GetScene(), &errors)) {
+        std::string why = "cannot load the scene " + _settings.scene;
+        for (auto& e : errors) why += "\n  " + e;
+        return fail(why);
+    }
+
+    if (script) {
+        auto source = std::make_unique<ScriptedInput>(std::move(*script));
+        Scene* scene = &engine.GetScene();
+        source->resolveUiPath = [scene](const std::string& path) -> std::optional<Vec2> {
+            SceneNode* node = FindShownNode(*scene, path);
+            if (!node || !node->ActiveInHierarchy()) return std::nullopt;
+            auto* rect = node->GetComponent<RectTransform>();
+            if (!rect) return std::nullopt;
+            return rect->ScreenCenter();
+        };
+        _input->SetSource(std::move(source));
+    } else {
+        auto source = std::make_unique<ProgrammaticInput>();
+        _autopilot = std::make_unique<Autopilot>(engine.GetScene(), *source,
+                                                 FindRoadGraph(engine.GetScene()));
+        _input->SetSource(std::move(source));
+    }
+
+    // The first frame starts the game root, which registers the rules' handlers;
+    // the report's handlers come after them, so they see each event's outcome.
+    engine.RunFrames(1, FrameTime);
+    if (!GameRoot::Ins) return fail("the scene " + _settings.scene + " has no GameRoot");
+    WatchGame();
+    _balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
+    return true;
+}
+
+void DeliveryRun::WatchGame() {
+    using Core::ELevelLife;
+    using Core::EOrder;
+    auto& bus = Core::EventMgr::Ins();
+    auto on = [](auto fn) { return Core::EventHandler([fn](const Core::EventArgs&) { fn(); }); };
+    for (auto id :
+         {ELevelLife::OnLevelStart, ELevelLife::OnLevelRestart, ELevelLife::OnStartNextLevel})
+        bus.RegHandler(id, on([this] { OnLevelStarted(); }));
+    bus.RegHandler(EOrder::OnOrderSongDa, on([this] { ++_tally.delivered; }));
+    // The judge runs right after each delayed credit: the next order or the win.
+    bus.RegHandler(EOrder::OnStartNextOrder, on([this] { OnCredited(); }));
+    bus.RegHandler(EOrder::OnOrderTimeOut, on([this] { OnTimedOut(); }));
+    bus.RegHandler(ELevelLife::OnLevelWin, on([this] { OnWon(); }));
+    bus.RegHandler(ELevelLife::OnLevelFail, on([this] { OnLost(); }));
+}
+
+void DeliveryRun::Print(const std::string& line) {
+    std::ostream& out = _settings.out ? *_settings.out : std::cout;
+    out << line << '\n';
+    out.flush();
+}
+
+void DeliveryRun::OnLevelStarted() {
+    _level = Logic::GameConfigMgr::Ins().CurLevelIndex() + 1;
+    _levelStartedAt = _engine->Clock().Time();
+    Print("level " + std::to_string(_level) + " started");
+}
+
+void DeliveryRun::OnCredited() {
+    int balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
+    int gained = balance - _balance;
+    _balance = balance;
+    Print("order delivered: +" + std::to_string(gained) + ", balance " + std::to_string(balance) +
+          ", level total " + std::to_string(Logic::LevelMgr::Ins().CurLevelCoinTotal));
+}
+
+void DeliveryRun::OnTimedOut() {
+    ++_tally.timedOut;
+    int balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
+    int lostCoins = _balance - balance;
+    _balance = balance;
+    Print("order timed out: -" + std::to_string(lostCoins) + ", balance " +
+          std::to_string(balance) + ", level total " +
+          std::to_string(Logic::LevelMgr::Ins().CurLevelCoinTotal));
+}
+
+void DeliveryRun::OnWon() {
+    // A win is judged right after a credit, like the next order.
+    OnCredited();
+    ++_tally.won;
+    Print("level " + std::to_string(_level) + " won after " +
+          Seconds(_engine->Clock().Time() - _levelStartedAt) + " s");
+}
+
+void DeliveryRun::OnLost() {
+    ++_tally.lost;
+    Print("level " + std::to_string(_level) + " lost");
+}
+
+bool DeliveryRun::Over() const {
+    if (_tally.won >= _settings.levels) return true;
+    if (double(_frames) * FrameTime >= _settings.maxMinutes * 60) return true;
+    if (!_autopilot && _input) {
+        auto* script = _input->SourceAs<ScriptedInput>();
+        if (script && script->Finished()) return true;
+    }
+    return false;
+}
+
+bool DeliveryRun::Step() {
+    if (Over()) return false;
+    if (_autopilot) _autopilot->Think();
+    _engine->RunFrames(1, FrameTime);
+    ++_frames;
+    return !Over();
+}
+
+int DeliveryRun::Finish() {
+    Print("summary: won " + std::to_string(_tally.won) + ", lost " + std::to_string(_tally.lost) +
+          ", delivered " + std::to_string(_tally.delivered) + ", timed out " +
+          std::to_string(_tally.timedOut) + ", balance " +
+          std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
+    if (auto* script = Script())
+        for (const auto& e : script->Errors()) Log::Error(e);
+    return _tally.won >= _settings.levels ? 0 : 1;
+}
+
+int DeliveryRun::Run() {
+    std::string error;
+    if (!Start(&error)) {
+        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+        return 2;
+    }
+    while (Step()) {
+    }
+    return Finish();
+}
+
+int RunDelivery(const Options& options) {
+    if (!options.headless) {
+        std::fprintf(stderr, "tarvo: this build has no window backend; running headless\n");
+        Log::Warning("no window backend: running headless");
+    }
+    DeliveryRunSettings settings;
+    settings.scene = options.scene ? *options.scene : TARVO_ASSETS_DIR "/delivery.json";
+    settings.levels = options.levels;
+    settings.maxMinutes = options.maxMinutes;
+    settings.startLevel = options.level;
+    settings.script = options.input;
+    DeliveryRun run(std::move(settings));
+    return run.Run();
+}

@@ -1,0 +1,82 @@
+// Headless runs of the delivery game: the engine with its headless modules, the
+// game scene, the autopilot or a replayed input script, and one progress line on
+// the output per game event.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/options.h"
+
+class Autopilot;
+class Engine;
+class InputModule;
+class ScriptedInput;
+
+struct DeliveryRunSettings {
+    std::string scene;                  // the game scene file
+    int levels = 1;                     // levels to win
+    double maxMinutes = 30;             // game-time limit
+    std::optional<int> startLevel;      // level index to store before the game starts
+    std::optional<std::string> script;  // input script to replay instead of the autopilot
+    std::ostream* out = nullptr;        // progress lines; null: standard output
+};
+
+// What the run has seen so far.
+struct DeliveryTally {
+    int won = 0;
+    int lost = 0;
+    int delivered = 0;
+    int timedOut = 0;
+};
+
+class DeliveryRun {
+public:
+    explicit DeliveryRun(DeliveryRunSettings settings);
+    ~DeliveryRun();
+    DeliveryRun(const DeliveryRun&) = delete;
+
+    // Builds the engine, loads the scene and runs the first frame, in which the
+    // game starts. False with the reason in `error` when the scene or the script
+    // cannot be loaded.
+    bool Start(std::string* error);
+    // One frame of 1/60 s: the driver decides, the engine runs. False once the run
+    // is over (enough levels won, the time limit, or the script finished).
+    bool Step();
+    // Prints the summary line and returns the exit status: 0 when the levels were won.
+    int Finish();
+    // Start, Step until over, Finish; a start failure is reported on the error
+    // stream and gives status 2.
+    int Run();
+
+    Engine& GetEngine();
+    InputModule& Input();
+    Autopilot* GetAutopilot() { return _autopilot.get(); }
+    ScriptedInput* Script();
+    const DeliveryTally& Tally() const { return _tally; }
+    bool Over() const;
+
+private:
+    void WatchGame();
+    void Print(const std::string& line);
+    void OnLevelStarted();
+    void OnCredited();
+    void OnTimedOut();
+    void OnWon();
+    void OnLost();
+
+    DeliveryRunSettings _settings;
+    std::unique_ptr<Engine> _engine;
+    InputModule* _input = nullptr;
+    std::unique_ptr<Autopilot> _autopilot;
+    DeliveryTally _tally;
+    int _level = 0;              // 1-based number of the level being played
+    double _levelStartedAt = 0;  // game time of its start
+    int _balance = 0;            // the coin balance as last reported
+    long _frames = 0;
+};
+
+// The "delivery" mode of the executable.
+int RunDelivery(const Options& options);
