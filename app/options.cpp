@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App app{"Tarvo: a delivery game in a small city, and a grid town builder"};
@@ -11,7 +12,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--input", o.input, "replay a script of input commands")
         ->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file");
-    app.add_option("--frames", o.frames, "frames to run (with --screenshot, or a fixed-length run)")
+    app.add_option("--frames", o.frames, "frames to render before the screenshot")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--seed", o.seed, "seed of the shared random source");
     app.add_option("--data-dir", o.dataDir, "where settings and the log live");
@@ -27,6 +28,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    if (o.screenshot) {
+        std::fprintf(stderr,
+                     "tarvo: --screenshot needs the window renderer, which this build does not "
+                     "have yet\n");
+        return 2;
     }
     return std::nullopt;
 }
