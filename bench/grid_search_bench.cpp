@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -81,19 +82,30 @@ void Cases(benchmark::internal::Benchmark* b) {
 BENCHMARK(Fast)->Apply(Cases)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Plain)->Apply(Cases)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table and keeps each run's time so that the ratios can follow it.
+// Prints the usual table and keeps each case's least time per iteration (the least is the
+// one least disturbed by other work on the machine), or its least median when only
+// aggregates are reported, so that the ratios can follow it.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal, as the library's own console output does.
     RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
 
-    std::map<std::string, double> times;  // real time per iteration by run name, in ns
+    std::vector<std::string> names;       // in the order they ran
+    std::map<std::string, double> times;  // ns per iteration
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e9 /
-                                              benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // Single runs, or the medians when only aggregates are reported.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            const std::string name = run.run_name.str();
+            const double ns =
+                run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            auto [it, added] = times.emplace(name, ns);
+            if (added) {
+                names.push_back(name);
+            } else {
+                it->second = std::min(it->second, ns);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -107,13 +119,13 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nplain form time / bucketed search time, corner to corner:\n");
-    for (const auto& [name, fastTime] : reporter.times) {
+    std::printf("\nplain form time / bucketed search time, corner to corner (least times):\n");
+    for (const std::string& name : reporter.names) {
         if (name.rfind("Fast/", 0) != 0) continue;
         const std::string args = name.substr(5);
         auto plain = reporter.times.find("Plain/" + args);
         if (plain == reporter.times.end()) continue;
-        std::printf("  %-28s %10.0fx\n", args.c_str(), plain->second / fastTime);
+        std::printf("  %-40s %8.0fx\n", args.c_str(), plain->second / reporter.times[name]);
     }
     benchmark::Shutdown();
     return 0;
