@@ -10,15 +10,9 @@
 #include "engine/scene/component.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/field.h"
+#include "engine/scene/field_copy.h"
 
 namespace Util {
-
-namespace Detail {
-using ReflectFn = std::function<void(FieldVisitor&)>;
-// Copies each field that `from` declares into the same field of `to`; both
-// walk the field list of one type. References are copied as handles.
-void CopyDeclaredFields(const ReflectFn& from, const ReflectFn& to);
-}  // namespace Detail
 
 // A new object with the declared fields of `sample` copied as they are: a
 // reference is shared, not cloned; record lists are copied element by
@@ -43,8 +37,8 @@ requires Reflectable<T> std::unique_ptr<T> CloneObject(const T& sampleObject) {
     }
     // Reflect only reads through the visitor that records the sample's fields.
     T& sample = const_cast<T&>(sampleObject);
-    Detail::CopyDeclaredFields([&](FieldVisitor& v) { sample.Reflect(v); },
-                               [&](FieldVisitor& v) { copy->Reflect(v); });
+    CopyDeclaredFields([&](FieldVisitor& v) { sample.Reflect(v); },
+                       [&](FieldVisitor& v) { copy->Reflect(v); });
     return copy;
 }
 

@@ -4,126 +4,12 @@
 #include <stdexcept>
 
 #include "engine/scene/component_registry.h"
+#include "engine/scene/field_copy.h"
 #include "engine/scene/scene.h"
 
 namespace {
 
-struct FieldRecord {
-    const void* addr = nullptr;
-    // Enumerations reach the visitor through a temporary int, so their value
-    // is kept rather than its address.
-    int enumValue = 0;
-    Object* ref = nullptr;
-    std::vector<Object*> refs;
-    std::vector<std::vector<FieldRecord>> records;
-};
-
 using Remap = std::map<const Object*, Object*>;
-
-class Recorder final : public FieldVisitor {
-public:
-    explicit Recorder(std::vector<FieldRecord>& out) : _out(out) {}
-    void Field(const char*, bool& v) override { Plain(&v); }
-    void Field(const char*, int& v) override { Plain(&v); }
-    void Field(const char*, float& v) override { Plain(&v); }
-    void Field(const char*, std::string& v) override { Plain(&v); }
-    void Field(const char*, Vec2& v) override { Plain(&v); }
-    void Field(const char*, Vec3& v) override { Plain(&v); }
-    void Field(const char*, Vec3Int& v) override { Plain(&v); }
-    void Field(const char*, Quat& v) override { Plain(&v); }
-    void Field(const char*, Color& v) override { Plain(&v); }
-    void Field(const char*, std::vector<float>& v) override { Plain(&v); }
-    void Field(const char*, std::vector<int>& v) override { Plain(&v); }
-    void Field(const char*, std::vector<std::string>& v) override { Plain(&v); }
-    void Field(const char*, std::vector<Vec3>& v) override { Plain(&v); }
-    void Field(const char*, TemplateRef& v) override { Plain(&v); }
-    void EnumField(const char*, int& v, const std::vector<std::string>&) override {
-        FieldRecord r;
-        r.enumValue = v;
-        _out.push_back(std::move(r));
-    }
-    void RefField(const char*, RefSlot& slot) override {
-        FieldRecord r;
-        r.ref = slot.GetRaw();
-        _out.push_back(std::move(r));
-    }
-    void RefListField(const char*, RefListSlot& slot) override {
-        FieldRecord r;
-        for (size_t i = 0; i < slot.Size(); ++i) r.refs.push_back(slot.GetRaw(i));
-        _out.push_back(std::move(r));
-    }
-    void RecordListField(const char*, RecordListSlot& slot) override {
-        FieldRecord r;
-        for (size_t i = 0; i < slot.Size(); ++i) {
-            std::vector<FieldRecord> inner;
-            Recorder rec(inner);
-            slot.VisitElement(i, rec);
-            r.records.push_back(std::move(inner));
-        }
-        _out.push_back(std::move(r));
-    }
-
-private:
-    void Plain(const void* p) {
-        FieldRecord r;
-        r.addr = p;
-        _out.push_back(std::move(r));
-    }
-    std::vector<FieldRecord>& _out;
-};
-
-class Applier final : public FieldVisitor {
-public:
-    Applier(const std::vector<FieldRecord>& in, const Remap& remap) : _in(in), _remap(remap) {}
-    void Field(const char*, bool& v) override { Copy(v); }
-    void Field(const char*, int& v) override { Copy(v); }
-    void Field(const char*, float& v) override { Copy(v); }
-    void Field(const char*, std::string& v) override { Copy(v); }
-    void Field(const char*, Vec2& v) override { Copy(v); }
-    void Field(const char*, Vec3& v) override { Copy(v); }
-    void Field(const char*, Vec3Int& v) override { Copy(v); }
-    void Field(const char*, Quat& v) override { Copy(v); }
-    void Field(const char*, Color& v) override { Copy(v); }
-    void Field(const char*, std::vector<float>& v) override { Copy(v); }
-    void Field(const char*, std::vector<int>& v) override { Copy(v); }
-    void Field(const char*, std::vector<std::string>& v) override { Copy(v); }
-    void Field(const char*, std::vector<Vec3>& v) override { Copy(v); }
-    void Field(const char*, TemplateRef& v) override { Copy(v); }
-    void EnumField(const char*, int& v, const std::vector<std::string>&) override {
-        v = Next().enumValue;
-    }
-    void RefField(const char*, RefSlot& slot) override { slot.Set(Map(Next().ref)); }
-    void RefListField(const char*, RefListSlot& slot) override {
-        const FieldRecord& r = Next();
-        slot.Resize(r.refs.size());
-        for (size_t i = 0; i < r.refs.size(); ++i) slot.Set(i, Map(r.refs[i]));
-    }
-    void RecordListField(const char*, RecordListSlot& slot) override {
-        const FieldRecord& r = Next();
-        slot.Resize(r.records.size());
-        for (size_t i = 0; i < r.records.size(); ++i) {
-            Applier inner(r.records[i], _remap);
-            slot.VisitElement(i, inner);
-        }
-    }
-
-private:
-    const FieldRecord& Next() {
-        if (_pos >= _in.size()) throw std::logic_error("field lists of copy and original differ");
-        return _in[_pos++];
-    }
-    template <class T>
-    void Copy(T& v) {
-        v = *static_cast<const T*>(Next().addr);
-    }
-    Object* Map(Object* o) const {
-        auto it = _remap.find(o);
-        return it == _remap.end() ? o : it->second;
-    }
-    const std::vector<FieldRecord>& _in;
-    const Remap& _remap;
-    size_t _pos = 0;
-};
 
 }  // namespace
 
@@ -134,13 +20,13 @@ public:
         Remap remap;
         std::vector<std::pair<Component*, Component*>> pairs;
         auto root = CopyStructure(original, remap, pairs);
-        for (auto& [src, dst] : pairs) {
-            std::vector<FieldRecord> fields;
-            Recorder rec(fields);
-            src->Reflect(rec);
-            Applier app(fields, remap);
-            dst->Reflect(app);
-        }
+        RefMap intoCopy = [&remap](Object* o) -> Object* {
+            auto it = remap.find(o);
+            return it == remap.end() ? o : it->second;
+        };
+        for (auto& [src, dst] : pairs)
+            CopyDeclaredFields([src = src](FieldVisitor& v) { src->Reflect(v); },
+                               [dst = dst](FieldVisitor& v) { dst->Reflect(v); }, intoCopy);
         return root;
     }
 

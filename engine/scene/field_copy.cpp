@@ -1,11 +1,11 @@
 // Field-by-field copying through the declared field lists: one pass records
-// where the sample's fields live, a second writes them into the copy.
-#include "core/util/util_object.h"
+// where the source's fields live, a second writes them into the copy. Each
+// record carries the field's type, so a copy whose list differs fails loudly.
+#include "engine/scene/field_copy.h"
 
+#include <stdexcept>
 #include <typeindex>
 #include <vector>
-
-namespace Util::Detail {
 
 namespace {
 
@@ -76,7 +76,7 @@ private:
 
 class Writer final : public FieldVisitor {
 public:
-    explicit Writer(const std::vector<Slot>& in) : _in(in) {}
+    Writer(const std::vector<Slot>& in, const RefMap& mapRef) : _in(in), _mapRef(mapRef) {}
     void Field(const char*, bool& v) override { Copy(v); }
     void Field(const char*, int& v) override { Copy(v); }
     void Field(const char*, float& v) override { Copy(v); }
@@ -94,17 +94,17 @@ public:
     void EnumField(const char*, int& v, const std::vector<std::string>&) override {
         v = Next(typeid(EnumTag)).enumValue;
     }
-    void RefField(const char*, RefSlot& slot) override { slot.Set(Next(typeid(RefSlot)).ref); }
+    void RefField(const char*, RefSlot& slot) override { slot.Set(Map(Next(typeid(RefSlot)).ref)); }
     void RefListField(const char*, RefListSlot& slot) override {
         const Slot& s = Next(typeid(RefListSlot));
         slot.Resize(s.refs.size());
-        for (size_t i = 0; i < s.refs.size(); ++i) slot.Set(i, s.refs[i]);
+        for (size_t i = 0; i < s.refs.size(); ++i) slot.Set(i, Map(s.refs[i]));
     }
     void RecordListField(const char*, RecordListSlot& slot) override {
         const Slot& s = Next(typeid(RecordListSlot));
         slot.Resize(s.records.size());
         for (size_t i = 0; i < s.records.size(); ++i) {
-            Writer inner(s.records[i]);
+            Writer inner(s.records[i], _mapRef);
             slot.VisitElement(i, inner);
         }
     }
@@ -112,25 +112,25 @@ public:
 private:
     const Slot& Next(std::type_index type) {
         if (_pos >= _in.size() || _in[_pos].type != type)
-            throw std::logic_error("CloneObject: the copy declares other fields than the sample");
+            throw std::logic_error("field copy: the copy declares other fields than its source");
         return _in[_pos++];
     }
     template <class V>
     void Copy(V& v) {
         v = *static_cast<const V*>(Next(typeid(V)).addr);
     }
+    Object* Map(Object* o) const { return _mapRef ? _mapRef(o) : o; }
     const std::vector<Slot>& _in;
+    const RefMap& _mapRef;
     size_t _pos = 0;
 };
 
 }  // namespace
 
-void CopyDeclaredFields(const ReflectFn& from, const ReflectFn& to) {
+void CopyDeclaredFields(const ReflectFn& from, const ReflectFn& to, const RefMap& mapRef) {
     std::vector<Slot> slots;
     Recorder recorder(slots);
     from(recorder);
-    Writer writer(slots);
+    Writer writer(slots, mapRef);
     to(writer);
 }
-
-}  // namespace Util::Detail
