@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/autopilot.h"
+#include "app/pointer_feed.h"
 #include "core/events/event_mgr.h"
 #include "engine/app/engine.h"
 #include "engine/audio/audio_module.h"
@@ -34,22 +35,6 @@
 namespace {
 
 constexpr float FrameTime = 1.0f / 60.0f;
-
-// Hands the input module's pointer to the UI's event system each frame, between
-// the input poll and the UI's routing.
-class PointerFeed final : public EngineModule {
-public:
-    PointerFeed(InputModule& input, UIModule& ui) : _input(input), _ui(ui) {}
-    void ReadInput() override {
-        const InputState& s = _input.State();
-        _ui.FeedPointer(PointerState{s.PointerPressed(), s.PointerHeld(), s.PointerReleased(),
-                                     s.PointerPosition()});
-    }
-
-private:
-    InputModule& _input;
-    UIModule& _ui;
-};
 
 // A node by "/"-separated path, taking the active one where several children share
 // a name (closed panels stay in the scene, inactive, beside the open one).

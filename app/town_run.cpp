@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/pointer_feed.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
@@ -32,21 +33,6 @@ namespace {
 constexpr int ScreenWidth = 1280, ScreenHeight = 720;
 // A script that never ends (a long wait) stops here: ten minutes at 60 frames a second.
 constexpr int MaxFrames = 60 * 60 * 10;
-
-// Hands the pointer the input module read to the UI's event system, so a press over a
-// button reaches the button and the builder's input sees the pointer over the interface.
-class PointerToUI final : public EngineModule {
-public:
-    explicit PointerToUI(UIModule& ui) : _ui(ui) {}
-    void ReadInput() override {
-        const InputState& s = Input::State();
-        _ui.FeedPointer(
-            {s.PointerPressed(), s.PointerHeld(), s.PointerReleased(), s.PointerPosition()});
-    }
-
-private:
-    UIModule& _ui;
-};
 
 std::optional<Vec2> OnScreen(Vec3 screen) {
     if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > ScreenWidth ||
@@ -119,7 +105,7 @@ int RunTown(const Options& options) {
     input.State().SetScreenSize({float(ScreenWidth), float(ScreenHeight)});
     // The bridge runs between the input poll and the UI's routing of the pointer.
     auto uiModule = std::make_unique<UIModule>();
-    engine.AddModule(std::make_unique<PointerToUI>(*uiModule));
+    engine.AddModule(std::make_unique<PointerFeed>(input, *uiModule));
     engine.AddModule(std::move(uiModule));
     engine.AddModule(std::make_unique<PhysicsModule>());
 

@@ -22,6 +22,7 @@
 #include "engine/input/programmatic_input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "app/pointer_feed.h"
 #include "engine/physics/physics_module.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
@@ -30,20 +31,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/ui_module.h"
-
-// Hands the polled pointer to the UI, as the town run does.
-class TestPointerToUI final : public EngineModule {
-public:
-    explicit TestPointerToUI(UIModule& ui) : _ui(ui) {}
-    void ReadInput() override {
-        const InputState& s = Input::State();
-        _ui.FeedPointer(
-            {s.PointerPressed(), s.PointerHeld(), s.PointerReleased(), s.PointerPosition()});
-    }
-
-private:
-    UIModule& _ui;
-};
 
 struct BuilderFixture : ::testing::Test {
     Engine engine;
@@ -75,7 +62,7 @@ struct BuilderFixture : ::testing::Test {
     UIModule& MakeUI() {
         auto module = std::make_unique<UIModule>();
         UIModule& ref = *module;
-        engine.AddModule(std::make_unique<TestPointerToUI>(ref));
+        engine.AddModule(std::make_unique<PointerFeed>(input, ref));
         engine.AddModule(std::move(module));
         return ref;
     }
