@@ -1,0 +1,211 @@
+// Font loading, on-demand glyph baking and text layout.
+#include "engine/platform/font_atlas.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/log/log.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+struct FontAtlas::Font {
+    std::string path;
+    std::vector<unsigned char> bytes;
+    stbtt_fontinfo info{};
+    float scale = 1;  // font units to BakePixels
+};
+
+FontAtlas::FontAtlas() : _pixels(size_t(Size) * Size, 0) {}
+FontAtlas::~FontAtlas() = default;
+
+std::vector<std::string> FontAtlas::SystemFonts() {
+    const char* candidates[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    };
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const char* c : candidates)
+        if (std::filesystem::exists(c, ec)) found.emplace_back(c);
+    return found;
+}
+
+bool FontAtlas::AddFont(const std::string& path) {
+    auto font = std::make_unique<Font>();
+    font->path = path;
+    std::ifstream in(path, std::ios::binary);
+    font->bytes.assign(std::istreambuf_iterator<char>(in), {});
+    int offset = font->bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->bytes.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&font->info, font->bytes.data(), offset)) {
+        Log::Warning("font: " + path + ": cannot read the font file");
+        return false;
+    }
+    font->scale = stbtt_ScaleForPixelHeight(&font->info, float(BakePixels));
+    if (_fonts.empty()) {
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &gap);
+        _ascent = float(ascent) * font->scale;
+        _lineHeight = float(ascent - descent + gap) * font->scale;
+    }
+    _fonts.push_back(std::move(font));
+    return true;
+}
+
+bool FontAtlas::Bake(uint32_t codepoint, Placed& out) {
+    for (size_t f = 0; f < _fonts.size(); ++f) {
+        Font& font = *_fonts[f];
+        int index = stbtt_FindGlyphIndex(&font.info, int(codepoint));
+        if (index == 0 && codepoint != ' ') continue;
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&font.info, index, &advance, &bearing);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphBitmapBox(&font.info, index, font.scale, font.scale, &x0, &y0, &x1, &y1);
+        int w = x1 - x0, h = y1 - y0;
+        out.font = int(f);
+        out.glyph.advance = float(advance) * font.scale;
+        if (w <= 0 || h <= 0) {
+            out.glyph.box = {};
+            out.glyph.uv = {};
+            return true;
+        }
+        // One pixel of gap keeps linear filtering from bleeding in the neighbours.
+        if (_penX + w + 1 > Size) {
+            _penX = 1;
+            _penY += _rowHeight + 1;
+            _rowHeight = 0;
+        }
+        if (_penY + h + 1 > Size) return false;
+        std::vector<unsigned char> bitmap(size_t(w) * size_t(h));
+        stbtt_MakeGlyphBitmap(&font.info, bitmap.data(), w, h, w, font.scale, font.scale, index);
+        // The bitmap's first row is its top; the atlas's first row is its bottom.
+        for (int row = 0; row < h; ++row)
+            std::copy_n(&bitmap[size_t(row) * size_t(w)], w,
+                        &_pixels[size_t(_penY + h - 1 - row) * Size + size_t(_penX)]);
+        out.glyph.uv = {float(_penX) / Size, float(_penY) / Size, float(w) / Size, float(h) / Size};
+        out.glyph.box = {float(x0), float(-y1), float(w), float(h)};
+        _penX += w + 1;
+        _rowHeight = std::max(_rowHeight, h);
+        dirty = true;
+        return true;
+    }
+    return false;
+}
+
+const FontAtlas::Glyph* FontAtlas::Get(uint32_t codepoint) {
+    auto it = _glyphs.find(codepoint);
+    if (it == _glyphs.end()) {
+        Placed p;
+        if (!Bake(codepoint, p)) p.font = -1;
+        it = _glyphs.emplace(codepoint, p).first;
+    }
+    return it->second.font >= 0 ? &it->second.glyph : nullptr;
+}
+
+std::vector<uint32_t> DecodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        uint32_t cp = b;
+        if (b >= 0x80) {
+            if ((b >> 5) == 6) {
+                extra = 1, cp = b & 0x1F;
+            } else if ((b >> 4) == 14) {
+                extra = 2, cp = b & 0x0F;
+            } else if ((b >> 3) == 30) {
+                extra = 3, cp = b & 0x07;
+            } else {
+                extra = -1;
+            }
+        }
+        bool ok = extra >= 0 && i + size_t(extra) < s.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            auto c = static_cast<unsigned char>(s[i + size_t(k)]);
+            ok = (c >> 6) == 2;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+void FontAtlas::LayoutText(Text& text, UIMesh& mesh) {
+    mesh.Clear();
+    if (text.text.empty() || _fonts.empty()) return;
+    Rect r = text.GetRectTransform().GetRect();
+    float scale = float(text.fontSize) / BakePixels;
+    float lineHeight = _lineHeight * scale * text.lineSpacing;
+
+    // Lines of code points, broken at newlines and, where a line outgrows the rectangle, at
+    // the last space before the edge.
+    std::vector<std::vector<uint32_t>> lines(1);
+    std::vector<float> widths(1, 0);
+    size_t lastSpace = 0;
+    float widthAtSpace = 0;
+    for (uint32_t cp : DecodeUtf8(text.text)) {
+        if (cp == '\n') {
+            lines.emplace_back();
+            widths.push_back(0);
+            lastSpace = 0;
+            continue;
+        }
+        const Glyph* g = Get(cp);
+        float adv = g ? g->advance * scale : 0;
+        auto& line = lines.back();
+        if (!line.empty() && widths.back() + adv > r.width && r.width > 0) {
+            if (lastSpace > 0) {
+                std::vector<uint32_t> rest(line.begin() + long(lastSpace), line.end());
+                float restWidth = widths.back() - widthAtSpace;
+                line.resize(lastSpace - 1);  // the space itself is dropped
+                widths.back() = widthAtSpace - (Get(' ') ? Get(' ')->advance * scale : 0);
+                lines.push_back(std::move(rest));
+                widths.push_back(restWidth);
+            } else if (cp != ' ') {
+                lines.emplace_back();
+                widths.push_back(0);
+            }
+            lastSpace = 0;
+        }
+        lines.back().push_back(cp);
+        widths.back() += adv;
+        if (cp == ' ') {
+            lastSpace = lines.back().size();
+            widthAtSpace = widths.back();
+        }
+    }
+
+    int a = int(text.alignment);
+    int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    float total = lineHeight * float(lines.size());
+    float top = row == 0   ? r.y + r.height
+                : row == 1 ? r.y + r.height * 0.5f + total * 0.5f
+                           : r.y + total;
+    Color color = text.color;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float baseline = top - _ascent * scale - lineHeight * float(i);
+        float pen = column == 0   ? r.x
+                    : column == 1 ? r.x + (r.width - widths[i]) * 0.5f
+                                  : r.x + r.width - widths[i];
+        for (uint32_t cp : lines[i]) {
+            const Glyph* g = Get(cp);
+            if (!g) continue;
+            if (g->box.width > 0) {
+                Rect quad{pen + g->box.x * scale, baseline + g->box.y * scale, g->box.width * scale,
+                          g->box.height * scale};
+                mesh.AddQuad(quad, color, g->uv);
+            }
+            pen += g->advance * scale;
+        }
+    }
+}

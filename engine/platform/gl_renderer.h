@@ -1,0 +1,42 @@
+// The OpenGL ES 3.0 renderer: the frame's render phase. Cameras draw in render order into
+// their targets (named render textures first, which raw images can show), the screen cameras'
+// image effects run, then the UI canvases; the picture is made in an offscreen framebuffer
+// that screenshots read and that is copied to the window. Needs a current GL context.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/engine.h"
+#include "engine/math/vec.h"
+
+class GlRenderer final : public EngineModule {
+public:
+    // Loads the GL entry points and builds the shaders; throws std::runtime_error naming
+    // what failed. Registers the image-effect shaders it can run ("Hidden/ColorCorrection").
+    GlRenderer();
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+
+    Vec3 lightDirection{0.35f, -1.0f, 0.55f};  // the way the directional light travels
+    Color lightColor{0.75f, 0.75f, 0.72f, 1};
+    Color ambientColor{0.45f, 0.47f, 0.52f, 1};
+    bool presentToWindow = true;  // copy the picture to the window's framebuffer
+
+    void Render() override;
+    void SceneUnloading(Scene&) override;
+
+    // The last picture: width * height RGBA pixels, the bottom row first.
+    std::vector<uint8_t> ReadPixels(int& width, int& height);
+    // Writes the last picture as PNG; false with the reason in `error`.
+    bool WriteScreenshot(const std::string& path, std::string* error);
+
+    // Draw calls of the last frame (meshes, sprites, UI items, passes).
+    int DrawCalls() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};

@@ -1,0 +1,71 @@
+// SDL window and GL ES context creation.
+#include "engine/platform/sdl_window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/log/log.h"
+#include "engine/render/screen.h"
+
+bool SdlWindow::DisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::string(driver) == "offscreen") return false;
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const SdlWindowOptions& o, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<SdlWindow> {
+        if (error) *error = "window: " + why + ": " + SDL_GetError();
+        return nullptr;
+    };
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->_offscreen = o.offscreen || !DisplayAvailable();
+    // The offscreen driver is chosen by hint before video starts; the environment variable
+    // the user may have set says the same.
+    if (w->_offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
+    w->_videoInit = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own buffers
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!w->_offscreen) flags |= SDL_WINDOW_RESIZABLE;
+    w->_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  o.width, o.height, flags);
+    if (!w->_window) return fail("cannot create the window");
+    w->_context = SDL_GL_CreateContext(w->_window);
+    if (!w->_context) return fail("cannot create an OpenGL ES 3.0 context");
+    SDL_GL_MakeCurrent(w->_window, static_cast<SDL_GLContext>(w->_context));
+    if (o.vsync && !w->_offscreen && SDL_GL_SetSwapInterval(1) != 0)
+        Log::Warning("window: no vsync: " + std::string(SDL_GetError()));
+    if (!o.vsync || w->_offscreen) SDL_GL_SetSwapInterval(0);
+    w->SyncSize();
+    Log::Info(std::string("window: ") + (w->_offscreen ? "offscreen " : "") +
+              std::to_string(Screen::Width()) + "x" + std::to_string(Screen::Height()) +
+              " through the " + SDL_GetCurrentVideoDriver() + " video driver");
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::SyncSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(_window, &w, &h);
+    if (w > 0 && h > 0 && (w != Screen::Width() || h != Screen::Height())) Screen::SetSize(w, h);
+}
+
+void SdlWindow::Swap() {
+    SDL_GL_SwapWindow(_window);
+}
