@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/autopilot.h"
+#include "app/graphics.h"
 #include "app/pointer_feed.h"
 #include "core/events/event_mgr.h"
 #include "engine/app/engine.h"
@@ -117,6 +118,7 @@ bool DeliveryRun::Start(std::string* error) {
     engine.AddModule(std::make_unique<PointerFeed>(*_input, *ui));
     engine.AddModule(std::move(ui));
     engine.AddModule(std::make_unique<PhysicsModule>());
+    if (_settings.addModules) _settings.addModules(engine);
 
     if (_settings.startLevel) SettingsStore::Main().SetInt("CurLevelIndex", *_settings.startLevel);
 
@@ -138,6 +140,9 @@ bool DeliveryRun::Start(std::string* error) {
             return rect->ScreenCenter();
         };
         _input->SetSource(std::move(source));
+    } else if (_settings.playerInput) {
+        _player = true;
+        _input->SetSource(std::move(_settings.playerInput));
     } else {
         auto source = std::make_unique<ProgrammaticInput>();
         _autopilot = std::make_unique<Autopilot>(engine.GetScene(), *source,
@@ -214,6 +219,9 @@ void DeliveryRun::OnLost() {
 }
 
 bool DeliveryRun::Over() const {
+    if (_engine && _engine->quitRequested) return true;
+    if (_settings.frameLimit > 0 && _frames + 1 >= _settings.frameLimit) return true;
+    if (_player) return false;
     if (_tally.won >= _settings.levels) return true;
     if (double(_frames) * FrameTime >= _settings.maxMinutes * 60) return true;
     if (!_autopilot && _input) {
@@ -226,7 +234,12 @@ bool DeliveryRun::Over() const {
 bool DeliveryRun::Step() {
     if (Over()) return false;
     if (_autopilot) _autopilot->Think();
-    _engine->RunFrames(1, FrameTime);
+    float dt = FrameTime;
+    if (_settings.realTime) {
+        float elapsed = _realClock.Elapsed();
+        if (elapsed > 0) dt = elapsed;
+    }
+    _engine->RunFrames(1, dt);
     ++_frames;
     return !Over();
 }
@@ -238,6 +251,7 @@ int DeliveryRun::Finish() {
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
+    if (_player) return 0;
     return _tally.won >= _settings.levels ? 0 : 1;
 }
 
@@ -253,16 +267,36 @@ int DeliveryRun::Run() {
 }
 
 int RunDelivery(const Options& options) {
-    if (!options.headless) {
-        std::fprintf(stderr, "tarvo: this build has no window backend; running headless\n");
-        Log::Warning("no window backend: running headless");
+    std::string notice;
+    Presentation presentation =
+        ChoosePresentation(options, DisplayAvailable(), &notice);
+    if (!notice.empty()) {
+        std::fprintf(stderr, "%s\n", notice.c_str());
+        Log::Warning(notice);
     }
+    // Declared before the run so the GL context outlives the renderer the run's engine owns.
+    Graphics graphics;
     DeliveryRunSettings settings;
     settings.scene = options.scene ? *options.scene : TARVO_ASSETS_DIR "/delivery.json";
     settings.levels = options.levels;
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;
     settings.script = options.input;
+    if (presentation.draw) {
+        std::string error;
+        if (!graphics.Open(presentation, &error)) {
+            std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+            return 2;
+        }
+        settings.addModules = [&graphics](Engine& engine) { graphics.AddModules(engine); };
+        settings.realTime = presentation.realTime;
+        if (presentation.realTime && !options.autopilot && !options.input)
+            settings.playerInput = graphics.PlayerInput();
+        if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
+    }
     DeliveryRun run(std::move(settings));
-    return run.Run();
+    int status = run.Run();
+    // A screenshot run succeeds with its picture, however far the game got.
+    if (options.screenshot && status != 2) return graphics.Screenshot(*options.screenshot) ? 0 : 2;
+    return status;
 }

@@ -3,16 +3,19 @@
 // the output per game event.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/graphics.h"
 #include "app/options.h"
 
 class Autopilot;
 class Engine;
 class InputModule;
+class InputSource;
 class ScriptedInput;
 
 struct DeliveryRunSettings {
@@ -22,6 +25,13 @@ struct DeliveryRunSettings {
     std::optional<int> startLevel;      // level index to store before the game starts
     std::optional<std::string> script;  // input script to replay instead of the autopilot
     std::ostream* out = nullptr;        // progress lines; null: standard output
+    // Drawing runs: adds the renderer and window modules after the headless ones.
+    std::function<void(Engine&)> addModules;
+    // A player at the window instead of the autopilot (no script given); the run then lasts
+    // until the window closes.
+    std::unique_ptr<InputSource> playerInput;
+    bool realTime = false;  // frames take the real elapsed time instead of 1/60 s
+    int frameLimit = 0;     // frames to run in all, the starting one included; 0: no limit
 };
 
 // What the run has seen so far.
@@ -76,6 +86,8 @@ private:
     double _levelStartedAt = 0;  // game time of its start
     int _balance = 0;            // the coin balance as last reported
     long _frames = 0;
+    bool _player = false;  // driven by playerInput
+    RealClock _realClock;  // real-time runs
 };
 
 // The "delivery" mode of the executable.

@@ -1,7 +1,6 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App app{"Tarvo: a delivery game in a small city, and a grid town builder"};
@@ -28,12 +27,6 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
-    }
-    if (o.screenshot) {
-        std::fprintf(stderr,
-                     "tarvo: --screenshot needs the window renderer, which this build does not "
-                     "have yet\n");
-        return 2;
     }
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/graphics.h"
 #include "app/pointer_feed.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
@@ -35,8 +36,8 @@ constexpr int ScreenWidth = 1280, ScreenHeight = 720;
 constexpr int MaxFrames = 60 * 60 * 10;
 
 std::optional<Vec2> OnScreen(Vec3 screen) {
-    if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > ScreenWidth ||
-        screen.y > ScreenHeight)
+    if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > float(Screen::Width()) ||
+        screen.y > float(Screen::Height()))
         return std::nullopt;
     return Vec2{screen.x, screen.y};
 }
@@ -85,8 +86,12 @@ bool WriteDump(Scene& scene, const std::string& file) {
 }  // namespace
 
 int RunTown(const Options& options) {
-    if (!options.headless)
-        std::printf("tarvo: this build has no window renderer; running the town headless\n");
+    std::string notice;
+    Presentation presentation = ChoosePresentation(options, DisplayAvailable(), &notice);
+    if (!notice.empty()) {
+        std::fprintf(stderr, "%s\n", notice.c_str());
+        Log::Warning(notice);
+    }
 
     std::optional<InputScript> script;
     if (options.input) {
@@ -98,16 +103,26 @@ int RunTown(const Options& options) {
         }
     }
 
+    // Declared before the engine so the GL context outlives the renderer the engine owns.
+    Graphics graphics;
+    if (presentation.draw) {
+        std::string error;
+        if (!graphics.Open(presentation, &error)) {
+            std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+            return 2;
+        }
+    }
     Engine engine;
-    Screen::SetSize(ScreenWidth, ScreenHeight);
+    if (!presentation.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
     engine.AddModule(std::make_unique<AudioModule>());
     auto& input = engine.AddModule(std::make_unique<InputModule>());
-    input.State().SetScreenSize({float(ScreenWidth), float(ScreenHeight)});
+    input.State().SetScreenSize({float(Screen::Width()), float(Screen::Height())});
     // The bridge runs between the input poll and the UI's routing of the pointer.
     auto uiModule = std::make_unique<UIModule>();
     engine.AddModule(std::make_unique<PointerFeed>(input, *uiModule));
     engine.AddModule(std::move(uiModule));
     engine.AddModule(std::make_unique<PhysicsModule>());
+    if (presentation.draw) graphics.AddModules(engine);
 
     RegisterPhysicsComponents();
     RegisterRenderComponents();
@@ -139,9 +154,20 @@ int RunTown(const Options& options) {
             ++frames;
         }
     }
-    int extra = options.frames > 0 ? options.frames : 1;
-    engine.RunFrames(extra);
-    frames += extra;
+    if (presentation.realTime) {
+        // Play at the window until it closes.
+        input.SetSource(graphics.PlayerInput());
+        RealClock clock;
+        clock.Elapsed();
+        while (!engine.quitRequested) {
+            engine.Frame(clock.Elapsed());
+            ++frames;
+        }
+    } else {
+        int extra = options.frames > 0 ? options.frames : 1;
+        engine.RunFrames(extra);
+        frames += extra;
+    }
 
     auto* placement = scene.FindComponent<PlacementManager>();
     size_t roads =
@@ -151,5 +177,6 @@ int RunTown(const Options& options) {
                 structures);
     int status = scripted && !scripted->Errors().empty() ? 1 : 0;
     if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
+    if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;
     return status;
 }

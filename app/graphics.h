@@ -1,0 +1,57 @@
+// Whether and how a run shows its pictures: no GL at all for headless runs, a desktop window
+// for play, or an offscreen GL context for screenshots where there is no display.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+
+class Engine;
+class GlRenderer;
+class InputSource;
+class SdlWindow;
+
+struct Presentation {
+    bool draw = false;       // open a GL context and render
+    bool offscreen = false;  // no visible window
+    bool realTime = false;   // frames take the real elapsed time (play in a window)
+};
+
+// Whether a desktop display can be reached.
+bool DisplayAvailable();
+
+// The presentation the options ask for. `notice` gets a line for the user when a window was
+// wanted but no display exists (the run then goes on headless).
+Presentation ChoosePresentation(const Options& options, bool displayAvailable,
+                                std::string* notice);
+
+// The window, its GL context and the renderer of one run.
+class Graphics {
+public:
+    Graphics();
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+
+    // Opens the window (offscreen or visible); false with the reason in `error`.
+    bool Open(const Presentation& presentation, std::string* error);
+    // Adds the renderer and the window's frame part to the engine (after its other modules).
+    void AddModules(Engine& engine);
+    // Input from the window's events (pointer, touches, keys, close).
+    std::unique_ptr<InputSource> PlayerInput();
+    // Writes the last rendered frame; prints the reason and returns false on failure.
+    bool Screenshot(const std::string& path);
+
+private:
+    std::unique_ptr<SdlWindow> _window;
+    GlRenderer* _renderer = nullptr;
+};
+
+// Real seconds since the last call (0 on the first); the engine's clock caps long gaps.
+class RealClock {
+public:
+    float Elapsed();
+
+private:
+    double _last = -1;
+};
