@@ -142,7 +142,7 @@ bool DeliveryRun::Start(std::string* error) {
         _input->SetSource(std::move(source));
     } else if (_settings.playerInput) {
         _player = true;
-        _input->SetSource(std::move(_settings.playerInput));
+        _input->SetSource(_settings.playerInput());
     } else {
         auto source = std::make_unique<ProgrammaticInput>();
         _autopilot = std::make_unique<Autopilot>(engine.GetScene(), *source,
@@ -268,8 +268,7 @@ int DeliveryRun::Run() {
 
 int RunDelivery(const Options& options) {
     std::string notice;
-    Presentation presentation =
-        ChoosePresentation(options, DisplayAvailable(), &notice);
+    Presentation presentation = ChoosePresentation(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
         std::fprintf(stderr, "%s\n", notice.c_str());
         Log::Warning(notice);
@@ -291,7 +290,7 @@ int RunDelivery(const Options& options) {
         settings.addModules = [&graphics](Engine& engine) { graphics.AddModules(engine); };
         settings.realTime = presentation.realTime;
         if (presentation.realTime && !options.autopilot && !options.input)
-            settings.playerInput = graphics.PlayerInput();
+            settings.playerInput = [&graphics] { return graphics.PlayerInput(); };
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
     }
     DeliveryRun run(std::move(settings));

@@ -29,7 +29,7 @@ struct DeliveryRunSettings {
     std::function<void(Engine&)> addModules;
     // A player at the window instead of the autopilot (no script given); the run then lasts
     // until the window closes.
-    std::unique_ptr<InputSource> playerInput;
+    std::function<std::unique_ptr<InputSource>()> playerInput;
     bool realTime = false;  // frames take the real elapsed time instead of 1/60 s
     int frameLimit = 0;     // frames to run in all, the starting one included; 0: no limit
 };

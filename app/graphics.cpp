@@ -65,8 +65,8 @@ bool Graphics::Screenshot(const std::string& path) {
 }
 
 float RealClock::Elapsed() {
-    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                     .count();
+    double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     float dt = _last < 0 ? 0.0f : float(now - _last);
     _last = now;
     return dt;

@@ -23,8 +23,7 @@ bool DisplayAvailable();
 
 // The presentation the options ask for. `notice` gets a line for the user when a window was
 // wanted but no display exists (the run then goes on headless).
-Presentation ChoosePresentation(const Options& options, bool displayAvailable,
-                                std::string* notice);
+Presentation ChoosePresentation(const Options& options, bool displayAvailable, std::string* notice);
 
 // The window, its GL context and the renderer of one run.
 class Graphics {
