@@ -111,7 +111,8 @@ bool DeliveryRun::Start(std::string* error) {
 
     _engine = std::make_unique<Engine>();
     Engine& engine = *_engine;
-    engine.AddModule(std::make_unique<AudioModule>(nullptr));
+    engine.AddModule(
+        std::make_unique<AudioModule>(_settings.audioBackend ? _settings.audioBackend() : nullptr));
     engine.AddModule(std::make_unique<HttpClient>());
     _input = &engine.AddModule(std::make_unique<InputModule>());
     auto ui = std::make_unique<UIModule>();
@@ -289,6 +290,7 @@ int RunDelivery(const Options& options) {
         }
         settings.addModules = [&graphics](Engine& engine) { graphics.AddModules(engine); };
         settings.realTime = presentation.realTime;
+        settings.audioBackend = [presentation] { return SoundFor(presentation); };
         if (presentation.realTime && !options.autopilot && !options.input)
             settings.playerInput = [&graphics] { return graphics.PlayerInput(); };
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);

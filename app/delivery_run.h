@@ -18,6 +18,8 @@ class InputModule;
 class InputSource;
 class ScriptedInput;
 
+class AudioBackend;
+
 struct DeliveryRunSettings {
     std::string scene;                  // the game scene file
     int levels = 1;                     // levels to win
@@ -31,7 +33,9 @@ struct DeliveryRunSettings {
     // until the window closes.
     std::function<std::unique_ptr<InputSource>()> playerInput;
     bool realTime = false;  // frames take the real elapsed time instead of 1/60 s
-    int frameLimit = 0;     // frames to run in all, the starting one included; 0: no limit
+    // The sound device; null: the headless backend, which only records.
+    std::function<std::unique_ptr<AudioBackend>()> audioBackend;
+    int frameLimit = 0;  // frames to run in all, the starting one included; 0: no limit
 };
 
 // What the run has seen so far.

@@ -8,6 +8,7 @@
 #include "engine/app/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/gl_renderer.h"
+#include "engine/platform/mixer_audio_backend.h"
 #include "engine/platform/sdl_input_source.h"
 #include "engine/platform/sdl_window.h"
 
@@ -70,4 +71,12 @@ float RealClock::Elapsed() {
     float dt = _last < 0 ? 0.0f : float(now - _last);
     _last = now;
     return dt;
+}
+
+std::unique_ptr<AudioBackend> SoundFor(const Presentation& presentation) {
+    if (!presentation.realTime) return nullptr;
+    std::string error;
+    auto mixer = MixerAudioBackend::Open(&error);
+    if (!mixer) Log::Warning("audio: no sound device (" + error + "); playing silently");
+    return mixer;
 }

@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 
+class AudioBackend;
 class Engine;
 class GlRenderer;
 class InputSource;
@@ -24,6 +25,10 @@ bool DisplayAvailable();
 // The presentation the options ask for. `notice` gets a line for the user when a window was
 // wanted but no display exists (the run then goes on headless).
 Presentation ChoosePresentation(const Options& options, bool displayAvailable, std::string* notice);
+
+// The sound device for play in a window (SDL2_mixer, on its dummy driver where no sound
+// card answers); null for every other run, which keeps the headless backend.
+std::unique_ptr<AudioBackend> SoundFor(const Presentation& presentation);
 
 // The window, its GL context and the renderer of one run.
 class Graphics {

@@ -114,7 +114,7 @@ int RunTown(const Options& options) {
     }
     Engine engine;
     if (!presentation.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
-    engine.AddModule(std::make_unique<AudioModule>());
+    engine.AddModule(std::make_unique<AudioModule>(SoundFor(presentation)));
     auto& input = engine.AddModule(std::make_unique<InputModule>());
     input.State().SetScreenSize({float(Screen::Width()), float(Screen::Height())});
     // The bridge runs between the input poll and the UI's routing of the pointer.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_backend.h"
+
 TEST(ChoosePresentation, HeadlessRunsDrawNothingAndScreenshotsDrawOffscreenWithoutADisplay) {
     struct Case {
         bool headless, screenshot, display;
@@ -32,4 +34,18 @@ TEST(ChoosePresentation, HeadlessRunsDrawNothingAndScreenshotsDrawOffscreenWitho
         EXPECT_EQ(p.realTime, c.realTime);
         EXPECT_EQ(!notice.empty(), c.notice) << notice;
     }
+}
+
+// Play in a window gets the mixer (here on the dummy driver the tests run with); every
+// other run keeps the recording headless backend.
+TEST(Graphics, OnlyWindowPlayOpensTheSoundDevice) {
+    Presentation window;
+    window.draw = true;
+    window.realTime = true;
+    EXPECT_NE(SoundFor(window), nullptr);
+    Presentation screenshot;
+    screenshot.draw = true;
+    screenshot.offscreen = true;
+    EXPECT_EQ(SoundFor(screenshot), nullptr);
+    EXPECT_EQ(SoundFor(Presentation{}), nullptr);
 }
