@@ -230,7 +230,7 @@ def city_blocks(taken, rng):
                     if (bx, bz, lx, lz) in taken:
                         continue
                     x0, z0, x1, z1 = lot_box(bx, bz, lx, lz)
-                    h = round(rng.uniform(8, 34), 1)
+                    h = round(rng.uniform(8, 26), 1)  # below the follow camera
                     children.append(building("Building %d%d" % (lx, lz), x0 + INSET, z0 + INSET, x1 - INSET,
                                              z1 - INSET, h, rng.pick(BUILDING_COLORS)))
             blocks.append(node("Block %d-%d" % (bx, bz), children=children))
@@ -379,7 +379,7 @@ def birth_points(doors):
 
 def cameras():
     x, z = START
-    follow = node("Main Camera", position=(x, RIDE_HEIGHT + 46, z - 34), rotation=(54, 0, 0), tag="MainCamera",
+    follow = node("Main Camera", position=(x, RIDE_HEIGHT + 30, z - 21), rotation=(55, 0, 0), tag="MainCamera",
                   components=[comp("Camera", fieldOfView=50, farClipPlane=900, backgroundColor="#9CC8E8",
                                    cullingMask=~(1 << MAP_LAYER), depth=0),
                               comp("CameraFollow", speed=CAMERA_SPEED)])
@@ -409,7 +409,7 @@ def canvas():
         rect((1, 1), pivot=(1, 1), pos=(-20, -20), size=(300, 300)), image("sprites/panel_bg.png"),
         comp("Logic::MapViewUI", transTargetDir="/Canvas/MapPanel/Arrow")], children=[
         node("MapView", components=[rect(size=(280, 280)), comp("RawImage", texture="MapView", raycastTarget=False)]),
-        node("Arrow", components=[rect(size=(120, 120)), image("sprites/map_arrow.png", raycastTarget=False)]),
+        node("Arrow", components=[rect(size=(64, 64)), image("sprites/map_arrow.png", raycastTarget=False)]),
     ])
     stick = node("Joystick", components=[
         rect((0, 0), (0.5, 0.7), pivot=(0, 0), size=(0, 0)), comp("EmptyRaycast"),
