@@ -16,6 +16,7 @@
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
 #include "engine/net/http_client.h"
+#include "engine/os/url_opener.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_module.h"
 #include "engine/render/render_components.h"
@@ -267,6 +268,16 @@ int DeliveryRun::Run() {
     return Finish();
 }
 
+namespace {
+class NotingUrlOpener final : public UrlOpener {
+public:
+    bool Open(const std::string& url) override {
+        Log::Info("web page not opened in a run without a window: " + url);
+        return true;
+    }
+};
+}  // namespace
+
 int RunDelivery(const Options& options) {
     std::string notice;
     Presentation presentation = ChoosePresentation(options, DisplayAvailable(), &notice);
@@ -295,6 +306,8 @@ int RunDelivery(const Options& options) {
             settings.playerInput = [&graphics] { return graphics.PlayerInput(); };
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
     }
+    // Only play in a window hands web pages to the desktop's browser; other runs note them.
+    if (!presentation.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());
     DeliveryRun run(std::move(settings));
     int status = run.Run();
     // A screenshot run succeeds with its picture, however far the game got.

@@ -90,4 +90,25 @@ TEST(Restart, WithoutHeadlessTheGameStillRunsHeadless) {
     EXPECT_NE(err.find("running headless"), std::string::npos) << err;
 }
 
+// A headless run never hands the privacy page to the desktop's browser: it notes it.
+TEST(Restart, AHeadlessRunNotesThePrivacyPageInsteadOfOpeningIt) {
+    TempDir data;
+    std::string script = (data.Path() / "privacy.txt").string();
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("wait 3\nclick /Canvas/SplashPanel/PrivacyButton\nwait 3\n", f);
+    std::fclose(f);
+    RunTarvo("delivery --headless --max-minutes 0.01 --input '" + script + "' --data-dir '" +
+             data.Path().string() + "'");
+    std::FILE* log = std::fopen((data.Path() / "tarvo.log").c_str(), "r");
+    ASSERT_NE(log, nullptr);
+    std::string text;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, log)) text.append(buf, n);
+    std::fclose(log);
+    EXPECT_NE(text.find("web page not opened in a run without a window: https://"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
