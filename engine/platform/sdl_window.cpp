@@ -43,8 +43,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const SdlWindowOptions& o, std::strin
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context) return fail("cannot create an OpenGL ES 3.0 context");
     SDL_GL_MakeCurrent(w->_window, static_cast<SDL_GLContext>(w->_context));
-    if (o.vsync && !w->_offscreen && SDL_GL_SetSwapInterval(1) != 0)
-        Log::Warning("window: no vsync: " + std::string(SDL_GetError()));
+    if (o.vsync && !w->_offscreen && SDL_GL_SetSwapInterval(1) != 0) {
+        Log::Warning("window: no vsync: " + std::string(SDL_GetError()) +
+                     "; holding 60 frames a second instead");
+        w->_paced = true;
+    }
     if (!o.vsync || w->_offscreen) SDL_GL_SetSwapInterval(0);
     w->SyncSize();
     Log::Info(std::string("window: ") + (w->_offscreen ? "offscreen " : "") +
@@ -68,4 +71,14 @@ void SdlWindow::SyncSize() {
 
 void SdlWindow::Swap() {
     SDL_GL_SwapWindow(_window);
+    if (!_paced) return;
+    // Without vsync a window would redraw as fast as it can and keep a core busy.
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t frame = frequency / 60;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (_lastSwap != 0 && now - _lastSwap < frame) {
+        SDL_Delay(static_cast<Uint32>((frame - (now - _lastSwap)) * 1000 / frequency));
+        now = SDL_GetPerformanceCounter();
+    }
+    _lastSwap = now;
 }

@@ -3,6 +3,7 @@
 // picture is all that is wanted. Its drawable size is what Screen reports.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,8 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _offscreen = false;
+    bool _paced = false;     // a visible window without vsync: Swap holds the frame rate
+    uint64_t _lastSwap = 0;  // SDL performance counter at the last swap
     bool _videoInit = false;
 };
 
