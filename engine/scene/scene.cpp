@@ -148,18 +148,31 @@ void Scene::RunLateUpdate() {
             RunHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
 }
 
+namespace {
+// Handles to the components of `node` and its descendants, the node first, depth first;
+// with `ownFlagsOn`, children whose own active flag is off are left out with their
+// subtrees. Hooks run over such a snapshot may change the tree under it.
+std::vector<Ref<Component>> SnapshotComponents(const SceneNode& node, bool ownFlagsOn) {
+    std::vector<Ref<Component>> list;
+    std::function<void(const SceneNode&)> walk = [&](const SceneNode& n) {
+        if (!n.Alive()) return;
+        for (auto& c : n.Components()) list.emplace_back(c.get());
+        for (auto& ch : n.Children())
+            if (!ownFlagsOn || ch->ActiveSelf()) walk(*ch);
+    };
+    walk(node);
+    return list;
+}
+}  // namespace
+
 void Scene::WakeSubtree(SceneNode& node) {
     EnableSubtree(node);
 }
 
 void Scene::EnableSubtree(SceneNode& node) {
+    if (!node.ActiveInHierarchy()) return;
     // Snapshot first: hooks may add, move or deactivate nodes.
-    std::vector<Ref<Component>> list;
-    node.VisitTree(false, [&](const SceneNode& n) {
-        for (auto& c : n._components) list.emplace_back(c.get());
-        return true;
-    });
-    for (auto& ref : list) {
+    for (auto& ref : SnapshotComponents(node, true)) {
         Component* c = ref.Get();
         if (!c || !c->_node->ActiveInHierarchy()) continue;
         if (!c->_awoken) {
@@ -175,14 +188,7 @@ void Scene::EnableSubtree(SceneNode& node) {
 
 void Scene::DisableSubtree(SceneNode& node) {
     // Everything under `node` whose own flags are on was active before.
-    std::vector<Ref<Component>> list;
-    std::function<void(SceneNode&)> walk = [&](SceneNode& n) {
-        for (auto& c : n._components) list.emplace_back(c.get());
-        for (auto& ch : n._children)
-            if (ch->_activeSelf) walk(*ch);
-    };
-    walk(node);
-    for (auto& ref : list) {
+    for (auto& ref : SnapshotComponents(node, true)) {
         Component* c = ref.Get();
         if (!c) continue;
         c->StopAllRoutines();
@@ -194,13 +200,7 @@ void Scene::DisableSubtree(SceneNode& node) {
 }
 
 void Scene::DestroyHooks(SceneNode& node) {
-    std::vector<Ref<Component>> list;
-    std::function<void(SceneNode&)> walk = [&](SceneNode& n) {
-        for (auto& c : n._components) list.emplace_back(c.get());
-        for (auto& ch : n._children) walk(*ch);
-    };
-    walk(node);
-    for (auto& ref : list) {
+    for (auto& ref : SnapshotComponents(node, false)) {
         Component* c = ref.Get();
         if (!c || !c->_awoken || c->_destroyHookRan) continue;
         c->_destroyHookRan = true;
