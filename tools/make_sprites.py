@@ -424,8 +424,9 @@ def draw_mode_road(c):
         c.fill(segment(64, y0, 64, y1, w), C("#ffd84a"))
 
 
-@sprite("mode_special", 128, 128)
-def draw_mode_special(c):
+@sprite("mode_landmark", 128, 128)
+def draw_mode_landmark(c):
+    """The button of the special-building mode: a domed landmark."""
     base = rect(20, 68, 108, 112)
     steps = rect(14, 106, 114, 116)
     dome = (circle(64, 66, 28) & half_plane(0, 1, 66)) | rect(36, 60, 92, 68)

@@ -192,7 +192,7 @@ def scene(rng):
                     "placeSpecialButton": "/Canvas/SpecialButton", "outlineColor": [1, 0.85, 0.1, 1]}}],
              "children": [mode_button("RoadButton", "sprites/mode_road.png", -24),
                           mode_button("HouseButton", "sprites/mode_house.png", -136),
-                          mode_button("SpecialButton", "sprites/mode_special.png", -248)]},
+                          mode_button("SpecialButton", "sprites/mode_landmark.png", -248)]},
         ],
     }
 
