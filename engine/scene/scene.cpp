@@ -114,38 +114,37 @@ void Scene::CollectActive(std::vector<Component*>& out) {
 }
 
 void Scene::RunPendingStarts() {
-    std::vector<Component*> list;
+    // The buffer is taken for the walk, so a nested walk gets a fresh one.
+    std::vector<Component*> list = std::move(_scratch);
     CollectActive(list);
     for (Component* c : list) {
         if (c->_started || !c->_awoken || !c->IsActiveAndEnabled()) continue;
         c->_started = true;
         RunHook(*c, "Start", [c] { c->Start(); });
     }
+    _scratch = std::move(list);
+}
+
+void Scene::RunStartedHook(const char* name, void (Component::*hook)()) {
+    std::vector<Component*> list = std::move(_scratch);
+    CollectActive(list);
+    for (Component* c : list)
+        if (c->_started && c->IsActiveAndEnabled()) RunHook(*c, name, [&] { (c->*hook)(); });
+    _scratch = std::move(list);
 }
 
 void Scene::RunFixedUpdate() {
     RunPendingStarts();
-    CollectActive(_scratch);
-    auto list = _scratch;
-    for (Component* c : list)
-        if (c->_started && c->IsActiveAndEnabled())
-            RunHook(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+    RunStartedHook("FixedUpdate", &Component::FixedUpdate);
 }
 
 void Scene::RunUpdate() {
     RunPendingStarts();
-    CollectActive(_scratch);
-    auto list = _scratch;
-    for (Component* c : list)
-        if (c->_started && c->IsActiveAndEnabled()) RunHook(*c, "Update", [c] { c->Update(); });
+    RunStartedHook("Update", &Component::Update);
 }
 
 void Scene::RunLateUpdate() {
-    CollectActive(_scratch);
-    auto list = _scratch;
-    for (Component* c : list)
-        if (c->_started && c->IsActiveAndEnabled())
-            RunHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
+    RunStartedHook("LateUpdate", &Component::LateUpdate);
 }
 
 namespace {

@@ -79,6 +79,8 @@ public:
 
 private:
     void CollectActive(std::vector<Component*>& out);
+    // Runs one every-frame hook on each started, active and enabled component.
+    void RunStartedHook(const char* name, void (Component::*hook)());
     void WakeSubtree(SceneNode& node);
     void DisableSubtree(SceneNode& node);
     void EnableSubtree(SceneNode& node);
