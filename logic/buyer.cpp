@@ -32,6 +32,7 @@ void Buyer::OnInit() {
     auto& bus = Core::EventMgr::Ins();
     bus.RegHandler(Core::EOrder::OnOrderSongDa, H::Bind(this, &Buyer::OnOrderSongDa));
     bus.RegHandler(Core::ELevelLife::OnLevelReset, H::Bind(this, &Buyer::OnLevelReset));
+    bus.RegHandler(Core::ELevelLife::OnLevelFail, H::Bind(this, &Buyer::OnLevelFail));
 }
 
 // The manager only calls this on idle buyers, so the own state is not consulted.
@@ -53,6 +54,7 @@ void Buyer::XiaDan() {
     // The default easing: only the total duration matters for the time-out.
     Ref<Buyer> self(this);
     float wait = static_cast<float>(_curOrderMaxWaitDuration);
+    _remainder = wait;
     tweenerOnUpdateRemainderDuration = Util::TweenNumber(
         wait, 0, wait,
         [self](float left) {
@@ -64,6 +66,7 @@ void Buyer::XiaDan() {
 }
 
 void Buyer::OnUpdateRemainderDuration(float remainderWaitDuration) {
+    _remainder = remainderWaitDuration;
     Core::EventMgr::Ins().Notify(
         Core::EOrder::OnUpdateRemainderDuration,
         Core::EventArgs::Of(remainderWaitDuration, _curOrderMaxWaitDuration));
@@ -88,6 +91,11 @@ void Buyer::OnOrderSongDa(const Core::EventArgs& obj) {
 // Silent: no time-out and no money change.
 void Buyer::OnLevelReset(const Core::EventArgs&) {
     SetCurState(BuyerState::Idle);
+    StopCountdown();
+}
+
+// The marks stay: the order is still open, only frozen until the retry.
+void Buyer::OnLevelFail(const Core::EventArgs&) {
     StopCountdown();
 }
 

@@ -39,13 +39,21 @@ public:
     void OnOrderTimeOut();
     void OnOrderSongDa(const Core::EventArgs& obj);
     void OnLevelReset(const Core::EventArgs&);
+    // A lost level holds its open order: the countdown stops, so no time-out is
+    // charged behind the lose panel; the retry's reset makes the buyer idle.
+    void OnLevelFail(const Core::EventArgs&);
     void OnUpdateBuyerState();
+
+    // Seconds left of the open order (0 when idle).
+    float RemainderDuration() const { return curState == BuyerState::WaitOrder ? _remainder : 0; }
+    int CurOrderMaxWaitDuration() const { return _curOrderMaxWaitDuration; }
 
 private:
     void StopCountdown();
 
     BuyerState curState = BuyerState::Idle;
     int _curOrderMaxWaitDuration = 0;  // seconds of waiting drawn for the current order
+    float _remainder = 0;              // seconds left, as the countdown last reported
     Ref<Shop> _targetShop;             // the shop of the current (or last) order
 };
 

@@ -47,22 +47,20 @@ void MapViewUI::OnGameFail(const Core::EventArgs&) {
     Node().SetActive(false);
 }
 
-void MapViewUI::FixedUpdate() {
-    Player& player = *Player::Ins;
-    const Transform* target = nullptr;
-    if (player.IsHaveOrder()) {
+const Transform* MapViewUI::CurrentTarget() const {
+    if (Player::Ins->IsHaveOrder()) {
         for (auto& buyer : BuyerMgr::Ins->AllBuyer())
-            if (buyer->CurState() == BuyerState::WaitOrder) {
-                target = &buyer->GetTransform();
-                break;
-            }
+            if (buyer->CurState() == BuyerState::WaitOrder) return &buyer->GetTransform();
     } else {
         for (auto& shop : ShopsMgr::Ins->AllShop())
-            if (shop->CurState() != ShopState::Idle) {
-                target = &shop->GetTransform();
-                break;
-            }
+            if (shop->CurState() != ShopState::Idle) return &shop->GetTransform();
     }
+    return nullptr;
+}
+
+void MapViewUI::FixedUpdate() {
+    Player& player = *Player::Ins;
+    const Transform* target = CurrentTarget();
     if (!target) return;
 
     Vec3 from = player.GetTransform().Position();

@@ -40,16 +40,23 @@ void AudioManager::Start() {
     OnInit();
 }
 
-// Music has no switch of its own: its setting is read and left unused.
+// The sound switch silences everything, music included; the music switch only
+// the music.
 void AudioManager::OnInit() {
     SettingsStore& settings = SettingsStore::Main();
-    [[maybe_unused]] int musicOn = settings.GetInt(MusicOnKey, 1);
+    musicOn = settings.GetInt(MusicOnKey, 1) > 0;
     soundOn = settings.GetInt(SoundOnKey, 1) > 0;
 }
 
 void AudioManager::PlaySoundByName(const std::string& clipName, const Ref<AudioSource>& src,
                                    bool isLoop) {
     if (!soundOn) return;
+    bool music = src && src.Get() == backgroundMusic.Get();
+    if (music) {
+        _musicClip = clipName;
+        _musicLoop = isLoop;
+        if (!musicOn) return;
+    }
     for (const auto& clip : clips) {
         if (!clip || clip->name != clipName) continue;
         AudioSource& source = *src;
@@ -101,6 +108,37 @@ void AudioManager::StopEffectSound() {
     effectSource->Stop();
 }
 
+// The music switch is the settings panel's (SetMusicOn); this one leaves it.
 void AudioManager::SetSoundsOnOff(bool on, bool /*musicOn*/) {
     soundOn = on;
+}
+
+void AudioManager::SetSoundOn(bool on) {
+    soundOn = on;
+    if (!on) {
+        for (auto* source : {&uiSource, &effectSource, &backgroundMusic})
+            if (*source) (*source)->Stop();
+    } else if (musicOn && !_musicClip.empty() && backgroundMusic &&
+               !backgroundMusic->IsPlaying()) {
+        PlaySoundByName(_musicClip, backgroundMusic, _musicLoop);
+    }
+}
+
+void AudioManager::SetMusicOn(bool on) {
+    musicOn = on;
+    if (!backgroundMusic) return;
+    if (!on)
+        backgroundMusic->Stop();
+    else if (!_musicClip.empty() && !backgroundMusic->IsPlaying())
+        PlaySoundByName(_musicClip, backgroundMusic, _musicLoop);
+}
+
+void AudioManager::PauseAll() {
+    for (auto* source : {&uiSource, &effectSource, &backgroundMusic})
+        if (*source) (*source)->Pause();
+}
+
+void AudioManager::ResumeAll() {
+    for (auto* source : {&uiSource, &effectSource, &backgroundMusic})
+        if (*source) (*source)->UnPause();
 }

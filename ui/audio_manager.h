@@ -24,6 +24,7 @@ public:
     Ref<AudioSource> backgroundMusic;
     Ref<AudioSource> effectSource;
     bool soundOn = true;  // false: nothing plays by name or once
+    bool musicOn = true;  // false: the music source stays silent
 
     void Reflect(FieldVisitor& v) override;
     void Awake() override;
@@ -48,9 +49,18 @@ public:
     // Starts the music source's clip again (from its beginning).
     void ResumeMusic();
     void StopEffectSound();
-    // For this run only; `musicOn` has no effect.
+    // For this run only; `musicOn` is not read.
     void SetSoundsOnOff(bool soundOn, bool musicOn);
+    // The switches as the settings panel turns them: off stops what the switch
+    // covers at once; music switched on again starts the music last asked for.
+    void SetSoundOn(bool on);
+    void SetMusicOn(bool on);
+    // Every source holds (the game is paused) or goes on where it stood.
+    void PauseAll();
+    void ResumeAll();
 
 private:
     std::vector<std::string> _clipNames;
+    std::string _musicClip;  // the music asked for last, kept while music is off
+    bool _musicLoop = true;
 };

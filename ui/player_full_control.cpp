@@ -1,6 +1,7 @@
 // The motorbike's drive step: turn, wall look-ahead, move.
 #include "ui/player_full_control.h"
 
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_node.h"
 #include "engine/time/frame_clock.h"
@@ -20,10 +21,25 @@ void Player_FullControl::Start() {
     });
 }
 
+// Letting go of the keys stops the motorbike as letting go of the stick does.
+Vec3 Player_FullControl::ReadDirection() {
+    GameFloatingJoystick& stick = *joystick;
+    Vec3 input{stick.Horizontal(), 0, stick.Vertical()};
+    if (input.SqrLength() >= 1e-10f || !stick.Node().ActiveInHierarchy()) {
+        _keysDriving = false;
+        return input;
+    }
+    Vec3 keys{Input::GetAxisRaw("Horizontal"), 0, Input::GetAxisRaw("Vertical")};
+    bool driving = keys.SqrLength() >= 1e-10f;
+    if (_keysDriving && !driving && rigidBody) rigidBody->SetVelocity({0, 0, 0});
+    _keysDriving = driving;
+    return keys;
+}
+
 // Steering is absolute: up on the stick drives toward world +z, right toward +x.
 void Player_FullControl::FixedUpdate() {
     float dt = Time::DeltaTime();
-    playerInput = {joystick->Horizontal(), 0, joystick->Vertical()};
+    playerInput = ReadDirection();
     if (playerInput.SqrLength() < 1e-10f) return;
 
     Rigidbody& body = *rigidBody;

@@ -1,5 +1,7 @@
 // Drives the courier's motorbike from the floating stick every physics step: turns
 // toward the stick's direction, moves at full speed, and refuses moves into walls.
+// The arrow keys and WASD steer through the same step while the stick is shown
+// and untouched.
 #pragma once
 
 #include "engine/physics/rigidbody.h"
@@ -22,4 +24,10 @@ public:
     void Reflect(FieldVisitor& v) override;
     void Start() override;
     void FixedUpdate() override;
+
+private:
+    // The stick's reading, else the keys' (absolute, like the stick).
+    Vec3 ReadDirection();
+
+    bool _keysDriving = false;  // the keys steered the last step
 };

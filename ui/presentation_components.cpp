@@ -10,6 +10,11 @@
 #include "ui/color_correction_ctrl.h"
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
+#include "ui/localized_text.h"
+#include "ui/order_time_label.h"
+#include "ui/pause_menu.h"
+#include "ui/settings_panel.h"
+#include "ui/wall_fader.h"
 #include "ui/panel_handler.h"
 #include "ui/player_full_control.h"
 #include "ui/popup.h"
@@ -43,6 +48,11 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<ColorCorrectionCtrl>();
     ComponentRegistry::Register<GUITestMgr>();
     ComponentRegistry::Register<Test>();
+    ComponentRegistry::Register<PauseMenu>();
+    ComponentRegistry::Register<SettingsPanel>();
+    ComponentRegistry::Register<LocalizedText>();
+    ComponentRegistry::Register<OrderTimeLabel>();
+    ComponentRegistry::Register<WallFader>();
 
     Operation("OnClickStartGame", &TarvoUIController::OnClickStartGame);
     Operation("OnClickPopInfoBtn", &TarvoUIController::OnClickPopInfoBtn);
@@ -56,4 +66,14 @@ void RegisterPresentationComponents() {
     Operation("Close", &Popup::Close);
     Operation("OpenPopup", &PopupOpener::OpenPopup);
     Operation("OnClickDebugBtn", &Test::OnClickDebugBtn);
+    Operation("OnClickResume", &PauseMenu::OnClickResume);
+    Operation("OnClickRetry", &PauseMenu::OnClickRetry);
+    Operation("OnClickSettings", &PauseMenu::OnClickSettings);
+    Operation("OnClickQuit", &PauseMenu::OnClickQuit);
+    Operation("Open", &SettingsPanel::Open);
+    Operation("OnClickSound", &SettingsPanel::OnClickSound);
+    Operation("OnClickMusic", &SettingsPanel::OnClickMusic);
+    Operation("OnClickFullScreen", &SettingsPanel::OnClickFullScreen);
+    Operation("OnClickLanguage", &SettingsPanel::OnClickLanguage);
+    Operation("OnClickClose", &SettingsPanel::OnClickClose);
 }

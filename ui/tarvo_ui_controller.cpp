@@ -55,6 +55,18 @@ void TarvoUIController::OnInit(GameRoot& root) {
     gameRoot = root;
     coinText->text = std::to_string(Coin());
     splashPanel->SetActive(true);
+    using H = Core::EventHandler;
+    auto& bus = Core::EventMgr::Ins();
+    auto cancel = [self = Ref<TarvoUIController>(this)](const Core::EventArgs&) {
+        if (self) self->CancelPendingCredits();
+    };
+    bus.RegHandler(Core::ELevelLife::OnLevelFail, H(cancel));
+    bus.RegHandler(Core::ELevelLife::OnLevelReset, H(cancel));
+}
+
+void TarvoUIController::CancelPendingCredits() {
+    for (const RoutineHandle& credit : _pendingCredits) StopRoutine(credit);
+    _pendingCredits.clear();
 }
 
 int TarvoUIController::Coin() const {
@@ -106,7 +118,8 @@ void TarvoUIController::ShowMoneyEffect(Vec3 startPos, int count) {
     coins.targetPos = targetCoinT;
     AudioManager::Ins->PlayEffectSound("coin");
     coins.StartEffect(startPos, count);
-    StartRoutine(AddMoneyRoutine());
+    std::erase_if(_pendingCredits, [](const RoutineHandle& h) { return !h.Running(); });
+    _pendingCredits.push_back(StartRoutine(AddMoneyRoutine()));
 }
 
 // Each credit reads the balance when it is made, so deliveries less than 0.6 s

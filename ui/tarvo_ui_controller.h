@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/tessel/singleton_mono.h"
 #include "engine/ui/text.h"
@@ -54,6 +55,12 @@ public:
     void ShowMoneyEffect(Vec3 startPos, int count);
     void OnClickBtnPrivacy();
 
+    // A loss or a retry drops every credit still waiting: the delivery belonged to
+    // the attempt that ended.
+    void CancelPendingCredits();
+
 private:
     Routine AddMoneyRoutine();
+
+    std::vector<RoutineHandle> _pendingCredits;
 };

@@ -23,6 +23,8 @@ float MoveTowards(float current, float target, float maxStep) {
 
 void InputState::BeginFrame() {
     _pointerPressed = _pointerReleased = false;
+    _pressPosition.reset();
+    _appEvents.clear();
     _pressed.clear();
     _released.clear();
 }
@@ -43,6 +45,9 @@ void InputState::EndFrame(float dt) {
         }
         switch (e.kind) {
             case Kind::PointerMove:
+                // A move after this frame's press: the press keeps its own point.
+                if (_pointerPressed && !_pressPosition && e.position != _pointerPosition)
+                    _pressPosition = _pointerPosition;
                 _pointerPosition = e.position;
                 break;
             case Kind::PointerDown:
@@ -128,6 +133,12 @@ void InputState::SetScreenSize(Vec2 pixels) {
 
 void InputState::SetStickOverride(std::optional<Vec2> deflection) {
     _stick = deflection;
+}
+
+bool InputState::HasAppEvent(AppEvent event) const {
+    for (AppEvent e : _appEvents)
+        if (e == event) return true;
+    return false;
 }
 
 bool InputState::Key(std::string_view name) const {

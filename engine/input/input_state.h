@@ -10,6 +10,11 @@
 
 #include "engine/math/vec.h"
 
+// What the application as a whole went through: the window losing or regaining
+// focus (minimising included on the desktop), the system sending the application
+// to the background or bringing it back.
+enum class AppEvent { FocusLost, FocusGained, Background, Foreground };
+
 class InputState {
 public:
     // Axis response to the keys, in units per second (as desktop engines do).
@@ -35,11 +40,19 @@ public:
     // A deflection the on-screen stick reads instead of a finger; nullopt lifts it.
     void SetStickOverride(std::optional<Vec2> deflection);
     void RequestQuit() { _quit = true; }
+    // Seen by the frame in whose input phase it was posted, in posting order.
+    void PostAppEvent(AppEvent event) { _appEvents.push_back(event); }
 
     bool PointerPressed() const { return _pointerPressed; }  // went down this frame
     bool PointerHeld() const { return _pointerHeld; }  // down this frame, press frame included
     bool PointerReleased() const { return _pointerReleased; }  // went up this frame
     Vec2 PointerPosition() const { return _pointerPosition; }  // pixels, y up from the bottom left
+    // Where this frame's press began, when the pointer moved on within the same
+    // frame (then PointerPosition is where it moved to); nullopt otherwise.
+    std::optional<Vec2> PointerPressPosition() const { return _pressPosition; }
+    // This frame's application events.
+    const std::vector<AppEvent>& AppEvents() const { return _appEvents; }
+    bool HasAppEvent(AppEvent event) const;
     bool Key(std::string_view name) const;
     bool KeyPressed(std::string_view name) const;
     bool KeyReleased(std::string_view name) const;
@@ -72,6 +85,8 @@ private:
     bool _pointerPressed = false;
     bool _pointerReleased = false;
     Vec2 _pointerPosition;
+    std::optional<Vec2> _pressPosition;
+    std::vector<AppEvent> _appEvents;
     std::set<std::string, std::less<>> _held, _pressed, _released;
     AxisDef _axes[2] = {{"Horizontal", {"left", "a"}, {"right", "d"}},
                         {"Vertical", {"down", "s"}, {"up", "w"}}};

@@ -1,6 +1,7 @@
 // Input script parsing and replay.
 #include "engine/input/scripted_input.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -38,6 +39,31 @@ bool ParseInt(std::string_view s, int& out) {
 bool ParseFloat(std::string_view s, float& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+// "ctrl+z" → "left ctrl", "z": the modifiers as the keys SDL names, then the key.
+// A lone "+" is the plus key.
+std::vector<std::string> KeyParts(std::string_view combo) {
+    std::vector<std::string> keys;
+    if (combo == "+") return {"+"};
+    size_t start = 0;
+    while (start <= combo.size()) {
+        size_t plus = combo.find('+', start);
+        if (plus == std::string_view::npos) plus = combo.size();
+        std::string part(Trim(combo.substr(start, plus - start)));
+        for (char& ch : part) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        start = plus + 1;
+        if (part.empty()) return {};
+        bool last = start > combo.size();
+        if (!last) {
+            if (part == "ctrl" || part == "control") part = "left ctrl";
+            else if (part == "alt") part = "left alt";
+            else if (part == "shift") part = "left shift";
+            else if (part == "gui" || part == "cmd" || part == "super") part = "left gui";
+        }
+        keys.push_back(part);
+    }
+    return keys;
 }
 
 struct LineError {
@@ -79,6 +105,8 @@ ScriptCommand ParseLine(std::string_view line) {
             throw LineError{std::string(name) +
                             (name == "click" ? ": missing the UI path" : ": missing the key name")};
         c.text = rest;
+        if (name == "key" && KeyParts(rest).empty())
+            throw LineError{"key: '" + rest + "' names no key"};
     } else if (name == "mode") {
         c.kind = ScriptCommandKind::Mode;
         if (w.size() != 2 || (w[1] != "road" && w[1] != "house" && w[1] != "special"))
@@ -87,12 +115,22 @@ ScriptCommand ParseLine(std::string_view line) {
     } else if (name == "press" || name == "drag") {
         c.kind = name == "press" ? ScriptCommandKind::Press : ScriptCommandKind::Drag;
         c.values = TwoNumbers(w, "X Z");
+    } else if (name == "focus") {
+        if (w.size() != 2 || (w[1] != "off" && w[1] != "on"))
+            throw LineError{"focus: expected off or on, got '" + rest + "'"};
+        c.kind = w[1] == "off" ? ScriptCommandKind::FocusOff : ScriptCommandKind::FocusOn;
+    } else if (name == "background" || name == "foreground") {
+        if (w.size() != 1)
+            throw LineError{std::string(name) + ": takes no arguments, got '" + rest + "'"};
+        c.kind = name == "background" ? ScriptCommandKind::Background
+                                      : ScriptCommandKind::Foreground;
     } else if (name == "release") {
         c.kind = ScriptCommandKind::Release;
         if (w.size() != 1) throw LineError{"release: takes no arguments, got '" + rest + "'"};
     } else {
         throw LineError{"unknown command '" + std::string(name) +
-                        "' (expected wait, stick, click, key, mode, press, drag or release)"};
+                        "' (expected wait, stick, click, key, mode, press, drag, release, focus, "
+                        "background or foreground)"};
     }
     return c;
 }
@@ -192,7 +230,9 @@ void ScriptedInput::Poll(InputState& state) {
             state.PointerUp(_pointer);
             _pointerDown = false;
         } else {
-            state.KeyUp(_pendingKey);
+            for (auto it = _pendingKeys.rbegin(); it != _pendingKeys.rend(); ++it)
+                state.KeyUp(*it);
+            _pendingKeys.clear();
         }
         _pending = Pending::None;
         return;
@@ -215,9 +255,26 @@ void ScriptedInput::Poll(InputState& state) {
                     state.SetStickOverride(c.values);
                 continue;
             case ScriptCommandKind::Key:
-                state.KeyDown(c.text);
+                _pendingKeys = KeyParts(c.text);
+                for (const std::string& key : _pendingKeys) state.KeyDown(key);
                 _pending = Pending::KeyUp;
-                _pendingKey = c.text;
+                return;
+            case ScriptCommandKind::FocusOff:
+                // As the window does: whatever was held is let go.
+                state.PostAppEvent(AppEvent::FocusLost);
+                state.ReleaseAll();
+                _pointerDown = false;
+                return;
+            case ScriptCommandKind::FocusOn:
+                state.PostAppEvent(AppEvent::FocusGained);
+                return;
+            case ScriptCommandKind::Background:
+                state.PostAppEvent(AppEvent::Background);
+                state.ReleaseAll();
+                _pointerDown = false;
+                return;
+            case ScriptCommandKind::Foreground:
+                state.PostAppEvent(AppEvent::Foreground);
                 return;
             case ScriptCommandKind::Click:
             case ScriptCommandKind::Mode: {

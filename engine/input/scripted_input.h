@@ -3,14 +3,19 @@
 //   wait N        N frames pass with no new command
 //   stick H V     the on-screen stick held at that deflection; "stick 0 0" lifts it
 //   click PATH    a pointer press and release on the centre of the UI node at PATH
-//   key NAME      a key press and release
+//   key NAME      a key press and release; any key name SDL knows ("escape", "f11",
+//                 "left", "ac back"), with modifiers joined by '+' ("ctrl+z", "alt+return")
+//   focus off|on  the window loses / regains focus
+//   background    the application goes to the background
+//   foreground    the application comes back
 //   mode M        clicks the button of builder mode M (road, house, special)
 //   press X Z     the pointer goes down over the world point (X, 0, Z)
 //   drag X Z      the pointer, held, moves over the world point (X, 0, Z)
 //   release       the pointer goes up
 // Commands run at once, in order, until one that takes frames: wait; click, mode
 // and key (the press this frame, the release the next, the script going on the
-// frame after); press, drag and release (one frame each).
+// frame after); press, drag and release, focus, background and foreground (one
+// frame each).
 #pragma once
 
 #include <functional>
@@ -22,7 +27,9 @@
 #include "engine/input/input_source.h"
 #include "engine/math/vec.h"
 
-enum class ScriptCommandKind { Wait, Stick, Click, Key, Mode, Press, Drag, Release };
+enum class ScriptCommandKind {
+    Wait, Stick, Click, Key, Mode, Press, Drag, Release, FocusOff, FocusOn, Background, Foreground
+};
 
 struct ScriptCommand {
     ScriptCommandKind kind = ScriptCommandKind::Wait;
@@ -74,7 +81,7 @@ private:
     size_t _next = 0;
     int _waitFrames = 0;
     Pending _pending = Pending::None;
-    std::string _pendingKey;
+    std::vector<std::string> _pendingKeys;  // released the frame after their press
     bool _pointerDown = false;
     Vec2 _pointer;
     std::vector<std::string> _errors;

@@ -478,26 +478,43 @@ struct GlRenderer::Impl {
                       owner.ambientColor.b);
         gl::Uniform1i(lit.U("uTexture"), 0);
         gl::ActiveTexture(GL_TEXTURE0);
-        for (MeshRenderer* mr : scene.FindComponents<MeshRenderer>()) {
-            if (!mr->Enabled() || !Sees(cam, mr->Node())) continue;
-            const GpuMesh* mesh = Primitive(mr->mesh);
-            if (!mesh) {
-                WarnOnce("mesh:" + mr->mesh, "renderer: " + mr->mesh +
-                                                 ": mesh files are not drawn yet, only primitives");
-                continue;
+        // See-through meshes go after the opaque ones, blended, leaving depth alone.
+        auto meshes = scene.FindComponents<MeshRenderer>();
+        for (int pass = 0; pass < 2; ++pass) {
+            bool blended = pass == 1;
+            if (blended) {
+                gl::Enable(GL_BLEND);
+                gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                      GL_ONE_MINUS_SRC_ALPHA);
+                gl::DepthMask(GL_FALSE);
             }
-            const Color& c = mr->material.color;
-            if (c.a <= 0) continue;
-            glm::mat4 model = ModelMatrix(mr->GetTransform());
-            glm::mat4 mvp = viewProj * model;
-            glm::mat4 normal(glm::inverseTranspose(glm::mat3(model)));
-            gl::UniformMatrix4fv(lit.U("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-            gl::UniformMatrix4fv(lit.U("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-            gl::Uniform4f(lit.U("uColor"), c.r, c.g, c.b, c.a);
-            gl::BindTexture(GL_TEXTURE_2D, Texture(mr->material.mainTexture).id);
-            gl::BindVertexArray(mesh->vao);
-            gl::DrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
-            ++drawCalls;
+            for (MeshRenderer* mr : meshes) {
+                if ((mr->opacity < 1) != blended) continue;
+                if (!mr->Enabled() || !Sees(cam, mr->Node())) continue;
+                const GpuMesh* mesh = Primitive(mr->mesh);
+                if (!mesh) {
+                    WarnOnce("mesh:" + mr->mesh, "renderer: " + mr->mesh +
+                                                     ": mesh files are not drawn yet, only primitives");
+                    continue;
+                }
+                const Color& c = mr->material.color;
+                float alpha = c.a * std::clamp(mr->opacity, 0.0f, 1.0f);
+                if (alpha <= 0) continue;
+                glm::mat4 model = ModelMatrix(mr->GetTransform());
+                glm::mat4 mvp = viewProj * model;
+                glm::mat4 normal(glm::inverseTranspose(glm::mat3(model)));
+                gl::UniformMatrix4fv(lit.U("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+                gl::UniformMatrix4fv(lit.U("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+                gl::Uniform4f(lit.U("uColor"), c.r, c.g, c.b, alpha);
+                gl::BindTexture(GL_TEXTURE_2D, Texture(mr->material.mainTexture).id);
+                gl::BindVertexArray(mesh->vao);
+                gl::DrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+                ++drawCalls;
+            }
+            if (blended) {
+                gl::DepthMask(GL_TRUE);
+                gl::Disable(GL_BLEND);
+            }
         }
     }
 

@@ -55,10 +55,44 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshSize(state);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                state.ReleaseAll();
-                _fingerDown = false;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    state.PostAppEvent(AppEvent::FocusLost);
+                    state.ReleaseAll();
+                    _fingerDown = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    state.PostAppEvent(AppEvent::FocusGained);
+                    break;
+                // A minimised desktop window is out of sight like a phone's
+                // application in the background.
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    state.PostAppEvent(AppEvent::Background);
+                    state.ReleaseAll();
+                    _fingerDown = false;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (_minimised) state.PostAppEvent(AppEvent::Foreground);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    state.RequestQuit();
+                    break;
+                default:
+                    break;
             }
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) _minimised = true;
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED) _minimised = false;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            state.PostAppEvent(AppEvent::Background);
+            state.ReleaseAll();
+            _fingerDown = false;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            state.PostAppEvent(AppEvent::Foreground);
+            break;
+        case SDL_APP_TERMINATING:
+            state.RequestQuit();
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)

@@ -1,5 +1,6 @@
-// Input from SDL events: window size and close, the mouse's left button, the
-// first finger of a touch screen as the same pointer, and keys by name.
+// Input from SDL events: window size and close, focus, minimising and the
+// application's background and foreground, the mouse's left button, the first
+// finger of a touch screen as the same pointer, and keys by name.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,6 @@ private:
     Vec2 _pixels;      // screen size in pixels
     float _scale = 1;  // pixels per window coordinate (high-density screens)
     bool _fingerDown = false;
+    bool _minimised = false;
     int64_t _finger = 0;  // the finger that drives the pointer
 };

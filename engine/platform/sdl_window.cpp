@@ -50,6 +50,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const SdlWindowOptions& o, std::strin
     }
     if (!o.vsync || w->_offscreen) SDL_GL_SetSwapInterval(0);
     w->SyncSize();
+    // An offscreen window has no display to fill; a visible one follows the wish.
+    if (!w->_offscreen) {
+        SDL_Window* handle = w->_window;
+        Screen::SetFullScreenHandler([handle](bool on) {
+            if (SDL_SetWindowFullscreen(handle, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+                Log::Warning("window: cannot switch full screen: " + std::string(SDL_GetError()));
+        });
+    }
     Log::Info(std::string("window: ") + (w->_offscreen ? "offscreen " : "") +
               std::to_string(Screen::Width()) + "x" + std::to_string(Screen::Height()) +
               " through the " + SDL_GetCurrentVideoDriver() + " video driver");
@@ -57,6 +65,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const SdlWindowOptions& o, std::strin
 }
 
 SdlWindow::~SdlWindow() {
+    if (_window && !_offscreen) Screen::SetFullScreenHandler(nullptr);
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(_window);
     if (_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);

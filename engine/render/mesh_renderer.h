@@ -14,6 +14,8 @@ public:
     // or a mesh file path relative to assets/.
     std::string mesh = "cube";
     Material material;
+    // 0..1; below 1 the mesh is drawn see-through, blended after the opaque ones.
+    float opacity = 1;
 
     // True for the names of the built-in primitives.
     static bool IsPrimitive(std::string_view name);
@@ -21,5 +23,6 @@ public:
     void Reflect(FieldVisitor& v) override {
         v.Field("mesh", mesh);
         material.Reflect(v);
+        v.Field("opacity", opacity);
     }
 };

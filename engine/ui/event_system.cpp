@@ -91,6 +91,24 @@ void EventSystem::Reset() {
 }
 
 void EventSystem::Process(Scene& scene, const PointerState& pointer) {
+    // A press that moved on within the frame is routed where it began, then
+    // dragged to where it went.
+    if (pointer.down && pointer.pressPosition && *pointer.pressPosition != pointer.position) {
+        PointerState press = pointer;
+        press.position = *pointer.pressPosition;
+        press.pressPosition.reset();
+        press.up = false;
+        Route(scene, press);
+        PointerState moved = pointer;
+        moved.down = false;
+        moved.pressPosition.reset();
+        Route(scene, moved);
+        return;
+    }
+    Route(scene, pointer);
+}
+
+void EventSystem::Route(Scene& scene, const PointerState& pointer) {
     _data.delta = _hasPosition ? pointer.position - _data.position : Vec2{};
     _data.position = pointer.position;
     _hasPosition = true;

@@ -81,6 +81,8 @@ public:
     static SceneNode* FindHandler(SceneNode* from);
 
 private:
+    // One pass of the pointer through the hit test and the handlers.
+    void Route(Scene& scene, const PointerState& pointer);
     static bool HasHandler(const SceneNode& node, bool (*test)(Component&));
     static SceneNode* FindHandlerImpl(SceneNode* from, bool (*test)(Component&));
 

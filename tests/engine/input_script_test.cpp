@@ -70,6 +70,10 @@ TEST(InputScriptParse, ReportsTheFirstBadLineWithFileAndLine) {
         {"press 1 2 3", "input: s.txt:1: press: expected 2 numbers (X Z), got 3"},
         {"\n\ndrag x 1", "input: s.txt:3: drag: 'x' is not a number"},
         {"release now", "input: s.txt:1: release: takes no arguments, got 'now'"},
+        {"focus", "input: s.txt:1: focus: expected off or on, got ''"},
+        {"focus lost", "input: s.txt:1: focus: expected off or on, got 'lost'"},
+        {"background now", "input: s.txt:1: background: takes no arguments, got 'now'"},
+        {"key ctrl+", "input: s.txt:1: key: 'ctrl+' names no key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -184,6 +188,54 @@ TEST_F(ReplayFixture, PlaysCommandsOnTheirFrames) {
         EXPECT_EQ(Frame(), expected[i]) << "frame " << i + 1;
     }
     EXPECT_TRUE(player->Errors().empty());
+}
+
+// Window and application events reach the frame in order, one command a frame;
+// losing focus or going to the background lets go of what was held. Key names
+// take modifiers joined by '+'.
+TEST_F(ReplayFixture, PostsFocusAndBackgroundEventsAndKeyCombinations) {
+    Load(
+        "key escape\n"
+        "key ctrl+z\n"
+        "key F11\n"
+        "focus off\n"
+        "focus on\n"
+        "background\n"
+        "foreground\n");
+    using A = AppEvent;
+    struct Expect {
+        std::vector<AppEvent> events;
+        std::vector<const char*> pressed;
+    };
+    const std::vector<Expect> frames = {
+        {{}, {"escape"}}, {{}, {}},                  // escape down, up
+        {{}, {"left ctrl", "z"}}, {{}, {}},          // ctrl+z down together, up
+        {{}, {"f11"}}, {{}, {}},                     // names are case-insensitive
+        {{A::FocusLost}, {}}, {{A::FocusGained}, {}}, {{A::Background}, {}},
+        {{A::Foreground}, {}}, {{}, {}},
+    };
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(Input::State().AppEvents(), frames[i].events);
+        for (const char* key : frames[i].pressed) EXPECT_TRUE(Input::GetKeyDown(key)) << key;
+        if (frames[i].pressed.empty()) EXPECT_FALSE(Input::GetKey("z"));
+    }
+    EXPECT_TRUE(player->Finished());
+}
+
+TEST_F(ReplayFixture, FocusLostLetsGoOfThePointer) {
+    Load(
+        "press 1 1\n"
+        "focus off\n"
+        "press 2 2\n");
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(Input::GetMouseButtonDown());
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(Input::GetMouseButtonUp());
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(Input::GetMouseButtonDown());  // a fresh press, not a drag of the old one
+    EXPECT_EQ(Input::MousePosition(), (Vec2{20, 20}));
 }
 
 TEST_F(ReplayFixture, SkipsACommandWhosePointCannotBeFoundNamingItsLine) {

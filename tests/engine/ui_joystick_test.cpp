@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/ui/button.h"
+#include "engine/input/input_state.h"
 #include "engine/ui/floating_joystick.h"
+#include "engine/ui/pointer_state.h"
 #include "tests/engine/ui_fixture.h"
 
 namespace {
@@ -50,6 +52,42 @@ struct UIJoystick : UIFixture {
         EXPECT_NEAR(stick->Vertical(), v, 1e-4f);
     }
 };
+
+// A finger that goes down and moves on before the frame reads it: the stick is
+// anchored where the press began and reads the move, whatever order the source
+// reported the motion in.
+TEST_F(UIJoystick, APressAndAMoveInOneFrameAnchorAtThePressAndReadTheMove) {
+    MakeStick(MakeCanvas());
+    engine.Frame(1 / 60.0f);
+    struct Case {
+        const char* name;
+        bool moveFirst;  // a motion to the press point reported before the press
+    };
+    for (Case c : {Case{"press then move", false}, Case{"move, press, move", true}}) {
+        SCOPED_TRACE(c.name);
+        InputState input;
+        input.BeginFrame();
+        if (c.moveFirst) input.PointerMove({300, 200});
+        input.PointerDown({300, 200});
+        input.PointerMove({350, 250});
+        input.EndFrame(1 / 60.0f);
+        ASSERT_TRUE(input.PointerPressPosition().has_value());
+        ui.FeedPointer(ReadPointer(input));
+        engine.Frame(1 / 60.0f);
+        Vec2 centre = background->ScreenCenter();
+        EXPECT_NEAR(centre.x, 300, 1e-3f);
+        EXPECT_NEAR(centre.y, 200, 1e-3f);
+        ExpectStick(0.5f, 0.5f);
+
+        input.BeginFrame();
+        input.PointerUp({350, 250});
+        input.EndFrame(1 / 60.0f);
+        EXPECT_FALSE(input.PointerPressPosition().has_value());
+        ui.FeedPointer(ReadPointer(input));
+        engine.Frame(1 / 60.0f);
+        ExpectStick(0, 0);
+    }
+}
 
 TEST_F(UIJoystick, PressPlacesTheBackgroundAndDragsReadTheOffsetInRadii) {
     MakeStick(MakeCanvas());

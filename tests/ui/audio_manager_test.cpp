@@ -133,6 +133,45 @@ TEST_F(Audio, SwitchingSoundsOffLastsForTheRunOnly) {
     EXPECT_EQ(Sounding("Music"), std::vector<std::string>{"music1"});
 }
 
+// The music switch silences the music source alone: switched off it stops the
+// music at once and keeps later music quiet; switched on it starts the music last
+// asked for. A stored "is_music_on" of 0 holds from the start.
+TEST_F(Audio, TheMusicSwitchStopsTheMusicSourceAndStartsItAgain) {
+    AudioManager* manager = MakeAudio();
+    Frames(1);
+    manager->PlayBgMusic("music2");
+    manager->PlayEffectSound("coin");
+    manager->SetMusicOn(false);
+    EXPECT_FALSE(manager->backgroundMusic->IsPlaying());
+    EXPECT_EQ(Sounding("Effects"), std::vector<std::string>{"coin"});
+    manager->PlayBgMusic("music1");
+    EXPECT_TRUE(Sounding("Music").empty());
+    manager->SetMusicOn(true);
+    EXPECT_EQ(Sounding("Music"), std::vector<std::string>{"music1"});
+    EXPECT_TRUE(manager->backgroundMusic->loop);
+
+    store->SetInt(AudioManager::MusicOnKey, 0);
+    manager->OnInit();
+    EXPECT_FALSE(manager->musicOn);
+    manager->PlayBgMusic("music2");
+    EXPECT_EQ(Sounding("Music"), std::vector<std::string>{"music1"});  // unchanged
+}
+
+TEST_F(Audio, PausingHoldsEverySourceAndResumingGoesOn) {
+    AudioManager* manager = MakeAudio();
+    Frames(1);
+    manager->PlayBgMusic("music1");
+    manager->PlayEffectSound("moto", true);
+    manager->PauseAll();
+    EXPECT_FALSE(manager->backgroundMusic->IsPlaying());
+    EXPECT_FALSE(manager->effectSource->IsPlaying());
+    Frames(120);
+    manager->ResumeAll();
+    EXPECT_EQ(Sounding("Music"), std::vector<std::string>{"music1"});
+    EXPECT_EQ(Sounding("Effects"), std::vector<std::string>{"moto"});
+    EXPECT_EQ(backend.CallsOn("/Audio/Music").back().call, "UnPause");
+}
+
 TEST_F(Audio, TheRulesSoundsReachTheManagersSources) {
     MakeAudio();
     Frames(1);

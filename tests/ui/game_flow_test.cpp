@@ -59,6 +59,23 @@ struct GameFlow : DeliveryTest::City, SceneBuilder {
             button->onClick.bindings.push_back({target, component, operation});
         button->Press();
     }
+    // Picks the goods of the open order up and hands them over, leaving the
+    // delayed credit pending.
+    void HandOver() {
+        for (int i = 0; i < 600 && !ShopIn(Logic::ShopState::Wait); ++i) engine.RunFrames(1, Dt);
+        Logic::Shop* ready = ShopIn(Logic::ShopState::Wait);
+        ASSERT_NE(ready, nullptr);
+        Courier().OnTouchNode(ready->Node());
+        Logic::Buyer* waiting = WaitingBuyer();
+        ASSERT_NE(waiting, nullptr);
+        Courier().OnTouchNode(waiting->Node());
+        ASSERT_FALSE(Courier().IsHaveOrder());
+    }
+    void StartLevel(const std::string& intro) {
+        Click(s.splash, s.root, {{"TarvoUIController", "OnClickStartGame"}});
+        CloseIntro(intro);
+        Seconds(0.6f);
+    }
     void CloseIntro(const std::string& name) {
         SceneNode* intro = OpenPopup(name);
         ASSERT_NE(intro, nullptr);
@@ -124,6 +141,63 @@ TEST_F(GameFlow, ALostLevelIsRetriedWithoutAnIntro) {
     EXPECT_EQ(Time::TimeScale(), 1);
     EXPECT_EQ(Logic::GameConfigMgr::Ins().CurLevelIndex(), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
+}
+
+// A delivery whose credit is still waiting when the level is lost, or retried,
+// belongs to the attempt that ended: the credit is dropped, the level index stays
+// and only the restart's order is open.
+TEST_F(GameFlow, ALossWithinTheCreditsWaitDropsTheCredit) {
+    Boot(2, 2, 3, 1);
+    StartLevel("Intro2");
+    HandOver();
+    Seconds(0.2f);
+    Courier().OnTouchNode(Logic::EnemyMgr::Ins->AllEnemy()[0]->Node());
+    Seconds(2);
+    EXPECT_EQ(Balance(), 0);
+    EXPECT_EQ(Seen(ELevelLife::OnLevelWin), 0);
+    EXPECT_EQ(Seen(Core::EOrder::OnStartNextOrder), 0);
+    EXPECT_EQ(Popups("Win").size(), 0u);
+    EXPECT_EQ(Logic::GameConfigMgr::Ins().CurLevelIndex(), 1);
+    EXPECT_FALSE(Level().InGaming);
+}
+
+TEST_F(GameFlow, ARetryWithinTheCreditsWaitDropsTheCredit) {
+    Boot(2, 2, 3, 1);
+    StartLevel("Intro2");
+    HandOver();
+    Seconds(0.2f);
+    Notify(ELevelLife::OnLevelReset);
+    Notify(ELevelLife::OnLevelRestart);
+    Seconds(2);
+    EXPECT_EQ(Balance(), 0);
+    EXPECT_EQ(Level().CurLevelCoinTotal, 0);
+    EXPECT_EQ(Seen(Core::EOrder::OnStartNextOrder), 0);
+    EXPECT_EQ(BuyersIn(Logic::BuyerState::WaitOrder), 1);
+    EXPECT_TRUE(Level().InGaming);
+}
+
+// Behind the lose panel the player cannot act: the open order neither counts down
+// nor charges its time-out; the retry opens a fresh one that does.
+TEST_F(GameFlow, ALostLevelChargesNoTimeOutUntilTheRetry) {
+    store->SetInt("shopping_coin", 100);
+    Boot(2, 2, 3, 1);
+    StartLevel("Intro2");
+    Logic::Buyer* waiting = WaitingBuyer();
+    ASSERT_NE(waiting, nullptr);
+    Courier().OnTouchNode(Logic::EnemyMgr::Ins->AllEnemy()[0]->Node());
+    float left = waiting->RemainderDuration();
+    Seconds(300);
+    EXPECT_EQ(Seen(Core::EOrder::OnOrderTimeOut), 0);
+    EXPECT_EQ(Balance(), 100);
+    EXPECT_EQ(waiting->RemainderDuration(), left);
+
+    SceneNode* lose = OpenPopup("Lose");
+    ASSERT_NE(lose, nullptr);
+    Click(lose, lose, {{"PanelHandler", "OnClickResetLevel"}, {"Popup", "Close"}});
+    EXPECT_EQ(BuyersIn(Logic::BuyerState::WaitOrder), 1);
+    Seconds(float(Logic::GameConfigMgr::Ins().CurLevelConfig().BuyerMaxWaitDuration) + 1);
+    EXPECT_EQ(Seen(Core::EOrder::OnOrderTimeOut), 1);
+    EXPECT_EQ(Balance(), 100 - Logic::GameConfigMgr::Ins().CurLevelConfig().OrderMoney / 2);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// Stored switches and how each reaches the running game.
+#include "ui/game_settings.h"
+
+#include "engine/render/screen.h"
+#include "engine/settings/settings_store.h"
+#include "ui/audio_manager.h"
+#include "ui/localized_text.h"
+
+namespace GameSettings {
+namespace {
+void Store(const char* key, int value) {
+    SettingsStore& settings = SettingsStore::Main();
+    settings.SetInt(key, value);
+    settings.Flush();
+}
+}  // namespace
+
+bool SoundOn() {
+    return SettingsStore::Main().GetInt(AudioManager::SoundOnKey, 1) > 0;
+}
+
+void SetSoundOn(bool on) {
+    Store(AudioManager::SoundOnKey, on ? 1 : 0);
+    if (AudioManager::Ins) AudioManager::Ins->SetSoundOn(on);
+}
+
+bool MusicOn() {
+    return SettingsStore::Main().GetInt(AudioManager::MusicOnKey, 1) > 0;
+}
+
+void SetMusicOn(bool on) {
+    Store(AudioManager::MusicOnKey, on ? 1 : 0);
+    if (AudioManager::Ins) AudioManager::Ins->SetMusicOn(on);
+}
+
+bool FullScreen() {
+    return SettingsStore::Main().GetInt(FullScreenKey, 0) > 0;
+}
+
+void SetFullScreen(bool on) {
+    Store(FullScreenKey, on ? 1 : 0);
+    Screen::SetFullScreen(on);
+}
+
+// Anything but a known language reads as English.
+Language CurrentLanguage() {
+    return SettingsStore::Main().GetInt(LanguageKey, 0) == 1 ? Language::Chinese
+                                                              : Language::English;
+}
+
+void SetLanguage(Language language) {
+    Store(LanguageKey, static_cast<int>(language));
+    LocalizedText::RefreshAll();
+}
+
+void ApplyStored() {
+    if (FullScreen() != Screen::FullScreen()) Screen::SetFullScreen(FullScreen());
+}
+
+}  // namespace GameSettings

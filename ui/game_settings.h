@@ -1,0 +1,26 @@
+// The player's switches: sound, music, full screen and the language of the texts.
+// Each change is stored and flushed at once, so it holds in the next run, and
+// applied to what is running.
+#pragma once
+
+namespace GameSettings {
+
+enum class Language { English = 0, Chinese = 1 };
+
+// Our own keys beside the sound switches' "is_sound_on" and "is_music_on".
+constexpr const char* FullScreenKey = "is_fullscreen";
+constexpr const char* LanguageKey = "language";  // 0 English, 1 Chinese
+
+bool SoundOn();
+void SetSoundOn(bool on);
+bool MusicOn();
+void SetMusicOn(bool on);
+bool FullScreen();
+void SetFullScreen(bool on);
+Language CurrentLanguage();
+void SetLanguage(Language language);
+
+// The stored full-screen wish, handed to the window at start.
+void ApplyStored();
+
+}  // namespace GameSettings

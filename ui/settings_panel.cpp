@@ -1,0 +1,77 @@
+// The settings panel's switches.
+#include "ui/settings_panel.h"
+
+#include "engine/render/screen.h"
+#include "engine/scene/scene_node.h"
+#include "ui/game_settings.h"
+#include "ui/localized_text.h"
+
+void SettingsPanel::Reflect(FieldVisitor& v) {
+    v.Field("soundLabel", soundLabel);
+    v.Field("musicLabel", musicLabel);
+    v.Field("fullScreenLabel", fullScreenLabel);
+    v.Field("languageLabel", languageLabel);
+}
+
+void SettingsPanel::OnEnable() {
+    Refresh();
+}
+
+void SettingsPanel::Update() {
+    Refresh();
+}
+
+bool SettingsPanel::IsOpen() const {
+    return Node().ActiveInHierarchy();
+}
+
+// Drawn over everything opened before it.
+void SettingsPanel::Open() {
+    Transform& t = GetTransform();
+    if (Transform* parent = t.Parent()) t.SetSiblingIndex(parent->ChildCount() - 1);
+    Node().SetActive(true);
+}
+
+void SettingsPanel::OnClickSound() {
+    GameSettings::SetSoundOn(!GameSettings::SoundOn());
+    Refresh();
+}
+
+void SettingsPanel::OnClickMusic() {
+    GameSettings::SetMusicOn(!GameSettings::MusicOn());
+    Refresh();
+}
+
+void SettingsPanel::OnClickFullScreen() {
+    GameSettings::SetFullScreen(!GameSettings::FullScreen());
+    Refresh();
+}
+
+void SettingsPanel::OnClickLanguage() {
+    using GameSettings::Language;
+    GameSettings::SetLanguage(GameSettings::CurrentLanguage() == Language::English
+                                  ? Language::Chinese
+                                  : Language::English);
+    Refresh();
+}
+
+void SettingsPanel::OnClickClose() {
+    Node().SetActive(false);
+}
+
+void SettingsPanel::Refresh() {
+    auto state = [](const Ref<Text>& label, bool on) {
+        if (!label) return;
+        std::string text = LocalizedText::Pick(on ? "On" : "Off", on ? "开" : "关");
+        if (label->text != text) label->text = text;
+    };
+    state(soundLabel, GameSettings::SoundOn());
+    state(musicLabel, GameSettings::MusicOn());
+    state(fullScreenLabel, GameSettings::FullScreen());
+    if (languageLabel) {
+        std::string text = GameSettings::CurrentLanguage() == GameSettings::Language::Chinese
+                               ? "中文"
+                               : "English";
+        if (languageLabel->text != text) languageLabel->text = text;
+    }
+}

@@ -1,0 +1,32 @@
+// The settings panel, opened from the splash screen and the pause panel: switches
+// for sound, music, full screen and the language, each stored at once.
+#pragma once
+
+#include "core/tessel/singleton_mono.h"
+#include "engine/ui/text.h"
+
+class SettingsPanel final : public SingletonMono<SettingsPanel> {
+    TARVO_COMPONENT("SettingsPanel")
+public:
+    // The labels that show each switch's state; set in the scene.
+    Ref<Text> soundLabel;
+    Ref<Text> musicLabel;
+    Ref<Text> fullScreenLabel;
+    Ref<Text> languageLabel;
+
+    void Reflect(FieldVisitor& v) override;
+    void OnEnable() override;
+    // Full screen also changes with F11 and Alt+Enter while the panel is open.
+    void Update() override;
+
+    bool IsOpen() const;
+    void Open();
+    void OnClickSound();
+    void OnClickMusic();
+    void OnClickFullScreen();
+    void OnClickLanguage();
+    void OnClickClose();
+
+    // Writes each switch's state in the current language.
+    void Refresh();
+};

@@ -1,0 +1,89 @@
+// Seeing the courier through the buildings in front of it.
+#include "ui/wall_fader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_node.h"
+#include "ui/scene_refs.h"
+
+void WallFader::Reflect(FieldVisitor& v) {
+    v.Field("target", target);
+    v.Field("fadedOpacity", fadedOpacity);
+    v.Field("targetHeight", targetHeight);
+}
+
+void WallFader::Start() {
+    if (!target) target = FindNamed(Node(), "Player").GetTransform();
+}
+
+// Slab test in the box's own space, where it is axis-aligned.
+bool SegmentHitsBox(const BoxCollider& box, Vec3 from, Vec3 to) {
+    const Transform& t = box.GetTransform();
+    Vec3 a = t.InverseTransformPoint(from) - box.center;
+    Vec3 b = t.InverseTransformPoint(to) - box.center;
+    Vec3 half = box.size * 0.5f;
+    float enter = 0, leave = 1;
+    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, h[3] = {half.x, half.y, half.z};
+    for (int i = 0; i < 3; ++i) {
+        float d = pb[i] - pa[i];
+        if (std::abs(d) < 1e-9f) {
+            if (pa[i] < -h[i] || pa[i] > h[i]) return false;
+            continue;
+        }
+        float t0 = (-h[i] - pa[i]) / d, t1 = (h[i] - pa[i]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+bool WallFader::IsFaded(const SceneNode& node) const {
+    for (const Faded& f : _faded)
+        if (f.node.Get() == &node) return true;
+    return false;
+}
+
+void WallFader::LateUpdate() {
+    Scene* scene = Node().GetScene();
+    if (!scene || !target) return;
+    Vec3 eye = GetTransform().Position();
+    Vec3 aim = target->Position() + Vec3{0, targetHeight, 0};
+
+    std::vector<SceneNode*> inTheWay;
+    for (BoxCollider* box : scene->FindComponents<BoxCollider>()) {
+        SceneNode& n = box->Node();
+        if (n.tag != "Wall" || !box->Enabled() || box->isTrigger) continue;
+        if (SegmentHitsBox(*box, eye, aim)) inTheWay.push_back(&n);
+    }
+    // Put back what is no longer in the way, fade what newly is.
+    for (Faded& f : _faded)
+        if (!f.node || std::find(inTheWay.begin(), inTheWay.end(), f.node.Get()) == inTheWay.end())
+            Restore(f);
+    std::erase_if(_faded, [](const Faded& f) { return f.opacities.empty(); });
+    for (SceneNode* n : inTheWay)
+        if (!IsFaded(*n)) Fade(*n);
+    _fadedNames.clear();
+    for (const Faded& f : _faded) _fadedNames.push_back(f.node->name);
+}
+
+void WallFader::Fade(SceneNode& node) {
+    Faded f;
+    f.node = Ref<SceneNode>(&node);
+    for (MeshRenderer* mr : node.GetComponentsInChildren<MeshRenderer>()) {
+        f.opacities.emplace_back(Ref<Component>(mr), mr->opacity);
+        mr->opacity = std::min(mr->opacity, fadedOpacity);
+    }
+    if (f.opacities.empty()) f.opacities.emplace_back(Ref<Component>(), 1.0f);  // kept as faded
+    _faded.push_back(std::move(f));
+}
+
+void WallFader::Restore(Faded& f) {
+    for (auto& [renderer, opacity] : f.opacities)
+        if (auto* mr = dynamic_cast<MeshRenderer*>(renderer.Get())) mr->opacity = opacity;
+    f.opacities.clear();
+}
