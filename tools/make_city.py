@@ -29,7 +29,15 @@ START = (0.0, 0.0)  # the central crossing
 # (--stats prints both).
 MOVEMENT_SPEED = 28.0  # world units per second
 TURN_SPEED = 720.0  # degrees per second
-CAMERA_SPEED = 5.0  # follow camera's catch-up rate per second
+CAMERA_SPEED = 10.0  # follow camera's catch-up rate per second: in view again 0.5 s after a reset
+# The follow camera's place above and behind the courier: near enough that the motorbike stands
+# about 90 px tall in a 1280 x 720 picture, high enough to see the street ahead.
+CAMERA_UP = 20.0
+CAMERA_BACK = 14.0
+CAMERA_PITCH = 55.0
+# Half the map camera's view: the map covers the 200-unit radius beyond which the arrow shows,
+# so every target is either on the map or pointed at.
+MAP_HALF_VIEW = 205.0
 
 FOODS = ["noodles", "pizza", "burger", "coffee", "cake", "icecream", "fruit", "drink"]
 
@@ -51,6 +59,8 @@ BIRTH_CLEAR_DOOR = 30.0
 BIRTH_CLEAR_START = 60.0
 
 MAP_LAYER = 8  # map markers: drawn by the map camera only
+MARK_PPU = 4.0  # shop and buyer marks: 32 units across, about 22 px on the map
+PLAYER_MARK_PPU = 5.0  # the courier's mark, drawn over the others
 
 
 class Lcg:
@@ -118,6 +128,17 @@ def image(sprite, **fields):
 
 def text(value, size=32, align="MiddleCenter", color="#FFFFFF"):
     return comp("Text", text=value, fontSize=size, alignment=align, color=color)
+
+
+# Text colours picked for a contrast of at least 4.5:1 against what lies behind them.
+INK = "#2B1D10"  # on the cream panels and the pale sky of the splash
+ON_BUTTON = "#FFFFFF"  # on the dark buttons
+
+
+def label(en, zh, size=32, align="MiddleCenter", color=INK):
+    """A text in both of the game's languages: the Text shows the English until the
+    LocalizedText writes the language the settings name."""
+    return [text(en, size, align, color), comp("LocalizedText", en=en, zh=zh)]
 
 
 def binding(target, component, operation):
@@ -280,7 +301,7 @@ def shop_node(index, place, rng):
                  pos, turn),
         node("Sign", position=(0, 6, 0.3), scale=(10, 2.2, 0.4), components=[mesh("cube", "#D9483B")]),
         node("MapMark", position=(0, 2, 3), rotation=flat_on_map(turn), layer="MapMark",
-             components=[comp("SpriteRenderer", pixelsPerUnit=7, sortingOrder=2)]),
+             components=[comp("SpriteRenderer", pixelsPerUnit=MARK_PPU, sortingOrder=2)]),
         node("ObjMakingMark", position=(0, 12, 3), rotation=upright(turn), scale=(0.06, 0.06, 0.06), components=[
             comp("Canvas", renderMode="WorldSpace"), rect(size=(110, 110)),
         ], children=[
@@ -311,7 +332,7 @@ def buyer_node(index, place, rng):
             node("Head", position=(0, 1.2, 0), scale=(0.6, 0.6, 0.6), components=[mesh("sphere", "#F0C8A0")]),
         ]),
         node("MapMark", position=(0, 2, 3), rotation=flat_on_map(turn), layer="MapMark",
-             components=[comp("SpriteRenderer", sprite="sprites/mark_buyer.png", pixelsPerUnit=7, sortingOrder=2)]),
+             components=[comp("SpriteRenderer", sprite="sprites/mark_buyer.png", pixelsPerUnit=MARK_PPU, sortingOrder=2)]),
         node("WaitMark", position=(0, 5.5, 1.5), rotation=upright(turn), components=[
             comp("SpriteRenderer", sprite="sprites/wait_mark.png", pixelsPerUnit=32),
             comp("BillboardFX"),
@@ -334,7 +355,7 @@ def player_node():
         node("Rider", position=(0, 0.95, -0.1), scale=(0.6, 0.6, 0.6), components=[mesh("capsule", "#F2F2F2")]),
         node("Goods", position=(0, 0.9, -0.85), scale=(0.8, 0.6, 0.6), components=[mesh("cube", "#F2B632")]),
         node("MapMark", position=(0, 3, 0), rotation=(90, 0, 0), layer="MapMark",
-             components=[comp("SpriteRenderer", sprite="sprites/mark_player.png", pixelsPerUnit=9, sortingOrder=3)]),
+             components=[comp("SpriteRenderer", sprite="sprites/mark_player.png", pixelsPerUnit=PLAYER_MARK_PPU, sortingOrder=3)]),
         node("RemainderDurationBar", position=(0, 3.2, 0), scale=(0.025, 0.025, 0.025), components=[
             comp("Canvas", renderMode="WorldSpace"), rect(size=(160, 24)), comp("BillboardFX"),
         ], children=[
@@ -342,6 +363,11 @@ def player_node():
             node("Fill", components=[rect(size=(152, 18)),
                                      image("sprites/bar_fill.png", type="Filled", fillMethod="Horizontal",
                                            fillAmount=1.0, fillOrigin=0)]),
+            # The seconds left, on a dark plate beside the bar.
+            node("Seconds", components=[rect(pos=(118, 0), size=(64, 40)), image("", color=[0.1, 0.1, 0.1, 0.9])], children=[
+                node("Label", components=[rect(size=(64, 40)), text("60", 30, color="#FFFFFF"),
+                                          comp("OrderTimeLabel")]),
+            ]),
         ]),
     ])
 
@@ -379,17 +405,71 @@ def birth_points(doors):
 
 def cameras():
     x, z = START
-    follow = node("Main Camera", position=(x, RIDE_HEIGHT + 30, z - 21), rotation=(55, 0, 0), tag="MainCamera",
+    follow = node("Main Camera", position=(x, RIDE_HEIGHT + CAMERA_UP, z - CAMERA_BACK), rotation=(CAMERA_PITCH, 0, 0),
+                  tag="MainCamera",
                   components=[comp("Camera", fieldOfView=50, farClipPlane=900, backgroundColor="#9CC8E8",
                                    cullingMask=~(1 << MAP_LAYER), depth=0),
-                              comp("CameraFollow", speed=CAMERA_SPEED)])
-    # Looks straight down, top of the picture toward +z; 110 units above and across
-    # 220 units, so nearby targets show their marks and farther ones need the arrow.
+                              comp("CameraFollow", speed=CAMERA_SPEED),
+                              comp("WallFader", fadedOpacity=0.25)])
+    # Looks straight down, top of the picture toward +z.
     top = node("MapCamera", position=(x, 160, z), rotation=(90, 0, 0), components=[
         comp("Logic::MapCamera"),
-        comp("Camera", orthographic=True, orthographicSize=110, farClipPlane=400, backgroundColor="#3B4250",
+        comp("Camera", orthographic=True, orthographicSize=MAP_HALF_VIEW, farClipPlane=400, backgroundColor="#3B4250",
              targetTexture="MapView", targetWidth=512, targetHeight=512, depth=-1)])
     return [follow, top]
+
+
+def menu_button(name, en, zh, y, target, component, operation, width=360):
+    return node(name, components=[
+        rect(pos=(0, y), size=(width, 84)), image("sprites/button.png"),
+        comp("Button", onClick=[binding(target, component, operation)])], children=[
+        node("Label", components=[rect(size=(width, 84))] + label(en, zh, 34, color=ON_BUTTON)),
+    ])
+
+
+def pause_panel():
+    """Shown over everything while the game is paused; its dimming catches every press."""
+    menu = "/Canvas"
+    return node("PausePanel", active=False, components=[
+        rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6])], children=[
+        node("Frame", components=[rect(size=(520, 520)), image("sprites/panel_bg.png")], children=[
+            node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(480, 80))]
+                 + label("Paused", "已暂停", 56)),
+            menu_button("ResumeButton", "Resume", "继续", 90, menu, "PauseMenu", "OnClickResume"),
+            menu_button("RetryButton", "Retry level", "重玩本关", -10, menu, "PauseMenu", "OnClickRetry"),
+            menu_button("SettingsButton", "Settings", "设置", -110, menu, "PauseMenu", "OnClickSettings"),
+            menu_button("QuitButton", "Quit", "退出", -210, menu, "PauseMenu", "OnClickQuit"),
+        ]),
+    ])
+
+
+def settings_panel():
+    """The switches, each stored at once; opened from the splash and the pause panel."""
+    me = "/Canvas/SettingsPanel"
+    rows = [("Sound", "Sound effects", "音效", "OnClickSound"), ("Music", "Music", "音乐", "OnClickMusic"),
+            ("FullScreen", "Full screen", "全屏", "OnClickFullScreen"), ("Language", "Language", "语言", "OnClickLanguage")]
+    children = [node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(560, 80))]
+                     + label("Settings", "设置", 56))]
+    for i, (key, en, zh, op) in enumerate(rows):
+        y = 120 - i * 96
+        children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 84))], children=[
+            node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 84))]
+                 + label(en, zh, 34, "MiddleLeft")),
+            node("Switch", components=[
+                rect((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(220, 84)), image("sprites/button.png"),
+                comp("Button", onClick=[binding(me, "SettingsPanel", op)])], children=[
+                node("State", components=[rect(size=(220, 84)), text("On", 34, color=ON_BUTTON)]),
+            ]),
+        ]))
+    children.append(menu_button("CloseButton", "Back", "返回", -270, me, "SettingsPanel", "OnClickClose", 300))
+    return node("SettingsPanel", active=False, components=[
+        rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6]),
+        comp("SettingsPanel", soundLabel=me + "/Frame/SoundRow/Switch/State",
+             musicLabel=me + "/Frame/MusicRow/Switch/State",
+             fullScreenLabel=me + "/Frame/FullScreenRow/Switch/State",
+             languageLabel=me + "/Frame/LanguageRow/Switch/State")], children=[
+        node("Frame", components=[rect(size=(640, 660)), image("sprites/panel_bg.png")], children=children),
+    ])
 
 
 def canvas():
@@ -398,18 +478,23 @@ def canvas():
         rect((0, 1), pivot=(0, 1), pos=(20, -20), size=(240, 72)), image("sprites/panel_bg.png")], children=[
         node("CoinIcon", components=[rect((0, 0.5), pos=(40, 0), size=(52, 52)), image("sprites/coin.png")]),
         node("CoinText", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(78, 0), size=(150, 60)),
-                                     text("0", 38, "MiddleLeft")]),
+                                     text("0", 38, "MiddleLeft", INK)]),
     ])
     info = node("InfoButton", components=[
         rect((0, 1), pivot=(0, 1), pos=(276, -24), size=(64, 64)), image("sprites/button.png"),
         comp("Button", onClick=[binding(ctrl, "TarvoUIController", "OnClickPopInfoBtn")])], children=[
-        node("Label", components=[rect(size=(64, 64)), text("?", 40)]),
+        node("Label", components=[rect(size=(64, 64)), text("?", 40, color=ON_BUTTON)]),
     ])
+    # The arrow swings round the map's centre on a pivot, pointing outward, so the courier's
+    # own mark in the middle stays in sight; the map picture fits inside the frame.
     map_panel = node("MapPanel", components=[
         rect((1, 1), pivot=(1, 1), pos=(-20, -20), size=(300, 300)), image("sprites/panel_bg.png"),
         comp("Logic::MapViewUI", transTargetDir="/Canvas/MapPanel/Arrow")], children=[
         node("MapView", components=[rect(size=(280, 280)), comp("RawImage", texture="MapView", raycastTarget=False)]),
-        node("Arrow", components=[rect(size=(64, 64)), image("sprites/map_arrow.png", raycastTarget=False)]),
+        node("Arrow", components=[rect(size=(1, 1))], children=[
+            node("Pointer", components=[rect(pos=(0, -100), size=(56, 56)),
+                                        image("sprites/map_arrow.png", raycastTarget=False)]),
+        ]),
     ])
     stick = node("Joystick", components=[
         rect((0, 0), (0.5, 0.7), pivot=(0, 0), size=(0, 0)), comp("EmptyRaycast"),
@@ -421,13 +506,21 @@ def canvas():
     ])
     splash = node("SplashPanel", components=[rect((0, 0), (1, 1), size=(0, 0)), image("sprites/splash_bg.png")],
                   children=[
-        node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -90), size=(900, 120)),
-                                  text("Tarvo Delivery", 84)]),
-        node("Subtitle", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -210), size=(900, 60)),
-                                     text("Pick up at the shops, ride to the buyers, beat the clock", 30)]),
+        # A plate behind the title keeps it readable over the clouds.
+        node("TitlePlate", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), size=(1000, 220)),
+                                       image("", color=[1, 1, 1, 0.8], raycastTarget=False)]),
+        node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -90), size=(900, 120))]
+             + label("Tarvo Delivery", "塔沃快递", 84)),
+        node("Subtitle", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -210), size=(900, 60))]
+             + label("Pick up at the shops, ride to the buyers, beat the clock", "到商店取货，送到买家，跑赢时间", 30)),
         node("StartButton", components=[
             rect((0.5, 0), pivot=(0.5, 0), pos=(0, 140), size=(320, 128)), image("sprites/button_start.png"),
             comp("Button", onClick=[binding(ctrl, "TarvoUIController", "OnClickStartGame")])]),
+        node("SettingsButton", components=[
+            rect((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(280, 80)), image("sprites/button.png"),
+            comp("Button", onClick=[binding("/Canvas/SettingsPanel", "SettingsPanel", "Open")])], children=[
+            node("Label", components=[rect(size=(280, 80))] + label("Settings", "设置", 34, color=ON_BUTTON)),
+        ]),
         node("PrivacyButton", components=[
             rect((1, 0), pivot=(1, 0), pos=(-24, 24), size=(96, 96)), image("sprites/button_privacy.png"),
             comp("Button", onClick=[binding(ctrl, "TarvoUIController", "OnClickBtnPrivacy")])]),
@@ -436,7 +529,9 @@ def canvas():
         comp("Canvas", renderMode="ScreenSpaceOverlay"),
         comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720],
              screenMatchMode="MatchWidthOrHeight", matchWidthOrHeight=0.5),
-        rect((0, 0), (1, 1), size=(0, 0))], children=[coin_counter, info, map_panel, stick, splash])
+        rect((0, 0), (1, 1), size=(0, 0)),
+        comp("PauseMenu", pausePanel="/Canvas/PausePanel", settingsPanel="/Canvas/SettingsPanel")],
+        children=[coin_counter, info, map_panel, stick, splash, pause_panel(), settings_panel()])
 
 
 def audio():
@@ -459,17 +554,19 @@ def popup_states():
 
 
 def panel(name, title, body, button_sprite, button_label, bindings):
+    """title, body and button_label are (English, Chinese) pairs."""
     root = "/" + name
     return node(name, components=[
         rect(size=(760, 460)), image("sprites/panel_bg.png"), comp("CanvasGroup"), popup_states(),
         comp("Popup"), comp("PanelHandler")], children=[
-        node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(700, 80)),
-                                  text(title, 56, color="#3A2A1A")]),
-        node("Goal", components=[rect(pos=(0, 20), size=(680, 200)), text(body, 30, color="#3A2A1A")]),
+        node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(700, 80))]
+             + label(title[0], title[1], 56)),
+        node("Goal", components=[rect(pos=(0, 20), size=(680, 200))] + label(body[0], body[1], 30)),
         node("Button", components=[
             rect((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(300, 110)), image(button_sprite),
             comp("Button", onClick=[binding(root, c, op) for c, op in bindings])], children=[
-            node("Label", components=[rect(size=(300, 110)), text(button_label, 40)]),
+            node("Label", components=[rect(size=(300, 110))] + label(button_label[0], button_label[1], 40,
+                                                                      color=ON_BUTTON)),
         ]),
     ])
 
@@ -481,22 +578,30 @@ RETRY = [("Popup", "Close"), ("PanelHandler", "OnClickResetLevel")]
 
 
 def templates():
+    go = ("Go!", "出发！")
     return {
-        "intro1_panel.json": panel("Intro1Panel", "Level 1",
-                                   "Deliver 3 orders.\nPick up at the shop whose icon fills,\nthen ride to the buyer "
-                                   "with the ! mark.\nEvery buyer waits 60 seconds.", "sprites/button.png", "Go!",
-                                   START_LEVEL),
-        "intro2_panel.json": panel("Intro2Panel", "Level 2",
-                                   "Earn 100 coins: 40 per order.\n10 monsters roam the streets:\ntouch one and the "
-                                   "level is lost.\nA late order costs 20 coins.", "sprites/button.png", "Go!",
-                                   START_LEVEL),
-        "intro3_panel.json": panel("Intro3Panel", "Level 3",
-                                   "Earn 200 coins: 40 per order.\n20 monsters on the streets,\nand buyers wait only "
-                                   "35 to 49 seconds.", "sprites/button.png", "Go!", START_LEVEL),
-        "win_panel.json": panel("WinPanel", "Well done!", "Every order arrived in time.\nReady for the next level?",
-                                "sprites/button.png", "Next", NEXT_LEVEL),
-        "lose_panel.json": panel("LosePanel", "Crashed!", "A monster got you.\nTry the level again.",
-                                 "sprites/button.png", "Retry", RETRY),
+        "intro1_panel.json": panel("Intro1Panel", ("Level 1", "第 1 关"),
+                                   ("Deliver 3 orders.\nPick up at the shop whose icon fills,\nthen ride to the buyer "
+                                    "with the ! mark.\nEvery buyer waits 60 seconds.",
+                                    "送达 3 份订单。\n到图标正在填满的商店取货，\n再骑到头顶有 ! 的买家。\n每位买家等 60 秒。"),
+                                   "sprites/button.png", go, START_LEVEL),
+        "intro2_panel.json": panel("Intro2Panel", ("Level 2", "第 2 关"),
+                                   ("Earn 100 coins: 40 per order.\n10 monsters roam the streets:\ntouch one and the "
+                                    "level is lost.\nA late order costs 20 coins.",
+                                    "赚 100 金币：每单 40。\n街上有 10 只怪物：\n碰到一只就输掉本关。\n超时一单扣 20 金币。"),
+                                   "sprites/button.png", go, START_LEVEL),
+        "intro3_panel.json": panel("Intro3Panel", ("Level 3", "第 3 关"),
+                                   ("Earn 200 coins: 40 per order.\n20 monsters on the streets,\nand buyers wait only "
+                                    "35 to 49 seconds.",
+                                    "赚 200 金币：每单 40。\n街上有 20 只怪物，\n买家只等 35 到 49 秒。"),
+                                   "sprites/button.png", go, START_LEVEL),
+        "win_panel.json": panel("WinPanel", ("Well done!", "干得好！"),
+                                ("Every order arrived in time.\nReady for the next level?",
+                                 "每份订单都准时送达。\n准备好下一关了吗？"),
+                                "sprites/button.png", ("Next", "下一关"), NEXT_LEVEL),
+        "lose_panel.json": panel("LosePanel", ("Crashed!", "撞车了！"),
+                                 ("A monster got you.\nTry the level again.", "你被怪物抓住了。\n再试一次本关。"),
+                                 "sprites/button.png", ("Retry", "重试"), RETRY),
         "coin.json": node("Coin", components=[rect(size=(56, 56)), image("sprites/coin.png", raycastTarget=False),
                                               comp("UICurrencyCollect")]),
         "enemy.json": enemy_node(),

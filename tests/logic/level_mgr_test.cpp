@@ -133,11 +133,12 @@ TEST_F(Levels, TouchingAnEnemyLosesTheLevelOnce) {
     Courier().OnTouchNode(buyers[0]->Node());
     EXPECT_EQ(Seen(ELevelLife::OnLevelFail), 1);
     EXPECT_EQ(Seen(EOrder::OnOrderSongDa), 0);
-    // ... but the open order still runs out, costs money and opens the next one.
+    // ... and the open order, which the player can no longer serve, neither runs
+    // out nor costs money behind the lose panel.
     Seconds(55);
-    EXPECT_EQ(Seen(EOrder::OnOrderTimeOut), 1);
-    EXPECT_EQ(store->GetInt("shopping_coin", 0), -20);
-    EXPECT_EQ(Seen(EOrder::OnXiaDan), 2);
+    EXPECT_EQ(Seen(EOrder::OnOrderTimeOut), 0);
+    EXPECT_EQ(store->GetInt("shopping_coin", 0), 0);
+    EXPECT_EQ(Seen(EOrder::OnXiaDan), 1);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST_F(StartUp, EveryManagerRegistersItsHandlersOnceAtStart) {
     const Row rows[] = {
         {0, 4, 1},                       // buyers, enemies, level, map
         {1, 2, 1},                       // level, map
-        {2, 2, 1},                       // level, map
+        {2, buyers + 2, 1},              // buyers, level, map
         {3, 1 + shops + buyers + 2, 1},  // courier, shops, buyers, enemies, level
         {4, 4, 0},                       // as the start
         {5, 4, 0},                       // as the start
