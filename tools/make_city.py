@@ -31,9 +31,9 @@ MOVEMENT_SPEED = 28.0  # world units per second
 TURN_SPEED = 720.0  # degrees per second
 CAMERA_SPEED = 10.0  # follow camera's catch-up rate per second: in view again 0.5 s after a reset
 # The follow camera's place above and behind the courier: near enough that the motorbike stands
-# about 90 px tall in a 1280 x 720 picture, high enough to see the street ahead.
-CAMERA_UP = 20.0
-CAMERA_BACK = 14.0
+# about 75 px tall in a 1280 x 720 picture, high enough to see the street ahead.
+CAMERA_UP = 17.0
+CAMERA_BACK = 12.0
 CAMERA_PITCH = 55.0
 # Half the map camera's view: the map covers the 200-unit radius beyond which the arrow shows,
 # so every target is either on the map or pointed at.
@@ -132,7 +132,7 @@ def text(value, size=32, align="MiddleCenter", color="#FFFFFF"):
 
 # Text colours picked for a contrast of at least 4.5:1 against what lies behind them.
 INK = "#2B1D10"  # on the cream panels and the pale sky of the splash
-ON_BUTTON = "#FFFFFF"  # on the dark buttons
+ON_BUTTON = INK  # on the orange buttons (white there reads at about 2:1)
 
 
 def label(en, zh, size=32, align="MiddleCenter", color=INK):
@@ -432,13 +432,13 @@ def pause_panel():
     menu = "/Canvas"
     return node("PausePanel", active=False, components=[
         rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6])], children=[
-        node("Frame", components=[rect(size=(520, 520)), image("sprites/panel_bg.png")], children=[
+        node("Frame", components=[rect(size=(520, 600)), image("sprites/panel_bg.png")], children=[
             node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(480, 80))]
                  + label("Paused", "已暂停", 56)),
-            menu_button("ResumeButton", "Resume", "继续", 90, menu, "PauseMenu", "OnClickResume"),
-            menu_button("RetryButton", "Retry level", "重玩本关", -10, menu, "PauseMenu", "OnClickRetry"),
-            menu_button("SettingsButton", "Settings", "设置", -110, menu, "PauseMenu", "OnClickSettings"),
-            menu_button("QuitButton", "Quit", "退出", -210, menu, "PauseMenu", "OnClickQuit"),
+            menu_button("ResumeButton", "Resume", "继续", 120, menu, "PauseMenu", "OnClickResume"),
+            menu_button("RetryButton", "Retry level", "重玩本关", 20, menu, "PauseMenu", "OnClickRetry"),
+            menu_button("SettingsButton", "Settings", "设置", -80, menu, "PauseMenu", "OnClickSettings"),
+            menu_button("QuitButton", "Quit", "退出", -180, menu, "PauseMenu", "OnClickQuit"),
         ]),
     ])
 
@@ -451,7 +451,7 @@ def settings_panel():
     children = [node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(560, 80))]
                      + label("Settings", "设置", 56))]
     for i, (key, en, zh, op) in enumerate(rows):
-        y = 120 - i * 96
+        y = 150 - i * 96
         children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 84))], children=[
             node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 84))]
                  + label(en, zh, 34, "MiddleLeft")),
@@ -461,7 +461,7 @@ def settings_panel():
                 node("State", components=[rect(size=(220, 84)), text("On", 34, color=ON_BUTTON)]),
             ]),
         ]))
-    children.append(menu_button("CloseButton", "Back", "返回", -270, me, "SettingsPanel", "OnClickClose", 300))
+    children.append(menu_button("CloseButton", "Back", "返回", -245, me, "SettingsPanel", "OnClickClose", 300))
     return node("SettingsPanel", active=False, components=[
         rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6]),
         comp("SettingsPanel", soundLabel=me + "/Frame/SoundRow/Switch/State",
@@ -490,8 +490,10 @@ def canvas():
     map_panel = node("MapPanel", components=[
         rect((1, 1), pivot=(1, 1), pos=(-20, -20), size=(300, 300)), image("sprites/panel_bg.png"),
         comp("Logic::MapViewUI", transTargetDir="/Canvas/MapPanel/Arrow")], children=[
-        node("MapView", components=[rect(size=(280, 280)), comp("RawImage", texture="MapView", raycastTarget=False)]),
-        node("Arrow", components=[rect(size=(1, 1))], children=[
+        # The frame picture's border is wider at the bottom (its shadow): the map sits inside it.
+        node("MapView", components=[rect(pos=(0, 12), size=(250, 250)),
+                                    comp("RawImage", texture="MapView", raycastTarget=False)]),
+        node("Arrow", components=[rect(pos=(0, 12), size=(1, 1))], children=[
             node("Pointer", components=[rect(pos=(0, -100), size=(56, 56)),
                                         image("sprites/map_arrow.png", raycastTarget=False)]),
         ]),

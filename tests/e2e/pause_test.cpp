@@ -1,0 +1,110 @@
+// Pausing the real game with scripted input: Escape, the window losing focus and
+// the application going to the background stop the clock and hold every sound
+// under the pause panel, nothing times out however long the pause lasts, and
+// Escape again resumes at the time scale in force before.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/audio/audio_module.h"
+#include "engine/app/engine.h"
+#include "engine/time/frame_clock.h"
+#include "logic/level_mgr.h"
+#include "tests/e2e/delivery_run_fixture.h"
+#include "ui/audio_manager.h"
+#include "ui/pause_menu.h"
+
+namespace {
+
+using E2E::GameRun;
+
+struct Paused : GameRun {
+    // The level started, its intro closed and the motorbike riding for a second.
+    std::string Riding() const {
+        return "wait 5\nclick " + scene.startButton + "\nwait 30\nclick " + scene.intro1Button +
+               "\nwait 40\nstick 1 0\nwait 60\n";
+    }
+    void Play(const std::string& script) {
+        std::string path = (dir.Path() / "script.txt").string();
+        std::ofstream(path) << script;
+        DeliveryRunSettings settings;
+        settings.script = path;
+        settings.maxMinutes = 30;
+        Begin(settings);
+    }
+    bool PanelOpen() const {
+        return PauseMenu::Ins && PauseMenu::Ins->pausePanel &&
+               PauseMenu::Ins->pausePanel->ActiveInHierarchy();
+    }
+    bool MusicPlaying() const { return AudioManager::Ins->backgroundMusic->IsPlaying(); }
+};
+
+TEST_F(Paused, EscapePausesForFiveMinutesWithoutATimeOutAndEscapeResumes) {
+    // 18000 frames are five minutes; the first level's orders wait 60 s.
+    Play(Riding() + "key escape\nwait 18000\nkey escape\nwait 10\n");
+    ASSERT_TRUE(StepUntil([&] { return PauseMenu::Ins && PauseMenu::Ins->Paused(); }, 400));
+    EXPECT_TRUE(PanelOpen());
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    EXPECT_FALSE(MusicPlaying());
+    double gameTime = run->GetEngine().Clock().Time();
+    for (int i = 0; i < 18000 && PauseMenu::Ins->Paused(); ++i) run->Step();
+    EXPECT_EQ(run->Tally().timedOut, 0);
+    EXPECT_DOUBLE_EQ(run->GetEngine().Clock().Time(), gameTime);
+    EXPECT_TRUE(Logic::LevelMgr::Ins().InGaming);
+
+    ASSERT_TRUE(StepUntil([&] { return !PauseMenu::Ins->Paused(); }, 100));
+    EXPECT_FALSE(PanelOpen());
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_TRUE(MusicPlaying());
+    run->Step();
+    EXPECT_GT(run->GetEngine().Clock().Time(), gameTime);
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
+TEST_F(Paused, LosingFocusOrGoingToTheBackgroundPauses) {
+    for (const char* command : {"focus off", "background"}) {
+        SCOPED_TRACE(command);
+        run.reset();
+        Play(Riding() + command + "\nwait 600\n" + (command[0] == 'f' ? "focus on" : "foreground") +
+             "\nwait 60\n");
+        ASSERT_TRUE(StepUntil([&] { return PauseMenu::Ins && PauseMenu::Ins->Paused(); }, 400));
+        EXPECT_TRUE(PanelOpen());
+        EXPECT_EQ(Time::TimeScale(), 0.0f);
+        // Coming back leaves the game paused until the player resumes.
+        while (run->Step()) {
+        }
+        EXPECT_TRUE(PauseMenu::Ins->Paused());
+        EXPECT_EQ(Time::TimeScale(), 0.0f);
+        EXPECT_TRUE(LoggedErrors().empty());
+    }
+}
+
+// The intro panel's own pause holds under the pause panel: resuming puts back 0.
+TEST_F(Paused, ResumingUnderTheIntroPanelKeepsItsPause) {
+    Play("wait 5\nclick " + scene.startButton + "\nwait 30\nkey escape\nwait 5\nclick " +
+         "/Canvas/PausePanel/Frame/ResumeButton\nwait 5\nclick " + scene.intro1Button +
+         "\nwait 5\n");
+    ASSERT_TRUE(StepUntil([&] { return PauseMenu::Ins && PauseMenu::Ins->Paused(); }, 100));
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    ASSERT_TRUE(StepUntil([&] { return !PauseMenu::Ins->Paused(); }, 100));
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    while (run->Step()) {
+    }
+    EXPECT_EQ(Time::TimeScale(), 1.0f);  // the intro's close lets the clock run
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
+// Retry level from the pause panel restarts the level, its clock running, with
+// no credit or order of the attempt it ended.
+TEST_F(Paused, RetryFromThePauseRestartsTheLevel) {
+    Play(Riding() + "key escape\nwait 5\nclick /Canvas/PausePanel/Frame/RetryButton\nwait 30\n");
+    while (run->Step()) {
+    }
+    EXPECT_FALSE(PauseMenu::Ins->Paused());
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_TRUE(Logic::LevelMgr::Ins().InGaming);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"level 1 started", "level 1 started"}));
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// One JSON object a frame describing the game as the player sees it: the state
+// of the screens, the clock, the courier and the camera, the map's target, view
+// and arrow, the open orders and the buildings drawn see-through.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+class Engine;
+
+class GameTrace {
+public:
+    // `out` receives one line per Write; it must outlive the trace.
+    explicit GameTrace(std::ostream& out);
+
+    // Follows the level's end through the bus; call once the game root has started.
+    void Watch();
+    // The line of the frame just run.
+    void Write(Engine& engine, long frame);
+    // "splash", "intro", "playing", "paused", "won" or "lost".
+    std::string State() const;
+    // Whether a ray from the game camera to the courier meets a "Wall" collider
+    // that is not drawn see-through (found with the physics queries, apart from
+    // the fading itself).
+    static bool BikeHidden();
+
+private:
+    std::ostream& _out;
+    enum class Ended { None, Won, Lost } _ended = Ended::None;
+};
