@@ -1,0 +1,92 @@
+// The settings panel of the real game: every switch is stored at once and holds
+// in the next run of the program; the music switch silences the music source.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/settings/settings_store.h"
+#include "tests/e2e/delivery_run_fixture.h"
+#include "tests/temp_dir.h"
+#include "ui/audio_manager.h"
+#include "ui/game_settings.h"
+#include "ui/pause_menu.h"
+
+namespace {
+
+int RunTarvo(const std::string& args) {
+    std::string command = std::string("'") + TARVO_BINARY + "' " + args + " >/dev/null 2>&1";
+    int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+const char* const Switches[] = {"Sound", "Music", "FullScreen", "Language"};
+
+// Opens the settings from the splash screen and presses every switch once.
+std::string PressEverySwitch() {
+    std::string s = "wait 3\nclick /Canvas/SplashPanel/SettingsButton\nwait 3\n";
+    for (const char* row : Switches)
+        s += std::string("click /Canvas/SettingsPanel/Frame/") + row + "Row/Switch\nwait 2\n";
+    return s + "click /Canvas/SettingsPanel/Frame/CloseButton\nwait 2\n";
+}
+
+struct Stored {
+    int sound, music, fullScreen, language;
+    bool operator==(const Stored&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Stored& s) {
+    return os << s.sound << s.music << s.fullScreen << s.language;
+}
+
+Stored Read(const TempDir& data) {
+    auto store = SettingsStore::Open(data.Path());
+    return {store->GetInt(AudioManager::SoundOnKey, -1), store->GetInt(AudioManager::MusicOnKey, -1),
+            store->GetInt(GameSettings::FullScreenKey, -1),
+            store->GetInt(GameSettings::LanguageKey, -1)};
+}
+
+// The second run presses the same switches: it can only bring them back to their
+// defaults if it started from what the first run stored.
+TEST(SettingsPanel, EverySwitchIsStoredAndHoldsInTheNextRun) {
+    TempDir data;
+    std::string script = (data.Path() / "switches.txt").string();
+    std::ofstream(script) << PressEverySwitch();
+    std::string args = "delivery --headless --input '" + script + "' --data-dir '" +
+                       data.Path().string() + "'";
+    ASSERT_EQ(RunTarvo(args), 1);  // a script run wins no level
+    EXPECT_EQ(Read(data), (Stored{0, 0, 1, 1}));
+    ASSERT_EQ(RunTarvo(args), 1);
+    EXPECT_EQ(Read(data), (Stored{1, 1, 0, 0}));
+}
+
+using E2E::GameRun;
+
+// From the pause panel to the settings and back: switching the music off stops
+// the music source at once, and it stays quiet after the resume.
+TEST_F(GameRun, TheMusicSwitchStopsTheMusicSource) {
+    std::string path = (dir.Path() / "music.txt").string();
+    std::ofstream(path) << "wait 5\nclick " << scene.startButton << "\nwait 30\nclick "
+                        << scene.intro1Button
+                        << "\nwait 60\nkey escape\nwait 3\n"
+                           "click /Canvas/PausePanel/Frame/SettingsButton\nwait 3\n"
+                           "click /Canvas/SettingsPanel/Frame/MusicRow/Switch\nwait 3\n"
+                           "key escape\nwait 3\nkey escape\nwait 30\n";
+    DeliveryRunSettings settings;
+    settings.script = path;
+    Begin(settings);
+    ASSERT_TRUE(StepUntil([&] { return AudioManager::Ins && AudioManager::Ins->backgroundMusic &&
+                                       AudioManager::Ins->backgroundMusic->IsPlaying(); },
+                          200));
+    ASSERT_TRUE(StepUntil([&] { return !GameSettings::MusicOn(); }, 400));
+    EXPECT_FALSE(AudioManager::Ins->backgroundMusic->IsPlaying());
+    while (run->Step()) {
+    }
+    EXPECT_FALSE(PauseMenu::Ins->Paused());
+    EXPECT_FALSE(AudioManager::Ins->backgroundMusic->IsPlaying());
+    EXPECT_EQ(store->GetInt(AudioManager::MusicOnKey, -1), 0);
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
+}  // namespace
