@@ -12,6 +12,8 @@
 #include "logic/level_mgr.h"
 #include "tests/e2e/delivery_run_fixture.h"
 #include "ui/audio_manager.h"
+#include "engine/render/screen.h"
+#include "ui/game_settings.h"
 #include "ui/pause_menu.h"
 
 namespace {
@@ -105,6 +107,17 @@ TEST_F(Paused, RetryFromThePauseRestartsTheLevel) {
     EXPECT_TRUE(Logic::LevelMgr::Ins().InGaming);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"level 1 started", "level 1 started"}));
     EXPECT_TRUE(LoggedErrors().empty());
+}
+
+// F11 and Alt+Enter switch full screen anywhere, the splash included, and the
+// choice is stored at once.
+TEST_F(Paused, F11AndAltEnterSwitchFullScreenAndStoreIt) {
+    Play("wait 3\nkey f11\nwait 3\nkey alt+return\nwait 3\n");
+    ASSERT_TRUE(StepUntil([&] { return Screen::FullScreen(); }, 20));
+    EXPECT_EQ(store->GetInt(GameSettings::FullScreenKey, -1), 1);
+    ASSERT_TRUE(StepUntil([&] { return !Screen::FullScreen(); }, 20));
+    EXPECT_EQ(store->GetInt(GameSettings::FullScreenKey, -1), 0);
+    EXPECT_FALSE(PauseMenu::Ins->Paused());  // nothing to pause on the splash
 }
 
 }  // namespace

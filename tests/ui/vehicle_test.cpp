@@ -10,7 +10,9 @@
 #include "engine/physics/physics_module.h"
 #include "tests/ui/presentation_fixture.h"
 #include "ui/camera_follow.h"
+#include "engine/render/mesh_renderer.h"
 #include "ui/player_full_control.h"
+#include "ui/wall_fader.h"
 
 namespace PresentationTest {
 namespace {
@@ -270,6 +272,90 @@ TEST_F(Vehicle, TheCameraTrailsTheBikeAtItsSceneOffset) {
     bike->GetTransform().SetPosition({-4, 0.5f, 7});
     Steps(1);
     ExpectNear(cam->GetTransform().Position(), Vec3{-4, 0.5f, 7} + follow->offset);
+}
+
+// The arrow keys and WASD drive through the same step as the stick, absolutely,
+// while the stick is shown; letting go stops the motorbike at once. With the
+// stick hidden (splash, intro) the keys do nothing.
+TEST_F(Vehicle, TheKeysDriveLikeTheStickWhileItIsShown) {
+    struct Case {
+        std::vector<const char*> keys;
+        Vec3 heading;
+    };
+    const float d = std::sqrt(0.5f);
+    const Case cases[] = {
+        {{"up"}, {0, 0, 1}}, {{"d"}, {1, 0, 0}}, {{"s"}, {0, 0, -1}}, {{"left", "w"}, {-d, 0, d}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys[0]);
+        bike->GetTransform().SetPosition({0, 0.5f, 0});
+        for (const char* key : c.keys) Source().SetKey(key, true);
+        Steps(50);  // a second of driving at 5 units a second
+        Vec3 moved = Position() - Vec3{0, 0.5f, 0};
+        EXPECT_NEAR(moved.Length(), 5 * 49 * Step, 0.3f);
+        ExpectNear(moved.Normalized(), c.heading, 0.02f);
+        body->SetVelocity({3, 0, 3});  // as a collision might
+        for (const char* key : c.keys) Source().SetKey(key, false);
+        Steps(2);
+        ExpectNear(body->Velocity(), {0, 0, 0});
+    }
+
+    stick->Node().SetActive(false);
+    Vec3 before = Position();
+    Source().SetKey("up", true);
+    Steps(20);
+    ExpectNear(Position(), before);
+}
+
+// Buildings between the camera and the motorbike are drawn see-through and put
+// back once the view is clear; other blocks and non-walls are left alone.
+TEST_F(Vehicle, BuildingsBetweenTheCameraAndTheBikeFadeAndComeBack) {
+    SceneNode* cam = Node("Camera");
+    cam->GetTransform().SetPosition({0, 20, -14});
+    auto* fader = cam->AddComponent<WallFader>();
+    auto building = [&](const std::string& name, Vec3 at, const std::string& tag) {
+        SceneNode* n = Block(name, at, {6, 12, 4}, tag);
+        n->AddComponent<MeshRenderer>();
+        return n->GetComponent<MeshRenderer>();
+    };
+    MeshRenderer* between = building("Between", {0, 6, -7}, "Wall");
+    MeshRenderer* aside = building("Aside", {30, 6, -7}, "Wall");
+    MeshRenderer* decor = building("Decor", {0, 6, -9}, "Untagged");
+    Steps(1);
+    EXPECT_EQ(fader->FadedNames(), std::vector<std::string>{"Between"});
+    EXPECT_FLOAT_EQ(between->opacity, fader->fadedOpacity);
+    EXPECT_FLOAT_EQ(aside->opacity, 1);
+    EXPECT_FLOAT_EQ(decor->opacity, 1);
+    EXPECT_TRUE(fader->IsFaded(between->Node()));
+
+    bike->GetTransform().SetPosition({30, 0.5f, 10});  // Aside is not on the new line either
+    cam->GetTransform().SetPosition({30, 20, -4});
+    Steps(1);
+    EXPECT_TRUE(fader->FadedNames().empty());
+    EXPECT_FLOAT_EQ(between->opacity, 1);
+}
+
+TEST(SegmentHitsBox, FollowsTheBoxsTurnAndScale) {
+    SceneNode n("Box");
+    n.GetTransform().SetPosition({10, 0, 0});
+    n.GetTransform().SetEulerAngles({0, 45, 0});
+    n.GetTransform().SetLocalScale({4, 2, 1});
+    BoxCollider* box = n.AddComponent<BoxCollider>();
+    struct Case {
+        Vec3 from, to;
+        bool hits;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {20, 0, 0}, true},     // straight through
+        {{0, 0, 0}, {8, 0, 0}, false},     // stops short
+        {{0, 3, 0}, {20, 3, 0}, false},    // above it
+        {{10, 0, -5}, {10, 0, 5}, true},   // across
+        {{11.3f, 0, -5}, {11.3f, 0, 5}, true},  // the turned box reaches 1.41 + 0.35 along x
+        {{12, 0, -5}, {12, 0, 5}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SegmentHitsBox(*box, c.from, c.to), c.hits)
+            << c.from.x << "," << c.from.y << "," << c.from.z;
 }
 
 }  // namespace
