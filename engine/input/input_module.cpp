@@ -1,6 +1,8 @@
 // Reading the input source once a frame.
 #include "engine/input/input_module.h"
 
+#include "engine/app/quit_signal.h"
+
 namespace {
 InputModule* gCurrent = nullptr;
 }
@@ -21,6 +23,7 @@ void InputModule::ReadInput() {
     _state.BeginFrame();
     if (_source) _source->Poll(_state);
     _state.EndFrame(Time::UnscaledDeltaTime());
+    if (QuitSignal::Requested()) _state.RequestQuit();
     if (_state.QuitRequested())
         if (Engine* engine = Engine::Current()) engine->quitRequested = true;
 }
