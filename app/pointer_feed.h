@@ -10,7 +10,7 @@
 class PointerFeed final : public EngineModule {
 public:
     PointerFeed(InputModule& input, UIModule& ui) : _input(input), _ui(ui) {}
-    void ReadInput() override {
+    void BeginFrame() override {
         const InputState& s = _input.State();
         _ui.FeedPointer(PointerState{s.PointerPressed(), s.PointerHeld(), s.PointerReleased(),
                                      s.PointerPosition()});

@@ -17,7 +17,7 @@ InputModule* InputModule::Current() {
     return gCurrent;
 }
 
-void InputModule::ReadInput() {
+void InputModule::BeginFrame() {
     _state.BeginFrame();
     if (_source) _source->Poll(_state);
     _state.EndFrame(Time::UnscaledDeltaTime());

@@ -26,7 +26,7 @@ public:
     // Replaces the source; the state (held keys, pointer) carries over.
     void SetSource(std::unique_ptr<InputSource> source) { _source = std::move(source); }
 
-    void ReadInput() override;
+    void BeginFrame() override;
 
 private:
     std::unique_ptr<InputSource> _source;

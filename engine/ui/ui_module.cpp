@@ -18,7 +18,7 @@ void UIModule::FeedPointer(const PointerState& pointer) {
     _pointer = pointer;
 }
 
-void UIModule::ReadInput() {
+void UIModule::BeginFrame() {
     Scene* scene = Scene::Current();
     if (scene) {
         Layout(*scene);

@@ -15,7 +15,7 @@ public:
     const PointerState& Pointer() const { return _pointer; }
     EventSystem& Events() { return _events; }
 
-    void ReadInput() override;
+    void BeginFrame() override;
     void Render() override;
     void SceneUnloading(Scene&) override { _events.Reset(); }
 
