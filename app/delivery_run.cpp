@@ -7,7 +7,6 @@
 
 #include "app/autopilot.h"
 #include "app/graphics.h"
-#include "app/pointer_feed.h"
 #include "core/events/event_mgr.h"
 #include "engine/app/engine.h"
 #include "engine/audio/audio_module.h"
@@ -116,9 +115,7 @@ bool DeliveryRun::Start(std::string* error) {
         std::make_unique<AudioModule>(_settings.audioBackend ? _settings.audioBackend() : nullptr));
     engine.AddModule(std::make_unique<HttpClient>());
     _input = &engine.AddModule(std::make_unique<InputModule>());
-    auto ui = std::make_unique<UIModule>();
-    engine.AddModule(std::make_unique<PointerFeed>(*_input, *ui));
-    engine.AddModule(std::move(ui));
+    engine.AddModule(std::make_unique<UIModule>());
     engine.AddModule(std::make_unique<PhysicsModule>());
     if (_settings.addModules) _settings.addModules(engine);
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/graphics.h"
-#include "app/pointer_feed.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
@@ -117,10 +116,7 @@ int RunTown(const Options& options) {
     engine.AddModule(std::make_unique<AudioModule>(SoundFor(presentation)));
     auto& input = engine.AddModule(std::make_unique<InputModule>());
     input.State().SetScreenSize({float(Screen::Width()), float(Screen::Height())});
-    // The bridge runs between the input poll and the UI's routing of the pointer.
-    auto uiModule = std::make_unique<UIModule>();
-    engine.AddModule(std::make_unique<PointerFeed>(input, *uiModule));
-    engine.AddModule(std::move(uiModule));
+    engine.AddModule(std::make_unique<UIModule>());
     engine.AddModule(std::make_unique<PhysicsModule>());
     if (presentation.draw) graphics.AddModules(engine);
 
