@@ -7,26 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "app/engine_assembly.h"
 #include "app/graphics.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
 #include "builder/ui_controller.h"
 #include "engine/app/engine.h"
-#include "engine/audio/audio_module.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_module.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_components.h"
 #include "engine/render/screen.h"
 #include "engine/scene/layers.h"
-#include "engine/scene/scene_loader.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_module.h"
 
 namespace {
 
@@ -41,29 +35,20 @@ std::optional<Vec2> OnScreen(Vec3 screen) {
     return Vec2{screen.x, screen.y};
 }
 
-std::optional<Vec2> CentreOf(SceneNode* node) {
-    if (!node || !node->ActiveInHierarchy()) return std::nullopt;
-    auto* rect = node->GetComponent<RectTransform>();
-    if (!rect) return std::nullopt;
-    return rect->ScreenCenter();
-}
-
 void ConnectScript(ScriptedInput& script, Scene& scene) {
     script.resolveWorldPoint = [](Vec3 world) -> std::optional<Vec2> {
         Camera* camera = Camera::Main();
         if (!camera) return std::nullopt;
         return OnScreen(camera->WorldToScreenPoint(world));
     };
-    script.resolveUiPath = [&scene](const std::string& path) {
-        return CentreOf(scene.FindPath(path));
-    };
+    ConnectClicks(script, scene);
     script.resolveModeButton = [&scene](const std::string& mode) -> std::optional<Vec2> {
         auto* controller = scene.FindComponent<UIController>();
         if (!controller) return std::nullopt;
         Ref<Button> button = mode == "road"    ? controller->placeRoadButton
                              : mode == "house" ? controller->placeHouseButton
                                                : controller->placeSpecialButton;
-        return button ? CentreOf(&button->Node()) : std::nullopt;
+        return button ? ScreenCentreOf(&button->Node()) : std::nullopt;
     };
 }
 
@@ -113,24 +98,20 @@ int RunTown(const Options& options) {
     }
     Engine engine;
     if (!presentation.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
-    engine.AddModule(std::make_unique<AudioModule>(SoundFor(presentation)));
-    auto& input = engine.AddModule(std::make_unique<InputModule>());
+    EngineParts parts;
+    parts.sound = SoundFor(presentation);
+    if (presentation.draw) parts.addDrawing = [&graphics](Engine& e) { graphics.AddModules(e); };
+    InputModule& input = AssembleEngine(engine, std::move(parts));
     input.State().SetScreenSize({float(Screen::Width()), float(Screen::Height())});
-    engine.AddModule(std::make_unique<UIModule>());
-    engine.AddModule(std::make_unique<PhysicsModule>());
-    if (presentation.draw) graphics.AddModules(engine);
 
-    RegisterPhysicsComponents();
-    RegisterRenderComponents();
-    RegisterUIComponents();
-    RegisterAudioComponents();
+    RegisterEngineComponents();
     RegisterBuilderComponents();
 
     Scene& scene = engine.GetScene();
     Layers::Reset();
-    std::string sceneFile = std::string(TARVO_ASSETS_DIR) + "/town.json";
-    if (!SceneLoader::Load(sceneFile, scene)) {
-        std::fprintf(stderr, "tarvo: cannot load the town scene %s\n", sceneFile.c_str());
+    std::string sceneError;
+    if (!LoadSceneFile(std::string(TARVO_ASSETS_DIR) + "/town.json", scene, &sceneError)) {
+        std::fprintf(stderr, "tarvo: %s\n", sceneError.c_str());
         return 1;
     }
 
