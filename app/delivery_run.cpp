@@ -231,7 +231,7 @@ public:
 
 int RunDelivery(const Options& options) {
     std::string notice;
-    Presentation presentation = ChoosePresentation(options, DisplayAvailable(), &notice);
+    DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
         std::fprintf(stderr, "%s\n", notice.c_str());
         Log::Warning(notice);
@@ -244,21 +244,21 @@ int RunDelivery(const Options& options) {
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;
     settings.script = options.input;
-    if (presentation.draw) {
+    if (display.draw) {
         std::string error;
-        if (!graphics.Open(presentation, &error)) {
+        if (!graphics.Open(display, &error)) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
         settings.addModules = [&graphics](Engine& engine) { graphics.AddModules(engine); };
-        settings.realTime = presentation.realTime;
-        settings.audioBackend = [presentation] { return SoundFor(presentation); };
-        if (presentation.realTime && !options.autopilot && !options.input)
+        settings.realTime = display.realTime;
+        settings.audioBackend = [display] { return SoundFor(display); };
+        if (display.realTime && !options.autopilot && !options.input)
             settings.playerInput = [&graphics] { return graphics.PlayerInput(); };
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
     }
     // Only play in a window hands web pages to the desktop's browser; other runs note them.
-    if (!presentation.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());
+    if (!display.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());
     DeliveryRun run(std::move(settings));
     int status = run.Run();
     // A screenshot run succeeds with its picture, however far the game got.

@@ -71,7 +71,7 @@ bool WriteDump(Scene& scene, const std::string& file) {
 
 int RunTown(const Options& options) {
     std::string notice;
-    Presentation presentation = ChoosePresentation(options, DisplayAvailable(), &notice);
+    DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
         std::fprintf(stderr, "%s\n", notice.c_str());
         Log::Warning(notice);
@@ -89,18 +89,18 @@ int RunTown(const Options& options) {
 
     // Declared before the engine so the GL context outlives the renderer the engine owns.
     Graphics graphics;
-    if (presentation.draw) {
+    if (display.draw) {
         std::string error;
-        if (!graphics.Open(presentation, &error)) {
+        if (!graphics.Open(display, &error)) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
     }
     Engine engine;
-    if (!presentation.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
+    if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
     EngineParts parts;
-    parts.sound = SoundFor(presentation);
-    if (presentation.draw) parts.addDrawing = [&graphics](Engine& e) { graphics.AddModules(e); };
+    parts.sound = SoundFor(display);
+    if (display.draw) parts.addDrawing = [&graphics](Engine& e) { graphics.AddModules(e); };
     InputModule& input = AssembleEngine(engine, std::move(parts));
     input.State().SetScreenSize({float(Screen::Width()), float(Screen::Height())});
 
@@ -131,7 +131,7 @@ int RunTown(const Options& options) {
             ++frames;
         }
     }
-    if (presentation.realTime) {
+    if (display.realTime) {
         // Play at the window until it closes.
         input.SetSource(graphics.PlayerInput());
         RealClock clock;
