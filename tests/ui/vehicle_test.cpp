@@ -17,7 +17,7 @@ namespace {
 
 constexpr float Step = FrameClock::FixedDeltaTime;  // one physics step per frame
 
-struct Vehicle : Presentation {
+struct Vehicle : PresentationFixture {
     PhysicsModule& physics = engine.AddModule(std::make_unique<PhysicsModule>());
     InputModule& input =
         engine.AddModule(std::make_unique<InputModule>(std::make_unique<ProgrammaticInput>()));
