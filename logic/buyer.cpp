@@ -6,9 +6,9 @@
 #include "core/util/tween_number.h"
 #include "core/util/util_random.h"
 #include "engine/log/log.h"
+#include "logic/child_lookup.h"
 #include "logic/game_config_mgr.h"
 #include "logic/presentation_hooks.h"
-#include "logic/scene_refs.h"
 #include "logic/shops_mgr.h"
 
 namespace Logic {

@@ -4,9 +4,9 @@
 
 #include "core/events/event_mgr.h"
 #include "logic/buyer.h"
+#include "logic/child_lookup.h"
 #include "logic/level_mgr.h"
 #include "logic/presentation_hooks.h"
-#include "logic/scene_refs.h"
 #include "logic/shop.h"
 
 #include "engine/physics/collider.h"

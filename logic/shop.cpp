@@ -2,9 +2,9 @@
 
 #include "core/events/event_mgr.h"
 #include "core/util/tween_number.h"
+#include "logic/child_lookup.h"
 #include "logic/game_config_mgr.h"
 #include "logic/presentation_hooks.h"
-#include "logic/scene_refs.h"
 
 namespace Logic {
 

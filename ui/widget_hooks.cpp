@@ -6,7 +6,7 @@
 #include "logic/presentation_hooks.h"
 #include "ui/billboard_fx.h"
 #include "ui/camera_follow.h"
-#include "ui/scene_refs.h"
+#include "ui/scene_lookup.h"
 
 void InstallWidgetHooks() {
     auto& hooks = Logic::PresentationHooks::Ins();
