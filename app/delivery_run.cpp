@@ -9,6 +9,7 @@
 #include "app/graphics.h"
 #include "core/events/event_mgr.h"
 #include "engine/app/engine.h"
+#include "engine/app/quit_signal.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
 #include "engine/input/scripted_input.h"
@@ -23,6 +24,7 @@
 #include "logic/logic_components.h"
 #include "logic/street_map.h"
 #include "ui/presentation_components.h"
+#include "ui/game_trace.h"
 #include "ui/tarvo_ui_controller.h"
 
 namespace {
@@ -47,6 +49,7 @@ std::string Seconds(double s) {
 DeliveryRun::DeliveryRun(DeliveryRunSettings settings) : _settings(std::move(settings)) {}
 
 DeliveryRun::~DeliveryRun() {
+    _trace.reset();
     _autopilot.reset();
     _engine.reset();
 }
@@ -71,6 +74,10 @@ bool DeliveryRun::Start(std::string* error) {
         std::string why;
         script = LoadInputScript(*_settings.script, &why);
         if (!script) return fail(why);
+    }
+    if (_settings.trace) {
+        _traceFile = std::make_unique<std::ofstream>(*_settings.trace, std::ios::trunc);
+        if (!*_traceFile) return fail("trace: " + *_settings.trace + ": cannot open the file for writing");
     }
 
     RegisterEngineComponents();
@@ -108,6 +115,10 @@ bool DeliveryRun::Start(std::string* error) {
     engine.RunFrames(1, FrameTime);
     if (!GameRoot::Ins) return fail("the scene " + _settings.scene + " has no GameRoot");
     WatchGame();
+    if (_traceFile) {
+        _trace = std::make_unique<GameTrace>(*_traceFile);
+        _trace->Watch();
+    }
     _balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
     return true;
 }
@@ -172,6 +183,8 @@ void DeliveryRun::OnLost() {
 }
 
 bool DeliveryRun::Over() const {
+    // A signal ends the run before another frame starts.
+    if (QuitSignal::Requested()) return true;
     if (_engine && _engine->quitRequested) return true;
     if (_settings.frameLimit > 0 && _frames + 1 >= _settings.frameLimit) return true;
     if (_player) return false;
@@ -193,6 +206,7 @@ bool DeliveryRun::Step() {
         if (elapsed > 0) dt = elapsed;
     }
     _engine->RunFrames(1, dt);
+    if (_trace) _trace->Write(*_engine, _frames);
     ++_frames;
     return !Over();
 }
@@ -204,6 +218,7 @@ int DeliveryRun::Finish() {
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
+    if (_traceFile) _traceFile->flush();
     if (_player) return 0;
     return _tally.won >= _settings.levels ? 0 : 1;
 }
@@ -244,6 +259,7 @@ int RunDelivery(const Options& options) {
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;
     settings.script = options.input;
+    settings.trace = options.trace;
     if (display.draw) {
         std::string error;
         if (!graphics.Open(display, &error)) {
@@ -261,7 +277,9 @@ int RunDelivery(const Options& options) {
     if (!display.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());
     DeliveryRun run(std::move(settings));
     int status = run.Run();
-    // A screenshot run succeeds with its picture, however far the game got.
+    // A screenshot run succeeds with its picture, however far the game got; one stopped by
+    // Ctrl+C or SIGTERM ends at once, without it.
+    if (QuitSignal::Requested()) return status;
     if (options.screenshot && status != 2) return graphics.Screenshot(*options.screenshot) ? 0 : 2;
     return status;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "app/options.h"
 
 class Autopilot;
+class GameTrace;
 class Engine;
 class InputModule;
 class InputSource;
@@ -36,6 +38,7 @@ struct DeliveryRunSettings {
     // The sound device; null: the headless backend, which only records.
     std::function<std::unique_ptr<AudioBackend>()> audioBackend;
     int frameLimit = 0;  // frames to run in all, the starting one included; 0: no limit
+    std::optional<std::string> trace;  // file for one JSON line per frame
 };
 
 // What the run has seen so far.
@@ -85,6 +88,8 @@ private:
     std::unique_ptr<Engine> _engine;
     InputModule* _input = nullptr;
     std::unique_ptr<Autopilot> _autopilot;
+    std::unique_ptr<std::ofstream> _traceFile;
+    std::unique_ptr<GameTrace> _trace;
     DeliveryTally _tally;
     int _level = 0;              // 1-based number of the level being played
     double _levelStartedAt = 0;  // game time of its start

@@ -6,6 +6,7 @@
 
 #include "app/options.h"
 #include "app/run_modes.h"
+#include "engine/app/quit_signal.h"
 #include "engine/log/log.h"
 #include "engine/random/random_source.h"
 #include "engine/settings/data_dir.h"
@@ -14,6 +15,8 @@
 int main(int argc, char** argv) {
     Options options;
     if (auto status = ParseOptions(argc, argv, options)) return *status;
+    // Ctrl+C and SIGTERM end the run at the next frame, which then shuts down as usual.
+    QuitSignal::Install();
     try {
         auto dataDir = ResolveDataDir(options.dataDir);
         Log::OpenFile((dataDir / "tarvo.log").string());

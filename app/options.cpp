@@ -23,6 +23,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--dump-town", o.dumpTown, "write the town as JSON after the script (town)");
     app.add_option("--scene", o.scene, "play this scene file instead of the game's city (delivery)")
         ->check(CLI::ExistingFile);
+    app.add_option("--trace", o.trace, "write one JSON line per frame to this file (delivery)");
+    app.footer(
+        "Controls (delivery): the on-screen stick, or the arrow keys / WASD, steers the bike;\n"
+        "Escape or the back key pauses (Resume, Retry level, Settings, Quit); F11 or Alt+Enter\n"
+        "switches full screen; the settings panel (splash or pause) switches sound, music,\n"
+        "full screen and the language. Closing the window or Ctrl+C ends any run.\n"
+        "Input script commands: wait N, stick H V, click PATH, key NAME (any SDL key name,\n"
+        "e.g. escape, f11, alt+return), focus off|on, background, foreground; in the town:\n"
+        "mode road|house|special, press X Z, drag X Z, release.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

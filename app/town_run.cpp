@@ -126,7 +126,7 @@ int RunTown(const Options& options) {
     // The first frame starts every component; the script's commands begin with it.
     int frames = 0;
     if (scripted) {
-        while (!scripted->Finished() && frames < MaxFrames) {
+        while (!scripted->Finished() && frames < MaxFrames && !engine.quitRequested) {
             engine.Frame(1.0f / 60.0f);
             ++frames;
         }

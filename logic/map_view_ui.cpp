@@ -58,6 +58,10 @@ const Transform* MapViewUI::CurrentTarget() const {
     return nullptr;
 }
 
+void MapViewUI::LateUpdate() {
+    FixedUpdate();
+}
+
 void MapViewUI::FixedUpdate() {
     Player& player = *Player::Ins;
     const Transform* target = CurrentTarget();

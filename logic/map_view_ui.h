@@ -25,6 +25,9 @@ public:
     // The arrow step: toward the waiting buyer while carrying, else toward the first
     // busy shop; hidden within 200 units; unchanged when there is no target.
     void FixedUpdate() override;
+    // The same step once more before drawing: an order placed after this frame's
+    // physics steps (a credit's next order) is pointed at in the same frame.
+    void LateUpdate() override;
     // The place to drive to now: the first waiting buyer while carrying, else the
     // first busy shop; null when there is none.
     const Transform* CurrentTarget() const;

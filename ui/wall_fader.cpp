@@ -7,7 +7,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
-#include "ui/scene_refs.h"
+#include "ui/scene_lookup.h"
 
 void WallFader::Reflect(FieldVisitor& v) {
     v.Field("target", target);

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
+#include "engine/input/input_module.h"
 #include "engine/log/log.h"
+#include "engine/platform/sdl_input_source.h"
 #include "engine/render/screen.h"
 
 bool SdlWindow::DisplayAvailable() {
@@ -90,4 +92,32 @@ void SdlWindow::Swap() {
         now = SDL_GetPerformanceCounter();
     }
     _lastSwap = now;
+}
+
+SdlWindowModule::SdlWindowModule(SdlWindow& window) : _window(window) {}
+SdlWindowModule::~SdlWindowModule() = default;
+
+void SdlWindowModule::Render() {
+    if (!_window.Offscreen()) {
+        _window.Swap();
+        return;
+    }
+    if (!_finish) _finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    if (_finish) _finish();
+}
+
+void SdlWindowModule::BeginFrame() {
+    _window.SyncSize();
+    Engine* engine = Engine::Current();
+    InputModule* input = engine ? engine->FindModule<InputModule>() : nullptr;
+    if (!input || dynamic_cast<SdlInputSource*>(input->Source())) return;
+    if (!_events) _events = std::make_unique<SdlInputSource>(_window.Handle());
+    SDL_PumpEvents();
+    SDL_Event events[32];
+    int n = 0;
+    while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT)) > 0)
+        for (int i = 0; i < n; ++i) _events->Handle(events[i], input->State());
+    // The window's pointer and keys are not this run's input.
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_LASTEVENT);
+    if (input->State().QuitRequested()) engine->quitRequested = true;
 }

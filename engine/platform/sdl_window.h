@@ -47,14 +47,23 @@ private:
 
 // The window's part of the frame: the screen size follows the window after input is read,
 // and the finished picture is shown after the renderer drew it (add it after the renderer).
+class SdlInputSource;
+
+// When the frame's input comes from a script or the autopilot, the module reads the window's
+// own events itself (closing, focus, minimising, the application's background), so that such
+// runs end when the window closes and pause like played ones; pointer and key events of the
+// window are dropped then.
 class SdlWindowModule final : public EngineModule {
 public:
-    explicit SdlWindowModule(SdlWindow& window) : _window(window) {}
-    void BeginFrame() override { _window.SyncSize(); }
-    void Render() override {
-        if (!_window.Offscreen()) _window.Swap();
-    }
+    explicit SdlWindowModule(SdlWindow& window);
+    ~SdlWindowModule() override;
+    void BeginFrame() override;
+    // A visible window shows the picture; an offscreen one waits for the drawing to finish,
+    // so the CPU never runs frames ahead of a software GL that would then hold up the exit.
+    void Render() override;
 
 private:
     SdlWindow& _window;
+    std::unique_ptr<SdlInputSource> _events;
+    void (*_finish)() = nullptr;  // glFinish  // translates the window's events
 };

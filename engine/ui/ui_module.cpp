@@ -23,8 +23,7 @@ void UIModule::BeginFrame() {
     Engine* engine = Engine::Current();
     if (InputModule* input = engine ? engine->FindModule<InputModule>() : nullptr) {
         const InputState& s = input->PollFrame();
-        _pointer = PointerState{s.PointerPressed(), s.PointerHeld(), s.PointerReleased(),
-                                s.PointerPosition()};
+        _pointer = ReadPointer(s);
     }
     Scene* scene = Scene::Current();
     if (scene) {

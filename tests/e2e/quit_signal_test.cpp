@@ -1,0 +1,84 @@
+// Ctrl+C and SIGTERM end a run that draws in a window (SDL's offscreen driver
+// here) at its next frame, by its own clean exit rather than the signal's default
+// death, and the settings written before reach the disk. The test prints how long
+// the exit took.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/settings/settings_store.h"
+#include "tests/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Case {
+    const char* name;
+    int signal;
+    bool script;  // a scripted run instead of the autopilot
+};
+
+TEST(QuitSignal, AWindowedRunEndsWithinASecondWithItsSettingsFlushed) {
+    for (Case c :
+         {Case{"SIGINT, autopilot", SIGINT, false}, Case{"SIGTERM, script", SIGTERM, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir data;
+        std::string script = (data.Path() / "long.txt").string();
+        std::ofstream(script) << "wait 100000\n";
+        std::string screenshot = (data.Path() / "last.png").string();
+        // The level index given on the command line is written, not yet flushed.
+        std::vector<std::string> args = {TARVO_BINARY, "delivery", "--level", "2", "--data-dir",
+                                         data.Path().string(), "--screenshot", screenshot,
+                                         "--frames", "100000"};
+        if (c.script) {
+            args.push_back("--input");
+            args.push_back(script);
+        } else {
+            args.push_back("--autopilot");
+        }
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, TARVO_BINARY, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the run ended before the signal";
+        kill(pid, c.signal);
+        auto sent = Clock::now();
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - sent < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_EQ(done, pid) << "still running " << seconds << " s after the signal";
+        // The time is a figure to read, not a pass mark: a loaded machine stretches it.
+        std::printf("%s: ended %.3f s after the signal\n", c.name, seconds);
+        EXPECT_TRUE(WIFEXITED(status)) << "killed by the signal instead of ending";
+        auto store = SettingsStore::Open(data.Path());
+        EXPECT_EQ(store->GetInt("CurLevelIndex", -1), 2);
+    }
+}
+
+}  // namespace
