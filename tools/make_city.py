@@ -32,8 +32,8 @@ TURN_SPEED = 720.0  # degrees per second
 CAMERA_SPEED = 10.0  # follow camera's catch-up rate per second: in view again 0.5 s after a reset
 # The follow camera's place above and behind the courier: near enough that the motorbike stands
 # about 75 px tall in a 1280 x 720 picture, high enough to see the street ahead.
-CAMERA_UP = 17.0
-CAMERA_BACK = 12.0
+CAMERA_UP = 15.0
+CAMERA_BACK = 10.5
 CAMERA_PITCH = 55.0
 # Half the map camera's view: the map covers the 200-unit radius beyond which the arrow shows,
 # so every target is either on the map or pointed at.
@@ -410,7 +410,7 @@ def cameras():
                   components=[comp("Camera", fieldOfView=50, farClipPlane=900, backgroundColor="#9CC8E8",
                                    cullingMask=~(1 << MAP_LAYER), depth=0),
                               comp("CameraFollow", speed=CAMERA_SPEED),
-                              comp("WallFader", fadedOpacity=0.25)])
+                              comp("WallFader", fadedOpacity=0.35)])
     # Looks straight down, top of the picture toward +z.
     top = node("MapCamera", position=(x, 160, z), rotation=(90, 0, 0), components=[
         comp("Logic::MapCamera"),
