@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -109,6 +111,92 @@ TEST_F(TwoLevels, TheBikeIsInSightOnAtLeast99PercentOfPlayedFrames) {
                 inSight, played, fadedFrames);
     EXPECT_GT(played, 1000);
     EXPECT_GE(double(inSight), 0.99 * double(played));
+}
+
+// The game camera as the city places it: its pitch about x (it never turns) and
+// its vertical field of view, read from the scene file.
+struct GameCamera {
+    double pitch = 0, fov = 0;  // degrees
+    GameCamera() {
+        std::ifstream in(TARVO_ASSETS_DIR "/delivery.json");
+        nlohmann::json scene = nlohmann::json::parse(in);
+        for (const auto& n : scene["nodes"]) {
+            if (n["name"] != "Main Camera") continue;
+            pitch = n["rotation"][0];
+            for (const auto& c : n["components"])
+                if (c["type"] == "Camera") fov = c["fields"]["fieldOfView"];
+        }
+    }
+    // Screen position in pixels of a 1280 x 720 picture, y up, of a world point seen
+    // from `eye`; false when behind the camera.
+    bool Project(const double eye[3], const double p[3], double& x, double& y) const {
+        double a = pitch * M_PI / 180;
+        double dx = p[0] - eye[0], dy = p[1] - eye[1], dz = p[2] - eye[2];
+        // Camera axes: right +x; forward (0, -sin a, cos a); up (0, cos a, sin a).
+        double depth = -dy * std::sin(a) + dz * std::cos(a);
+        double up = dy * std::cos(a) + dz * std::sin(a);
+        if (depth <= 0.01) return false;
+        double t = std::tan(fov * M_PI / 360);
+        x = 640 + dx / depth / (t * 1280.0 / 720.0) * 640;
+        y = 360 + up / depth / t * 360;
+        return true;
+    }
+};
+
+// The motorbike's box, about its origin: wheels to the rider's head, and along
+// its length whichever way it faces (the narrower view is counted).
+double BikePixelsTall(const GameCamera& cam, const nlohmann::json& f) {
+    double eye[3] = {f["camera"][0], f["camera"][1], f["camera"][2]};
+    double o[3] = {f["player"][0], f["player"][1], f["player"][2]};
+    double least = 1e9;
+    for (bool alongZ : {true, false}) {
+        double lo = 1e9, hi = -1e9;
+        for (double h : {-0.6, 1.55})
+            for (double l : {-1.2, 1.2})
+                for (double w : {-0.35, 0.35}) {
+                    double p[3] = {o[0] + (alongZ ? w : l), o[1] + h, o[2] + (alongZ ? l : w)};
+                    double x = 0, y = 0;
+                    if (!cam.Project(eye, p, x, y)) return 0;
+                    lo = std::min(lo, y);
+                    hi = std::max(hi, y);
+                }
+        least = std::min(least, hi - lo);
+    }
+    return least;
+}
+
+bool BikeInView(const GameCamera& cam, const nlohmann::json& f) {
+    double eye[3] = {f["camera"][0], f["camera"][1], f["camera"][2]};
+    double p[3] = {f["player"][0], double(f["player"][1]) + 0.5, f["player"][2]};
+    double x = 0, y = 0;
+    return cam.Project(eye, p, x, y) && x > 0 && x < 1280 && y > 0 && y < 720;
+}
+
+// At 1280 x 720 the motorbike stands at least 60 px tall, and within half a second
+// of every level start or retry it is in the picture.
+TEST_F(TwoLevels, TheBikeIsLargeEnoughAndInViewSoonAfterEveryStart) {
+    ASSERT_EQ(status, 0);
+    GameCamera cam;
+    ASSERT_GT(cam.fov, 0);
+    double smallest = 1e9;
+    int starts = 0;
+    size_t settled = 0;  // the first frame after the catch-up of the last start
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        if (f["state"] != "playing") continue;
+        bool started = i > 0 && frames[i - 1]["state"] != "playing";
+        if (started) settled = i + 30;
+        if (i >= settled) smallest = std::min(smallest, BikePixelsTall(cam, f));
+        if (!started) continue;
+        ++starts;
+        size_t soon = std::min(frames.size() - 1, i + 30);  // half a second at 60 frames
+        EXPECT_TRUE(BikeInView(cam, frames[soon])) << "frame " << frames[soon]["frame"];
+    }
+    std::printf("bike: at least %.0f px tall on every played frame from half a second after a "
+                "start; %d starts\n",
+                smallest, starts);
+    EXPECT_GE(starts, 2);
+    EXPECT_GE(smallest, 60);
 }
 
 }  // namespace
