@@ -50,7 +50,7 @@ void BM_UIFrame(benchmark::State& state) {
     float x = 0;
     for (auto _ : state) {
         x = x > 1200 ? 0 : x + 7;
-        ui.FeedPointer({false, true, false, {x, 360}});
+        ui.FeedPointer({false, true, false, {x, 360}, {}});
         ui.BeginFrame();
         benchmark::DoNotOptimize(ui.Events().IsPointerOverGameObject());
     }

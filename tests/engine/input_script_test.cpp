@@ -219,7 +219,9 @@ TEST_F(ReplayFixture, PostsFocusAndBackgroundEventsAndKeyCombinations) {
         engine.Frame(1.0f / 60);
         EXPECT_EQ(Input::State().AppEvents(), frames[i].events);
         for (const char* key : frames[i].pressed) EXPECT_TRUE(Input::GetKeyDown(key)) << key;
-        if (frames[i].pressed.empty()) EXPECT_FALSE(Input::GetKey("z"));
+        if (frames[i].pressed.empty()) {
+            EXPECT_FALSE(Input::GetKey("z"));
+        }
     }
     EXPECT_TRUE(player->Finished());
 }

@@ -58,7 +58,7 @@ struct UIFixture : ::testing::Test {
     }
 
     void Feed(bool down, bool held, bool up, Vec2 position) {
-        ui.FeedPointer({down, held, up, position});
+        ui.FeedPointer({down, held, up, position, {}});
         engine.Frame(1 / 60.0f);
     }
     void Press(Vec2 p) { Feed(true, true, false, p); }

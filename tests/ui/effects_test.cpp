@@ -127,9 +127,9 @@ TEST_F(Effects, AnEmptyRaycastCatchesTouchesAndDrawsNothing) {
     Frames(1);
     EXPECT_EQ(EventSystem::Raycast(S(), {640, 360}), empty);
     EXPECT_EQ(EventSystem::Raycast(S(), {900, 360}), nullptr);
-    ui.FeedPointer({true, true, false, {650, 370}});
+    ui.FeedPointer({true, true, false, {650, 370}, {}});
     Frames(1);
-    ui.FeedPointer({false, false, true, {650, 370}});
+    ui.FeedPointer({false, false, true, {650, 370}, {}});
     Frames(1);
     EXPECT_EQ(clicks, 1);
 
