@@ -39,6 +39,21 @@ struct Paused : GameRun {
                PauseMenu::Ins->pausePanel->ActiveInHierarchy();
     }
     bool MusicPlaying() const { return AudioManager::Ins->backgroundMusic->IsPlaying(); }
+
+    // The window or the application goes away for ten seconds and comes back.
+    void ExpectAwayPauses(const std::string& away, const std::string& back) {
+        Play(Riding() + away + "\nwait 600\n" + back + "\nwait 60\n");
+        ASSERT_TRUE(StepUntil([&] { return PauseMenu::Ins && PauseMenu::Ins->Paused(); }, 400));
+        EXPECT_TRUE(PanelOpen());
+        EXPECT_EQ(Time::TimeScale(), 0.0f);
+        EXPECT_FALSE(MusicPlaying());
+        // Coming back leaves the game paused until the player resumes.
+        while (run->Step()) {
+        }
+        EXPECT_TRUE(PauseMenu::Ins->Paused());
+        EXPECT_EQ(Time::TimeScale(), 0.0f);
+        EXPECT_TRUE(LoggedErrors().empty());
+    }
 };
 
 TEST_F(Paused, EscapePausesForFiveMinutesWithoutATimeOutAndEscapeResumes) {
@@ -63,22 +78,12 @@ TEST_F(Paused, EscapePausesForFiveMinutesWithoutATimeOutAndEscapeResumes) {
     EXPECT_TRUE(LoggedErrors().empty());
 }
 
-TEST_F(Paused, LosingFocusOrGoingToTheBackgroundPauses) {
-    for (const char* command : {"focus off", "background"}) {
-        SCOPED_TRACE(command);
-        run.reset();
-        Play(Riding() + command + "\nwait 600\n" + (command[0] == 'f' ? "focus on" : "foreground") +
-             "\nwait 60\n");
-        ASSERT_TRUE(StepUntil([&] { return PauseMenu::Ins && PauseMenu::Ins->Paused(); }, 400));
-        EXPECT_TRUE(PanelOpen());
-        EXPECT_EQ(Time::TimeScale(), 0.0f);
-        // Coming back leaves the game paused until the player resumes.
-        while (run->Step()) {
-        }
-        EXPECT_TRUE(PauseMenu::Ins->Paused());
-        EXPECT_EQ(Time::TimeScale(), 0.0f);
-        EXPECT_TRUE(LoggedErrors().empty());
-    }
+TEST_F(Paused, LosingFocusPauses) {
+    ExpectAwayPauses("focus off", "focus on");
+}
+
+TEST_F(Paused, GoingToTheBackgroundPauses) {
+    ExpectAwayPauses("background", "foreground");
 }
 
 // The intro panel's own pause holds under the pause panel: resuming puts back 0.
