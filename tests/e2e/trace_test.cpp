@@ -39,26 +39,22 @@ bool TargetOnMap(const nlohmann::json& f) {
     return x >= double(m[0]) && z >= double(m[1]) && x <= double(m[2]) && z <= double(m[3]);
 }
 
-struct TwoLevels : ::testing::Test {
-    static void SetUpTestSuite() {
-        data = std::make_unique<TempDir>();
-        tracePath = (data->Path() / "trace.jsonl").string();
-        status = RunTarvo("delivery --headless --autopilot --levels 2 --seed 1 --data-dir '" +
-                          data->Path().string() + "' --trace '" + tracePath + "'");
-        frames = ReadTrace(tracePath);
-    }
-    static void TearDownTestSuite() {
-        frames.clear();
-        data.reset();
-    }
-    static inline std::unique_ptr<TempDir> data;
-    static inline std::string tracePath;
-    static inline int status = -1;
-    static inline std::vector<nlohmann::json> frames;
+// One two-level autopilot run on the real city, read by every check below (each
+// test process would otherwise play it again).
+struct TwoLevels {
+    TempDir data;
+    std::string tracePath = (data.Path() / "trace.jsonl").string();
+    int status = RunTarvo("delivery --headless --autopilot --levels 2 --seed 1 --data-dir '" +
+                          data.Path().string() + "' --trace '" + tracePath + "'");
+    std::vector<nlohmann::json> frames = ReadTrace(tracePath);
+
+    void EveryFrameIsTracedWithTheFieldsItPromises();
+    void OnEveryPlayedFrameTheTargetIsOnTheMapOrPointedAt();
+    void TheBikeIsInSightOnAtLeast99PercentOfPlayedFrames();
+    void TheBikeIsLargeEnoughAndInViewSoonAfterEveryStart();
 };
 
-TEST_F(TwoLevels, EveryFrameIsTracedWithTheFieldsItPromises) {
-    ASSERT_EQ(status, 0);
+void TwoLevels::EveryFrameIsTracedWithTheFieldsItPromises() {
     ASSERT_GT(frames.size(), 1000u);
     for (const char* field : {"frame", "time", "timeScale", "state", "level", "balance", "player",
                               "camera", "target", "arrow", "map", "orders", "faded"})
@@ -74,8 +70,7 @@ TEST_F(TwoLevels, EveryFrameIsTracedWithTheFieldsItPromises) {
     EXPECT_EQ(frames.back()["level"], 3);
 }
 
-TEST_F(TwoLevels, OnEveryPlayedFrameTheTargetIsOnTheMapOrPointedAt) {
-    ASSERT_EQ(status, 0);
+void TwoLevels::OnEveryPlayedFrameTheTargetIsOnTheMapOrPointedAt() {
     long played = 0, guided = 0, onMap = 0, pointed = 0, noTarget = 0;
     for (const auto& f : frames) {
         if (f["state"] != "playing") continue;
@@ -98,8 +93,7 @@ TEST_F(TwoLevels, OnEveryPlayedFrameTheTargetIsOnTheMapOrPointedAt) {
     EXPECT_EQ(guided, played);
 }
 
-TEST_F(TwoLevels, TheBikeIsInSightOnAtLeast99PercentOfPlayedFrames) {
-    ASSERT_EQ(status, 0);
+void TwoLevels::TheBikeIsInSightOnAtLeast99PercentOfPlayedFrames() {
     long played = 0, inSight = 0, fadedFrames = 0;
     for (const auto& f : frames) {
         if (f["state"] != "playing") continue;
@@ -174,8 +168,7 @@ bool BikeInView(const GameCamera& cam, const nlohmann::json& f) {
 
 // At 1280 x 720 the motorbike stands at least 60 px tall, and within half a second
 // of every level start or retry it is in the picture.
-TEST_F(TwoLevels, TheBikeIsLargeEnoughAndInViewSoonAfterEveryStart) {
-    ASSERT_EQ(status, 0);
+void TwoLevels::TheBikeIsLargeEnoughAndInViewSoonAfterEveryStart() {
     GameCamera cam;
     ASSERT_GT(cam.fov, 0);
     double smallest = 1e9;
@@ -197,6 +190,27 @@ TEST_F(TwoLevels, TheBikeIsLargeEnoughAndInViewSoonAfterEveryStart) {
                 smallest, starts);
     EXPECT_GE(starts, 2);
     EXPECT_GE(smallest, 60);
+}
+
+TEST(Trace, ATwoLevelRunKeepsTheBikeInSightAndItsTargetGuided) {
+    TwoLevels run;
+    ASSERT_EQ(run.status, 0);
+    {
+        SCOPED_TRACE("fields");
+        run.EveryFrameIsTracedWithTheFieldsItPromises();
+    }
+    {
+        SCOPED_TRACE("guidance");
+        run.OnEveryPlayedFrameTheTargetIsOnTheMapOrPointedAt();
+    }
+    {
+        SCOPED_TRACE("sight");
+        run.TheBikeIsInSightOnAtLeast99PercentOfPlayedFrames();
+    }
+    {
+        SCOPED_TRACE("size and return to view");
+        run.TheBikeIsLargeEnoughAndInViewSoonAfterEveryStart();
+    }
 }
 
 }  // namespace
