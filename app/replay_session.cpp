@@ -8,7 +8,6 @@
 #include "engine/input/recorded_input.h"
 #include "engine/render/screen.h"
 #include "engine/settings/settings_store.h"
-#include "engine/time/frame_clock.h"
 
 StateReader StateReaderFor(const std::string& mode) {
     if (mode == "town") return TownState;
@@ -42,6 +41,7 @@ std::unique_ptr<InputSource> RunRecorder::Wrap(std::unique_ptr<InputSource> sour
             _writer.Open(_path, _header, &error);
         }
         _frames = f.frame;
+        _seconds += f.time;
         _writer.AddFrame(f);
     });
     recording->windowSize = [] { return Screen::Size(); };
@@ -49,7 +49,7 @@ std::unique_ptr<InputSource> RunRecorder::Wrap(std::unique_ptr<InputSource> sour
 }
 
 void RunRecorder::AfterFrame(Scene& scene) {
-    long second = long(std::floor(Time::UnscaledTime() + 1e-9));
+    long second = long(std::floor(_seconds + 1e-9));
     if (second == _lastSecond || _frames == 0) return;
     _lastSecond = second;
     _lastCheck = _frames;
@@ -83,8 +83,12 @@ void ReplayChecker::Diverge(uint64_t frame, const std::string& what) {
         _divergence = "replay: diverged at frame " + std::to_string(frame) + ": " + what;
 }
 
+uint64_t ReplayChecker::FramesRun() const {
+    return _source ? _source->Polled() : 0;
+}
+
 void ReplayChecker::AfterFrame(Scene& scene) {
-    uint64_t frame = Time::FrameCount();
+    uint64_t frame = FramesRun();
     if (_source && !_source->Mismatch().empty()) Diverge(frame, _source->Mismatch());
     while (_nextCheck < _replay.checks.size() && _replay.checks[_nextCheck].frame < frame)
         ++_nextCheck;
@@ -94,7 +98,8 @@ void ReplayChecker::AfterFrame(Scene& scene) {
     if (!what.empty()) Diverge(frame, what);
 }
 
-void ReplayChecker::Finish(uint64_t framesRun) {
+void ReplayChecker::Finish() {
+    uint64_t framesRun = FramesRun();
     if (framesRun != _replay.frames.size()) {
         Diverge(framesRun, "the run ended after " + std::to_string(framesRun) +
                                " frames, the recording after " +

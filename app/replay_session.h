@@ -37,6 +37,7 @@ public:
     // A last check, the final settings and the end line.
     bool Finish(Scene& scene);
     const std::string& Path() const { return _writer.Path(); }
+    void SetAttract(bool on) { _header.attract = on; }
 
 private:
     Replay _header;
@@ -46,6 +47,7 @@ private:
     bool _started = false;
     uint64_t _frames = 0;
     uint64_t _lastCheck = 0;
+    double _seconds = 0;  // unscaled time of the frames so far
     long _lastSecond = 0;
 };
 
@@ -57,10 +59,12 @@ public:
     // The time the recorded frame took; 0 past the end.
     float FrameTime(uint64_t frame) const;
     uint64_t Frames() const { return _replay.frames.size(); }
+    // The number of the frame run last (0 before the first).
+    uint64_t FramesRun() const;
     // After each frame: compares the check recorded for it, if any.
     void AfterFrame(Scene& scene);
     // After the last frame: the frame count and the settings at the end.
-    void Finish(uint64_t framesRun);
+    void Finish();
     // "replay: diverged at frame F: WHAT" once the run parted from the recording.
     bool Diverged() const { return !_divergence.empty(); }
     const std::string& Divergence() const { return _divergence; }

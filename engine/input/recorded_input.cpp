@@ -9,7 +9,7 @@ RecordingInput::RecordingInput(std::unique_ptr<InputSource> inner,
     : _inner(std::move(inner)), _onFrame(std::move(onFrame)) {}
 
 void RecordingInput::Poll(InputState& state) {
-    _frame.frame = Time::FrameCount();
+    _frame.frame = ++_polls;
     _frame.time = Time::UnscaledDeltaTime();
     _frame.window = windowSize ? windowSize() : Vec2{};
     _frame.events.clear();
@@ -37,8 +37,8 @@ float ReplayInput::TimeOf(uint64_t frame) const {
 }
 
 void ReplayInput::Poll(InputState& state) {
-    uint64_t now = Time::FrameCount();
-    if (now == 0 || now > _frames.size()) return;
+    uint64_t now = ++_polls;
+    if (now > _frames.size()) return;
     const RecordedFrame& f = _frames[now - 1];
     if (_mismatch.empty() && f.time != Time::UnscaledDeltaTime())
         _mismatch = "frame " + std::to_string(now) + " took " +

@@ -14,7 +14,7 @@
 
 // What one frame's input poll saw.
 struct RecordedFrame {
-    uint64_t frame = 0;  // the frame clock's count (the first frame is 1)
+    uint64_t frame = 0;  // polls so far, this one included: the run's frame number (from 1)
     float time = 0;      // the frame's unscaled seconds, as the clock took them
     Vec2 window;         // the window's size when the frame's input was read, pixels; 0: none
     std::vector<InputEvent> events;
@@ -22,7 +22,8 @@ struct RecordedFrame {
 
 class RecordingInput final : public InputSource {
 public:
-    // `onFrame` gets each polled frame once its source has posted.
+    // `onFrame` gets each polled frame once its source has posted. Frames are
+    // counted by polls, so a run that starts its engine anew goes on counting.
     RecordingInput(std::unique_ptr<InputSource> inner,
                    std::function<void(const RecordedFrame&)> onFrame);
 
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<InputSource> _inner;
     std::function<void(const RecordedFrame&)> _onFrame;
     RecordedFrame _frame;
+    uint64_t _polls = 0;
 };
 
 class ReplayInput final : public InputSource {
@@ -46,10 +48,13 @@ public:
     // The recorded time of frame `frame`; 0 past the end.
     float TimeOf(uint64_t frame) const;
     uint64_t FrameCount() const { return _frames.size(); }
-    // Set on the first poll whose frame or frame time differs from the recording.
+    // Set on the first poll whose frame time differs from the recording.
     const std::string& Mismatch() const { return _mismatch; }
+    // Frames polled so far: the number of the frame being run (from 1). A run
+    // that starts its engine anew (the attract mode does) goes on counting.
+    uint64_t Polled() const { return _polls; }
 
-    // Gives the window size of the clock's current frame to `setWindowSize` and
+    // Gives the window size of the next recorded frame to `setWindowSize` and
     // posts the frame's events.
     void Poll(InputState& state) override;
 
@@ -58,4 +63,5 @@ public:
 private:
     std::vector<RecordedFrame> _frames;
     std::string _mismatch;
+    uint64_t _polls = 0;
 };
