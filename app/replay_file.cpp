@@ -349,6 +349,10 @@ std::optional<Replay> ReadReplay(const std::string& path, std::string* error) {
 
 bool ReplayWriter::Open(const std::string& path, const Replay& h, std::string* error) {
     _path = path;
+    if (_out.is_open()) _out.close();
+    _out.clear();
+    _runCount = 0;
+    _window = {};
     _out.open(path, std::ios::binary | std::ios::trunc);
     if (!_out) {
         if (error) *error = "replay: " + path + ": cannot create the file";

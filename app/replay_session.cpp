@@ -31,7 +31,11 @@ bool RunRecorder::Open(const std::string& path, std::string* error) {
 }
 
 std::unique_ptr<InputSource> RunRecorder::Wrap(std::unique_ptr<InputSource> source) {
-    auto recording = std::make_unique<RecordingInput>(std::move(source), [this](const RecordedFrame& f) {
+    auto recording = std::make_unique<RecordingInput>(std::move(source), [this](const RecordedFrame& polled) {
+        // Numbered by the recorder: a run that wraps a new source (a window after
+        // its script) goes on counting.
+        RecordedFrame f = polled;
+        f.frame = _frames + 1;
         if (!_started) {
             // The settings as the game is about to read them: after the command
             // line's level was stored, before any game code ran.
