@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Options {
     std::string mode = "delivery";  // "delivery" or "town"
@@ -18,6 +19,9 @@ struct Options {
     double maxMinutes = 30;    // game-time limit of a headless run
     std::optional<std::string> dumpTown;
     std::optional<std::string> scene;  // scene file instead of the mode's own (delivery)
+    std::optional<std::string> record;  // recording to write
+    std::optional<std::string> replay;  // recording to play back
+    std::vector<float> frameTimes;      // headless frames take these seconds in turn (delivery)
 };
 
 // Parses argv; on --help or a bad option prints the message and returns the exit
