@@ -72,7 +72,9 @@ bool DeliveryRun::Start(std::string* error) {
     // attract mode; each engine polls it through a forwarding source.
     std::unique_ptr<InputSource> live;
     if (tape && tape->Replaying()) {
-        // The recording's input stands in for the script, the bot or the player.
+        // The recording's input stands in for the script, the bot or the player;
+        // a window's own input can only close it.
+        if (_settings.playerInput) live = _settings.playerInput();
     } else if (_settings.script) {
         std::string why;
         auto script = LoadInputScript(*_settings.script, &why);
@@ -335,7 +337,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
         settings.addModules = [&graphics](Engine& engine) { graphics.AddModules(engine); };
         settings.realTime = display.realTime;
         settings.audioBackend = [display] { return SoundFor(display); };
-        if (display.realTime && !options.autopilot && !options.input && !tape.Replaying())
+        if (display.realTime && !options.autopilot && !options.input)
             settings.playerInput = [&graphics] { return graphics.PlayerInput(); };
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
     }

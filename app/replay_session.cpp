@@ -68,8 +68,9 @@ bool RunRecorder::Finish(Scene& scene) {
 ReplayChecker::ReplayChecker(Replay replay, StateReader read)
     : _replay(std::move(replay)), _read(std::move(read)) {}
 
-std::unique_ptr<ReplayInput> ReplayChecker::Source() {
+std::unique_ptr<ReplayInput> ReplayChecker::Source(std::unique_ptr<InputSource> window) {
     auto source = std::make_unique<ReplayInput>(_replay.frames);
+    source->window = std::move(window);
     source->setWindowSize = [](Vec2 size) {
         if (!(size == Screen::Size())) Screen::SetSize(int(size.x), int(size.y));
     };
@@ -102,8 +103,13 @@ void ReplayChecker::AfterFrame(Scene& scene) {
     if (!what.empty()) Diverge(frame, what);
 }
 
+bool ReplayChecker::StoppedEarly() const {
+    return _source && _source->WindowClosed() && FramesRun() < _replay.frames.size();
+}
+
 void ReplayChecker::Finish() {
     uint64_t framesRun = FramesRun();
+    if (StoppedEarly()) return;
     if (framesRun != _replay.frames.size()) {
         Diverge(framesRun, "the run ended after " + std::to_string(framesRun) +
                                " frames, the recording after " +

@@ -54,8 +54,9 @@ private:
 class ReplayChecker {
 public:
     ReplayChecker(Replay replay, StateReader read);
-    // The source that posts the recorded input (call once).
-    std::unique_ptr<ReplayInput> Source();
+    // The source that posts the recorded input (call once); `window`, when
+    // given, is polled for its close only.
+    std::unique_ptr<ReplayInput> Source(std::unique_ptr<InputSource> window = nullptr);
     // The time the recorded frame took; 0 past the end.
     float FrameTime(uint64_t frame) const;
     uint64_t Frames() const { return _replay.frames.size(); }
@@ -67,6 +68,9 @@ public:
     void Finish();
     // "replay: diverged at frame F: WHAT" once the run parted from the recording.
     bool Diverged() const { return !_divergence.empty(); }
+    // The window was closed before the recording's end: nothing parted, but the
+    // rest was not checked.
+    bool StoppedEarly() const;
     const std::string& Divergence() const { return _divergence; }
     const Replay& Recording() const { return _replay; }
 

@@ -69,7 +69,8 @@ void RunTape::SetAttract(bool on) {
 }
 
 std::unique_ptr<InputSource> RunTape::Source(std::unique_ptr<InputSource> live) {
-    if (_checker) return _checker->Source();
+    // A window's own input only closes a replay.
+    if (_checker) return _checker->Source(std::move(live));
     if (_recorder) return _recorder->Wrap(std::move(live));
     return live;
 }
@@ -100,6 +101,11 @@ int RunTape::Finish(Scene& scene, int status, std::ostream& out) {
     }
     if (!_checker) return status;
     _checker->Finish();
+    if (_checker->StoppedEarly()) {
+        out << "replay: stopped at frame " << _checker->FramesRun() << " of "
+            << _checker->Frames() << ": the window was closed\n";
+        out.flush();
+    }
     if (!_checker->Diverged()) return status;
     out << _checker->Divergence() << '\n';
     out.flush();

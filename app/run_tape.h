@@ -40,8 +40,9 @@ public:
     // Whether the run had the splash's attract mode on (kept in the recording).
     void SetAttract(bool on);
 
-    // The input the run reads: the recording's when replaying (`live` is
-    // dropped), `live` wrapped when recording, `live` itself otherwise.
+    // The input the run reads: the recording's when replaying (`live`, a
+    // window's input, then only closes the window), `live` wrapped when
+    // recording, `live` itself otherwise.
     std::unique_ptr<InputSource> Source(std::unique_ptr<InputSource> live);
     // The time the next frame takes: the recorded one when replaying.
     float FrameTime(float live) const;

@@ -122,7 +122,8 @@ int RunTown(const Options& options, RunTape& tape) {
 
     ScriptedInput* scripted = nullptr;
     if (tape.Replaying()) {
-        input.SetSource(tape.Source(nullptr));
+        // A window's own input can only close a replay.
+        input.SetSource(tape.Source(display.realTime ? graphics.PlayerInput() : nullptr));
     } else if (script) {
         auto source = std::make_unique<ScriptedInput>(std::move(*script));
         scripted = source.get();

@@ -38,6 +38,15 @@ float ReplayInput::TimeOf(uint64_t frame) const {
 
 void ReplayInput::Poll(InputState& state) {
     uint64_t now = ++_polls;
+    if (window) {
+        InputState::Tap next = state.SetTap([this, &next](const InputEvent& e) {
+            if (e.kind != InputEventKind::Quit) return false;
+            _windowClosed = true;
+            return !next || next(e);
+        });
+        window->Poll(state);
+        state.SetTap(std::move(next));
+    }
     if (now > _frames.size()) return;
     const RecordedFrame& f = _frames[now - 1];
     if (_mismatch.empty() && f.time != Time::UnscaledDeltaTime())

@@ -59,9 +59,14 @@ public:
     void Poll(InputState& state) override;
 
     std::function<void(Vec2)> setWindowSize;
+    // A window's own source, polled only so that closing the window stops the
+    // replay (everything else it reports is dropped).
+    std::unique_ptr<InputSource> window;
+    bool WindowClosed() const { return _windowClosed; }
 
 private:
     std::vector<RecordedFrame> _frames;
+    bool _windowClosed = false;
     std::string _mismatch;
     uint64_t _polls = 0;
 };
