@@ -103,4 +103,30 @@ TEST(RecordedInput, EventsDroppedByAnOuterTapAreStillRecorded) {
     EXPECT_TRUE(down);
 }
 
+// A window beside a replay: its keys are dropped, its close goes through.
+TEST(RecordedInput, AReplaysWindowIsHeardOnlyForItsClose) {
+    struct Window final : InputSource {
+        bool close = false;
+        void Poll(InputState& state) override {
+            state.KeyDown("space");
+            if (close) state.RequestQuit();
+        }
+    };
+    Engine engine;
+    auto window = std::make_unique<Window>();
+    Window* w = window.get();
+    auto source = std::make_unique<ReplayInput>(
+        std::vector<RecordedFrame>{{1, 1 / 60.f, {}, {}}, {2, 1 / 60.f, {}, {}}, {3, 1 / 60.f, {}, {}}});
+    ReplayInput* replay = source.get();
+    replay->window = std::move(window);
+    auto& input = engine.AddModule(std::make_unique<InputModule>(std::move(source)));
+    engine.Frame(1 / 60.f);
+    EXPECT_FALSE(input.State().Key("space"));
+    EXPECT_FALSE(engine.quitRequested);
+    w->close = true;
+    engine.Frame(1 / 60.f);
+    EXPECT_TRUE(engine.quitRequested);
+    EXPECT_TRUE(replay->WindowClosed());
+}
+
 }  // namespace
