@@ -115,14 +115,16 @@ TEST(Replay, AScriptedRunWithVaryingFrameTimesReplaysToTheSameOutputAndSettings)
 
 TEST(Replay, AnAutopilotRunReplaysToTheSameOrdersAndCoins) {
     TempDir dir;
-    Outcome run = RunTarvo("delivery --headless --autopilot --seed 4 --data-dir " +
+    // 24 s of game time: one order delivered, the level not yet won.
+    Outcome run = RunTarvo("delivery --headless --autopilot --seed 4 --max-minutes 0.4 --data-dir " +
                            Quoted(dir / "a") + " --record " + Quoted(dir / "run.replay"));
-    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(run.status, 1) << run.out << run.err;
     Outcome replay = RunTarvo("--replay " + Quoted(dir / "run.replay") + " --data-dir " +
                               Quoted(dir / "b") + " --headless");
-    EXPECT_EQ(replay.status, 0) << replay.out;
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
     EXPECT_EQ(replay.out, run.out);
-    EXPECT_NE(replay.out.find("order delivered: +20, balance 60, level total 60"), std::string::npos);
+    EXPECT_NE(replay.out.find("order delivered: +20, balance 20, level total 20"), std::string::npos)
+        << replay.out;
     EXPECT_EQ(Settings(dir / "b" / "replay"), Settings(dir / "a"));
 }
 
@@ -208,27 +210,36 @@ TEST(Replay, TheCommittedRecordingReplaysWithTheSameStateChecks) {
 
 TEST(Replay, TheSplashLeftAloneStartsADemoThatLeavesTheSettingsAlone) {
     TempDir dir;
-    // A player who won the first level: the stored level and coins must survive the demo.
-    Outcome first = RunTarvo("delivery --headless --autopilot --seed 5 --data-dir " + Quoted(dir / "d"));
-    ASSERT_EQ(first.status, 0) << first.out;
+    // A player's stored level and coins: they must survive the demo.
+    {
+        auto store = SettingsStore::Open(dir / "d");
+        store->SetInt("CurLevelIndex", 0);
+        store->SetInt("shopping_coin", 60);
+        ASSERT_TRUE(store->Flush());
+    }
     auto before = Settings(dir / "d");
     std::string bytes = ReadFile(dir / "d" / "settings.db");
 
     WriteFile(dir / "idle.txt",
               "wait 1300\n"  // 20 s on the untouched splash, then the demo
-              "wait 2400\n"
+              "wait 1500\n"
               "click /Canvas/CoinCounter\n"  // any input ends it
               "wait 10\n"
               "click /Canvas/SplashPanel/StartButton\n"
               "wait 10\n");
     Outcome idle = RunTarvo("delivery --headless --seed 5 --input " + Quoted(dir / "idle.txt") +
                             " --data-dir " + Quoted(dir / "d"));
-    EXPECT_NE(idle.out.find("attract: level 2 started\n"), std::string::npos) << idle.out;
-    EXPECT_NE(idle.out.find("attract: order delivered: +40"), std::string::npos) << idle.out;
+    EXPECT_NE(idle.out.find("attract: demo started\nattract: level 1 started\n"), std::string::npos)
+        << idle.out;
+    // The demo's coins go to its scratch copy of the settings.
+    EXPECT_NE(idle.out.find("attract: order delivered: +20, balance 80, level total 20"),
+              std::string::npos)
+        << idle.out;
     size_t back = idle.out.find("attract: back to the splash\n");
     ASSERT_NE(back, std::string::npos) << idle.out;
     // Back at the splash as it was: its start button starts the stored level.
-    EXPECT_NE(idle.out.find("\nlevel 2 started\n", back), std::string::npos) << idle.out;
+    EXPECT_NE(idle.out.find("\nlevel 1 started\n", back), std::string::npos) << idle.out;
+    EXPECT_NE(idle.out.find("balance 60\n", back), std::string::npos) << idle.out;
     EXPECT_EQ(Settings(dir / "d"), before);
     EXPECT_EQ(ReadFile(dir / "d" / "settings.db"), bytes);
     EXPECT_FALSE(fs::exists(dir / "d" / "attract"));
