@@ -125,8 +125,8 @@ bool DeliveryRun::BuildEngine(std::string* error) {
     _input->SetSource(std::make_unique<ForwardingInput>(*_source));
     if (ScriptedInput* script = Script()) ConnectClicks(*script, engine.GetScene());
     if (_bot)
-        _autopilot = std::make_unique<Autopilot>(engine.GetScene(), *_bot,
-                                                 FindRoadGraph(engine.GetScene()));
+        _autopilot =
+            std::make_unique<Autopilot>(engine.GetScene(), *_bot, FindRoadGraph(engine.GetScene()));
 
     // The first frame starts the game root, which registers the rules' handlers;
     // the report's handlers come after them, so they see each event's outcome.

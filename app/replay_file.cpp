@@ -109,7 +109,8 @@ InputEvent Event(std::string_view line, const std::vector<std::string_view>& w) 
         case InputEventKind::KeyDown:
         case InputEventKind::KeyUp:
             e.key = std::string(Rest(line, w, 3));
-            if (e.key.empty()) throw LineError{"e: " + std::string(w[2]) + ": missing the key name"};
+            if (e.key.empty())
+                throw LineError{"e: " + std::string(w[2]) + ": missing the key name"};
             break;
         case InputEventKind::Stick:
             if (w.size() == 4 && w[3] == "off") {
@@ -154,7 +155,8 @@ public:
                 throw LineError{"the file ends without its 'end' line: it was cut short"};
             }
         } catch (const LineError& e) {
-            if (error) *error = "replay: " + _file + ": line " + std::to_string(number) + ": " + e.what;
+            if (error)
+                *error = "replay: " + _file + ": line " + std::to_string(number) + ": " + e.what;
             return std::nullopt;
         }
         return std::move(_replay);
@@ -168,7 +170,8 @@ private:
                 throw LineError{"not a replay file (expected '" + std::string(Magic) + " " +
                                 std::to_string(Replay::Version) + "', got '" + Shown(line) + "')"};
             if (w[1] != std::to_string(Replay::Version))
-                throw LineError{"version " + Shown(w[1]) + " is not supported (this build reads version " +
+                throw LineError{"version " + Shown(w[1]) +
+                                " is not supported (this build reads version " +
                                 std::to_string(Replay::Version) + ")"};
             return;
         }
@@ -229,8 +232,8 @@ private:
     void Body(std::string_view line, const std::vector<std::string_view>& w) {
         if (!_bodyStarted) {
             if (!_hasMode || !_hasSeed)
-                throw LineError{std::string("the header lacks its '") + (_hasMode ? "seed" : "mode") +
-                                "' line"};
+                throw LineError{std::string("the header lacks its '") +
+                                (_hasMode ? "seed" : "mode") + "' line"};
             _bodyStarted = true;
         }
         std::string_view key = w[0];
@@ -238,7 +241,8 @@ private:
         if (_finals && key != "final" && key != "end")
             throw LineError{"'" + Shown(key) + "' after the final settings"};
         if (key == "f") {
-            if (w.size() != 3 && w.size() != 4) throw LineError{"f: expected 'f FRAME TIME [xCOUNT]'"};
+            if (w.size() != 3 && w.size() != 4)
+                throw LineError{"f: expected 'f FRAME TIME [xCOUNT]'"};
             uint64_t frame = Frame(w[1]);
             if (frame != frames.size() + 1)
                 throw LineError{"f: frame " + std::to_string(frame) + " where frame " +
@@ -250,7 +254,8 @@ private:
             uint64_t count = 1;
             if (w.size() == 4) {
                 if (w[3].empty() || w[3][0] != 'x')
-                    throw LineError{"f: expected the frame count as xCOUNT, got '" + Shown(w[3]) + "'"};
+                    throw LineError{"f: expected the frame count as xCOUNT, got '" + Shown(w[3]) +
+                                    "'"};
                 count = Integer<uint64_t>(w[3].substr(1), "count", 1, Replay::MaxFrames);
             }
             if (frames.size() + count > Replay::MaxFrames)
@@ -281,14 +286,16 @@ private:
             if (frame > frames.size())
                 throw LineError{"h: frame " + std::to_string(frame) + " was not written yet"};
             if (!_replay.checks.empty() && frame <= _replay.checks.back().frame)
-                throw LineError{"h: frame " + std::to_string(frame) + " is not after the last check"};
+                throw LineError{"h: frame " + std::to_string(frame) +
+                                " is not after the last check"};
             StateCheck check;
             check.frame = frame;
             for (size_t i = 2; i < w.size(); ++i) {
                 size_t eq = w[i].find('=');
                 if (eq == 0 || eq == std::string_view::npos || eq + 1 == w[i].size())
                     throw LineError{"h: '" + Shown(w[i]) + "' is not NAME=VALUE"};
-                check.parts.push_back({std::string(w[i].substr(0, eq)), std::string(w[i].substr(eq + 1))});
+                check.parts.push_back(
+                    {std::string(w[i].substr(0, eq)), std::string(w[i].substr(eq + 1))});
             }
             _replay.checks.push_back(std::move(check));
         } else if (key == "final") {
@@ -342,8 +349,7 @@ std::optional<Replay> ReadReplay(const std::string& path, std::string* error) {
     std::string text(size_t(size), '\0');
     in.read(text.data(), std::streamsize(size));
     text.resize(size_t(in.gcount()));
-    if (in.peek() != std::char_traits<char>::eof())
-        return fail("the file grew while it was read");
+    if (in.peek() != std::char_traits<char>::eof()) return fail("the file grew while it was read");
     return ParseReplay(text, path, error);
 }
 

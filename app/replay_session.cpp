@@ -31,23 +31,24 @@ bool RunRecorder::Open(const std::string& path, std::string* error) {
 }
 
 std::unique_ptr<InputSource> RunRecorder::Wrap(std::unique_ptr<InputSource> source) {
-    auto recording = std::make_unique<RecordingInput>(std::move(source), [this](const RecordedFrame& polled) {
-        // Numbered by the recorder: a run that wraps a new source (a window after
-        // its script) goes on counting.
-        RecordedFrame f = polled;
-        f.frame = _frames + 1;
-        if (!_started) {
-            // The settings as the game is about to read them: after the command
-            // line's level was stored, before any game code ran.
-            _started = true;
-            _header.settings = CurrentSettings();
-            std::string error;
-            _writer.Open(_path, _header, &error);
-        }
-        _frames = f.frame;
-        _seconds += f.time;
-        _writer.AddFrame(f);
-    });
+    auto recording =
+        std::make_unique<RecordingInput>(std::move(source), [this](const RecordedFrame& polled) {
+            // Numbered by the recorder: a run that wraps a new source (a window after
+            // its script) goes on counting.
+            RecordedFrame f = polled;
+            f.frame = _frames + 1;
+            if (!_started) {
+                // The settings as the game is about to read them: after the command
+                // line's level was stored, before any game code ran.
+                _started = true;
+                _header.settings = CurrentSettings();
+                std::string error;
+                _writer.Open(_path, _header, &error);
+            }
+            _frames = f.frame;
+            _seconds += f.time;
+            _writer.AddFrame(f);
+        });
     recording->windowSize = [] { return Screen::Size(); };
     return recording;
 }
@@ -126,14 +127,16 @@ void ReplayChecker::Finish() {
                     Diverge(framesRun, "setting " + key + " is " + std::to_string(v) +
                                            " at the end, recorded " + std::to_string(value));
             }
-        if (!found) Diverge(framesRun, "setting " + key + " is missing at the end, recorded " +
-                                           std::to_string(value));
+        if (!found)
+            Diverge(framesRun,
+                    "setting " + key + " is missing at the end, recorded " + std::to_string(value));
     }
     for (auto& [k, v] : now) {
         bool known = false;
         for (auto& [key, value] : _replay.finalSettings) known = known || key == k;
-        if (!known) Diverge(framesRun, "setting " + k + " is " + std::to_string(v) +
-                                           " at the end, not recorded");
+        if (!known)
+            Diverge(framesRun,
+                    "setting " + k + " is " + std::to_string(v) + " at the end, not recorded");
     }
 }
 
@@ -152,9 +155,11 @@ std::filesystem::path PrepareReplayDataDir(const std::filesystem::path& dataDir,
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir, ec);
-    if (ec) throw SettingsError("replay: cannot make the folder " + dir.string() + ": " + ec.message());
+    if (ec)
+        throw SettingsError("replay: cannot make the folder " + dir.string() + ": " + ec.message());
     auto store = SettingsStore::Open(dir);
     for (auto& [key, value] : settings) store->SetInt(key, value);
-    if (!store->Flush()) throw SettingsError("replay: cannot write the settings in " + dir.string());
+    if (!store->Flush())
+        throw SettingsError("replay: cannot write the settings in " + dir.string());
     return dir;
 }

@@ -14,7 +14,8 @@ bool RunTape::LoadReplay(const std::string& path, Options& options, std::string*
     auto replay = ReadReplay(path, error);
     if (!replay) return false;
     options.mode = replay->mode;
-    options.scene = replay->scene.empty() ? std::nullopt : std::optional<std::string>(replay->scene);
+    options.scene =
+        replay->scene.empty() ? std::nullopt : std::optional<std::string>(replay->scene);
     options.levels = replay->levels;
     options.input.reset();
     options.autopilot = false;
@@ -102,8 +103,8 @@ int RunTape::Finish(Scene& scene, int status, std::ostream& out) {
     if (!_checker) return status;
     _checker->Finish();
     if (_checker->StoppedEarly()) {
-        out << "replay: stopped at frame " << _checker->FramesRun() << " of "
-            << _checker->Frames() << ": the window was closed\n";
+        out << "replay: stopped at frame " << _checker->FramesRun() << " of " << _checker->Frames()
+            << ": the window was closed\n";
         out.flush();
     }
     if (!_checker->Diverged()) return status;

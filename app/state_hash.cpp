@@ -75,7 +75,8 @@ std::vector<StatePart> DeliveryState(Scene&) {
         turn.Float(q.w);
         // The position to read; the turn and the goods folded into a short hash.
         parts.push_back({"courier", ExactFloat(p.x) + "," + ExactFloat(p.y) + "," +
-                                        ExactFloat(p.z) + (player->IsHaveOrder() ? ",carrying," : ",empty,") +
+                                        ExactFloat(p.z) +
+                                        (player->IsHaveOrder() ? ",carrying," : ",empty,") +
                                         turn.Hex().substr(0, 8)});
     }
     if (auto& enemies = Logic::EnemyMgr::Ins) {
@@ -128,7 +129,8 @@ std::vector<StatePart> TownState(Scene& scene) {
     parts.push_back({"grid", std::to_string(town["roads"].size()) + ":" + grid.Hex()});
     StateHasher structures;
     structures.Text(town["structures"].dump());
-    parts.push_back({"structures", std::to_string(town["structures"].size()) + ":" + structures.Hex()});
+    parts.push_back(
+        {"structures", std::to_string(town["structures"].size()) + ":" + structures.Hex()});
     return parts;
 }
 

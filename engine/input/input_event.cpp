@@ -11,10 +11,14 @@ struct KindName {
     std::string_view name;
 };
 constexpr KindName Names[] = {
-    {InputEventKind::PointerDown, "pointer-down"}, {InputEventKind::PointerMove, "pointer-move"},
-    {InputEventKind::PointerUp, "pointer-up"},     {InputEventKind::KeyDown, "key-down"},
-    {InputEventKind::KeyUp, "key-up"},             {InputEventKind::ReleaseAll, "release-all"},
-    {InputEventKind::ScreenSize, "screen-size"},   {InputEventKind::Stick, "stick"},
+    {InputEventKind::PointerDown, "pointer-down"},
+    {InputEventKind::PointerMove, "pointer-move"},
+    {InputEventKind::PointerUp, "pointer-up"},
+    {InputEventKind::KeyDown, "key-down"},
+    {InputEventKind::KeyUp, "key-up"},
+    {InputEventKind::ReleaseAll, "release-all"},
+    {InputEventKind::ScreenSize, "screen-size"},
+    {InputEventKind::Stick, "stick"},
     {InputEventKind::Quit, "quit"},
 };
 }  // namespace

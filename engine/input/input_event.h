@@ -17,12 +17,12 @@ enum class InputEventKind {
     PointerDown,  // position: pixels, y up from the bottom left
     PointerMove,
     PointerUp,
-    KeyDown,      // key: lower-case key name
+    KeyDown,  // key: lower-case key name
     KeyUp,
-    ReleaseAll,   // every key and the pointer lifted (the window lost focus)
-    ScreenSize,   // position: the size in pixels
-    Stick,        // position: the deflection; hasValue false lifts the stick
-    Quit,         // the window was closed
+    ReleaseAll,  // every key and the pointer lifted (the window lost focus)
+    ScreenSize,  // position: the size in pixels
+    Stick,       // position: the deflection; hasValue false lifts the stick
+    Quit,        // the window was closed
 };
 
 struct InputEvent {

@@ -111,7 +111,8 @@ void InputState::PointerUp(Vec2 position) {
 void InputState::KeyDown(std::string_view name) {
     if (name.empty()) return;
     std::string key = KeyName(name);
-    if (Tapped({InputEventKind::KeyDown, {}, true, key})) _queue.push_back({Kind::KeyDown, {}, key});
+    if (Tapped({InputEventKind::KeyDown, {}, true, key}))
+        _queue.push_back({Kind::KeyDown, {}, key});
 }
 
 void InputState::KeyUp(std::string_view name) {

@@ -1,12 +1,13 @@
 // The replay file: what the writer writes reads back the same, and damaged,
 // cut-short, foreign or oversized files are refused naming the file and line.
+#include "app/replay_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "app/replay_file.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -42,7 +43,8 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
                          {InputEventKind::KeyDown, {}, true, "left shift"},
                          {InputEventKind::Stick, {0.1f, -1}},
                          {InputEventKind::ScreenSize, {800, 600}}};
-    frames[11].events = {{InputEventKind::Stick, {}, false}, {InputEventKind::ReleaseAll},
+    frames[11].events = {{InputEventKind::Stick, {}, false},
+                         {InputEventKind::ReleaseAll},
                          {InputEventKind::PointerUp, {1e-7f, 3.3333333f}}};
     frames[11].window = {800, 600};
     frames[129].events = {{InputEventKind::Quit}};
@@ -118,27 +120,44 @@ TEST(ReplayFile, DamagedFilesAreRefusedNamingTheLine) {
          "replay: t.replay: line 1: version 2 is not supported (this build reads version 1)"},
         {"tarvo-replay 1", "PK\x03\x04 zip",
          "replay: t.replay: line 1: not a replay file (expected 'tarvo-replay 1', got 'PK?? zip')"},
-        {"end 3\n", "", "replay: t.replay: line 10: the file ends without its 'end' line: it was cut short"},
+        {"end 3\n", "",
+         "replay: t.replay: line 10: the file ends without its 'end' line: it was cut short"},
         {"end 3\n", "end 3", "replay: t.replay: line 10: cut short in the middle of the line"},
         {"end 3\n", "end 4\n", "replay: t.replay: line 10: end: 4 frames, but the file holds 3"},
         {"end 3\n", "end 3\nf 4 0.1\n", "replay: t.replay: line 11: text after the 'end' line"},
         {"mode town\n", "", "replay: t.replay: line 5: the header lacks its 'mode' line"},
-        {"mode town", "mode chess", "replay: t.replay: line 2: mode: expected delivery or town, got 'chess'"},
-        {"seed 5", "seed -5", "replay: t.replay: line 3: seed: '-5' is not a whole number from 0 to 18446744073709551615"},
+        {"mode town", "mode chess",
+         "replay: t.replay: line 2: mode: expected delivery or town, got 'chess'"},
+        {"seed 5", "seed -5",
+         "replay: t.replay: line 3: seed: '-5' is not a whole number from 0 to "
+         "18446744073709551615"},
         {"setting is_sound_on 1", "colour red", "replay: t.replay: line 5: unknown field 'colour'"},
-        {"setting is_sound_on 1", "setting is_sound_on one", "replay: t.replay: line 5: value: 'one' is not a whole number from -2147483648 to 2147483647"},
-        {"f 1 0.0166666675 x3", "f 2 0.0166666675 x3", "replay: t.replay: line 6: f: frame 2 where frame 1 comes next"},
-        {"f 1 0.0166666675 x3", "f 1 nan x3", "replay: t.replay: line 6: time: 'nan' is not a number"},
-        {"f 1 0.0166666675 x3", "f 1 0.5 x3", "replay: t.replay: line 6: time: 0.5 s is outside 0 to 0.333333343 s"},
-        {"f 1 0.0166666675 x3", "f 1 0.01 x99999999999", "replay: t.replay: line 6: count: '99999999999' is not a whole number from 1 to 864000"},
-        {"e 3 key-down z", "e 2 key-down z", "replay: t.replay: line 7: frame 2 is not the frame last written (3)"},
-        {"e 3 key-down z", "e 3 teleport 1 2", "replay: t.replay: line 7: e: unknown event kind 'teleport'"},
-        {"e 3 key-down z", "e 3 pointer-down 1", "replay: t.replay: line 7: pointer-down: expected 'X Y' after the kind, got 1 values"},
-        {"e 3 key-down z", "e 3 key-down", "replay: t.replay: line 7: e: key-down: missing the key name"},
-        {"h 3 grid=0:abc", "h 4 grid=0:abc", "replay: t.replay: line 8: h: frame 4 was not written yet"},
+        {"setting is_sound_on 1", "setting is_sound_on one",
+         "replay: t.replay: line 5: value: 'one' is not a whole number from -2147483648 to "
+         "2147483647"},
+        {"f 1 0.0166666675 x3", "f 2 0.0166666675 x3",
+         "replay: t.replay: line 6: f: frame 2 where frame 1 comes next"},
+        {"f 1 0.0166666675 x3", "f 1 nan x3",
+         "replay: t.replay: line 6: time: 'nan' is not a number"},
+        {"f 1 0.0166666675 x3", "f 1 0.5 x3",
+         "replay: t.replay: line 6: time: 0.5 s is outside 0 to 0.333333343 s"},
+        {"f 1 0.0166666675 x3", "f 1 0.01 x99999999999",
+         "replay: t.replay: line 6: count: '99999999999' is not a whole number from 1 to 864000"},
+        {"e 3 key-down z", "e 2 key-down z",
+         "replay: t.replay: line 7: frame 2 is not the frame last written (3)"},
+        {"e 3 key-down z", "e 3 teleport 1 2",
+         "replay: t.replay: line 7: e: unknown event kind 'teleport'"},
+        {"e 3 key-down z", "e 3 pointer-down 1",
+         "replay: t.replay: line 7: pointer-down: expected 'X Y' after the kind, got 1 values"},
+        {"e 3 key-down z", "e 3 key-down",
+         "replay: t.replay: line 7: e: key-down: missing the key name"},
+        {"h 3 grid=0:abc", "h 4 grid=0:abc",
+         "replay: t.replay: line 8: h: frame 4 was not written yet"},
         {"h 3 grid=0:abc", "h 3 grid", "replay: t.replay: line 8: h: 'grid' is not NAME=VALUE"},
-        {"h 3 grid=0:abc", "seed 6", "replay: t.replay: line 8: header field 'seed' after the frames began"},
-        {"final is_sound_on 1\n", "final is_sound_on 1\ne 3 quit\n", "replay: t.replay: line 10: 'e' after the final settings"},
+        {"h 3 grid=0:abc", "seed 6",
+         "replay: t.replay: line 8: header field 'seed' after the frames began"},
+        {"final is_sound_on 1\n", "final is_sound_on 1\ne 3 quit\n",
+         "replay: t.replay: line 10: 'e' after the final settings"},
     };
     for (const Case& c : cases) {
         std::string text = Good;

@@ -1,6 +1,8 @@
 // The run's tape: a windowed run's own recording keeps the one before it, and a
 // replay's settings folder starts from the recording's settings, apart from the
 // player's.
+#include "app/run_tape.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <sstream>
 
 #include "app/replay_session.h"
-#include "app/run_tape.h"
 #include "engine/settings/settings_store.h"
 #include "tests/temp_dir.h"
 
@@ -67,7 +68,8 @@ TEST(RunTape, ARecordingThatCannotBeCreatedIsReported) {
     RunTape tape;
     Options options;
     std::string error;
-    EXPECT_FALSE(tape.Record((dir / "no" / "such" / "folder" / "r.replay").string(), options, &error));
+    EXPECT_FALSE(
+        tape.Record((dir / "no" / "such" / "folder" / "r.replay").string(), options, &error));
     EXPECT_NE(error.find(": cannot create the file"), std::string::npos) << error;
     EXPECT_FALSE(tape.Recording());
 }

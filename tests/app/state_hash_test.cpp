@@ -1,8 +1,9 @@
 // The state a recording checks: the parts of a delivery game follow what happens
 // in it, and two runs of one seed read the same at the same frames.
+#include "app/state_hash.h"
+
 #include <gtest/gtest.h>
 
-#include "app/state_hash.h"
 #include "engine/app/engine.h"
 #include "tests/e2e/delivery_run_fixture.h"
 
@@ -34,14 +35,16 @@ TEST_F(GameRun, DeliveryPartsFollowTheCourierAndTheOrders) {
     auto samples = Sample(*this, 12);
     std::vector<std::string> names;
     for (const auto& p : samples[0]) names.push_back(p.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"courier", "enemies", "coins", "countdowns", "level"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"courier", "enemies", "coins", "countdowns", "level"}));
     // The courier drives, the countdowns run, and by 24 s coins have come in.
     EXPECT_NE(Part(samples[2], "courier"), Part(samples[3], "courier"));
     EXPECT_NE(Part(samples[2], "countdowns"), Part(samples[3], "countdowns"));
     EXPECT_EQ(Part(samples[0], "coins"), "0,0");
     EXPECT_NE(Part(samples.back(), "coins"), "0,0");
     EXPECT_EQ(Part(samples[0], "enemies").rfind("0:", 0), 0u);  // the first level has none
-    EXPECT_EQ(Part(samples.back(), "level").rfind("0,playing,", 0), 0u) << Part(samples.back(), "level");
+    EXPECT_EQ(Part(samples.back(), "level").rfind("0,playing,", 0), 0u)
+        << Part(samples.back(), "level");
 }
 
 TEST(StateHash, TheFirstDifferenceNamesThePartAndBothValues) {
@@ -49,9 +52,11 @@ TEST(StateHash, TheFirstDifferenceNamesThePartAndBothValues) {
     EXPECT_EQ(FirstDifference(recorded, recorded), "");
     EXPECT_EQ(FirstDifference({{"courier", "1,0,2"}, {"coins", "40,0"}}, recorded),
               "coins is 40,0, recorded 60,20");
-    EXPECT_EQ(FirstDifference({{"coins", "60,20"}}, recorded), "courier is missing, recorded 1,0,2");
-    EXPECT_EQ(FirstDifference({{"courier", "1,0,2"}, {"coins", "60,20"}, {"grid", "0:1"}}, recorded),
-              "grid is 0:1, not recorded");
+    EXPECT_EQ(FirstDifference({{"coins", "60,20"}}, recorded),
+              "courier is missing, recorded 1,0,2");
+    EXPECT_EQ(
+        FirstDifference({{"courier", "1,0,2"}, {"coins", "60,20"}, {"grid", "0:1"}}, recorded),
+        "grid is 0:1, not recorded");
 }
 
 TEST(StateHash, FloatsHashByValueWithSignlessZero) {

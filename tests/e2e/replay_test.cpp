@@ -99,8 +99,8 @@ TEST(Replay, AScriptedRunWithVaryingFrameTimesReplaysToTheSameOutputAndSettings)
     // The frame times vary, and so the frames are written one by one.
     EXPECT_NE(text.find("\nf 3 0.0209999997\n"), std::string::npos) << text.substr(0, 600);
 
-    Outcome replay = RunTarvo("--replay " + Quoted(r.file) + " --headless --data-dir " +
-                              Quoted(r.dir / "b"));
+    Outcome replay =
+        RunTarvo("--replay " + Quoted(r.file) + " --headless --data-dir " + Quoted(r.dir / "b"));
     // Played back as recorded: status 0 (the recorded run won no level: status 1).
     EXPECT_EQ(r.run.status, 1) << r.run.out << r.run.err;
     EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
@@ -116,14 +116,16 @@ TEST(Replay, AScriptedRunWithVaryingFrameTimesReplaysToTheSameOutputAndSettings)
 TEST(Replay, AnAutopilotRunReplaysToTheSameOrdersAndCoins) {
     TempDir dir;
     // 24 s of game time: one order delivered, the level not yet won.
-    Outcome run = RunTarvo("delivery --headless --autopilot --seed 4 --max-minutes 0.4 --data-dir " +
-                           Quoted(dir / "a") + " --record " + Quoted(dir / "run.replay"));
+    Outcome run =
+        RunTarvo("delivery --headless --autopilot --seed 4 --max-minutes 0.4 --data-dir " +
+                 Quoted(dir / "a") + " --record " + Quoted(dir / "run.replay"));
     ASSERT_EQ(run.status, 1) << run.out << run.err;
     Outcome replay = RunTarvo("--replay " + Quoted(dir / "run.replay") + " --data-dir " +
                               Quoted(dir / "b") + " --headless");
     EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
     EXPECT_EQ(replay.out, run.out);
-    EXPECT_NE(replay.out.find("order delivered: +20, balance 20, level total 20"), std::string::npos)
+    EXPECT_NE(replay.out.find("order delivered: +20, balance 20, level total 20"),
+              std::string::npos)
         << replay.out;
     EXPECT_EQ(Settings(dir / "b" / "replay"), Settings(dir / "a"));
 }
@@ -135,8 +137,9 @@ TEST(Replay, ATownRecordingReplaysToTheSameDump) {
                            Quoted(dir / "a") + " --record " + Quoted(dir / "town.replay") +
                            " --dump-town " + Quoted(dir / "a.json"));
     ASSERT_EQ(run.status, 0) << run.out;
-    Outcome replay = RunTarvo("--replay " + Quoted(dir / "town.replay") + " --headless --data-dir " +
-                              Quoted(dir / "b") + " --dump-town " + Quoted(dir / "b.json"));
+    Outcome replay =
+        RunTarvo("--replay " + Quoted(dir / "town.replay") + " --headless --data-dir " +
+                 Quoted(dir / "b") + " --dump-town " + Quoted(dir / "b.json"));
     EXPECT_EQ(replay.status, 0) << replay.out;
     EXPECT_EQ(replay.out, run.out);
     EXPECT_EQ(ReadFile(dir / "b.json"), ReadFile(dir / "a.json"));
@@ -181,7 +184,8 @@ TEST(Replay, CutShortAndOtherVersionFilesAreRefusedWithTheirPlace) {
     size_t lines = std::count(text.begin(), text.end(), '\n');
     fs::path cut = r.dir / "cut.replay";
     WriteFile(cut, text.substr(0, text.rfind("end ")));
-    Outcome a = RunTarvo("--replay " + Quoted(cut) + " --headless --data-dir " + Quoted(r.dir / "b"));
+    Outcome a =
+        RunTarvo("--replay " + Quoted(cut) + " --headless --data-dir " + Quoted(r.dir / "b"));
     EXPECT_EQ(a.status, 2);
     EXPECT_NE(a.err.find("replay: " + cut.string() + ": line " + std::to_string(lines) +
                          ": the file ends without its 'end' line: it was cut short"),
@@ -190,7 +194,8 @@ TEST(Replay, CutShortAndOtherVersionFilesAreRefusedWithTheirPlace) {
 
     fs::path other = r.dir / "v2.replay";
     WriteFile(other, "tarvo-replay 2" + text.substr(text.find('\n')));
-    Outcome b = RunTarvo("--replay " + Quoted(other) + " --headless --data-dir " + Quoted(r.dir / "b"));
+    Outcome b =
+        RunTarvo("--replay " + Quoted(other) + " --headless --data-dir " + Quoted(r.dir / "b"));
     EXPECT_EQ(b.status, 2);
     EXPECT_NE(b.err.find("replay: " + other.string() +
                          ": line 1: version 2 is not supported (this build reads version 1)"),
@@ -203,7 +208,8 @@ TEST(Replay, CutShortAndOtherVersionFilesAreRefusedWithTheirPlace) {
 TEST(Replay, TheCommittedRecordingReplaysWithTheSameStateChecks) {
     TempDir dir;
     fs::path file = fs::path(TARVO_TEST_FIXTURES) / "replay" / "drive_level2.replay";
-    Outcome replay = RunTarvo("--replay " + Quoted(file) + " --headless --data-dir " + Quoted(dir / "b"));
+    Outcome replay =
+        RunTarvo("--replay " + Quoted(file) + " --headless --data-dir " + Quoted(dir / "b"));
     EXPECT_EQ(replay.status, 0) << replay.out;
     EXPECT_EQ(replay.out.find("diverged"), std::string::npos) << replay.out;
 }

@@ -1,11 +1,12 @@
 // Recording input: every event a wrapped source posts is kept with its frame and
 // time, and posting the kept events again gives the same input state.
+#include "engine/input/recorded_input.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/engine.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
-#include "engine/input/recorded_input.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ std::string Describe(const InputState& s) {
     std::string out = s.PointerHeld() ? "down" : "up";
     out += s.PointerPressed() ? "+pressed" : "";
     out += s.PointerReleased() ? "+released" : "";
-    out += " at " + std::to_string(s.PointerPosition().x) + "," + std::to_string(s.PointerPosition().y);
+    out += " at " + std::to_string(s.PointerPosition().x) + "," +
+           std::to_string(s.PointerPosition().y);
     out += s.Key("left") ? " left" : "";
     out += " h=" + std::to_string(s.Axis("Horizontal"));
     out += s.StickOverride() ? " stick " + std::to_string(s.StickOverride()->x) : " no stick";
@@ -35,8 +37,10 @@ TEST(RecordedInput, KeepsWhatTheSourcePostsAndPlaysItBackToTheSameState) {
         Engine engine;
         auto programmatic = std::make_unique<ProgrammaticInput>();
         ProgrammaticInput* drive = programmatic.get();
-        auto& input = engine.AddModule(std::make_unique<InputModule>(std::make_unique<RecordingInput>(
-            std::move(programmatic), [&](const RecordedFrame& f) { recorded.frames.push_back(f); })));
+        auto& input = engine.AddModule(std::make_unique<InputModule>(
+            std::make_unique<RecordingInput>(std::move(programmatic), [&](const RecordedFrame& f) {
+                recorded.frames.push_back(f);
+            })));
         for (int i = 0; i < 7; ++i) {
             drive->SetPointer(i >= 1 && i <= 3, {float(100 + i * 10), 50});
             drive->SetKey("Left", i >= 2 && i <= 4);
@@ -115,8 +119,8 @@ TEST(RecordedInput, AReplaysWindowIsHeardOnlyForItsClose) {
     Engine engine;
     auto window = std::make_unique<Window>();
     Window* w = window.get();
-    auto source = std::make_unique<ReplayInput>(
-        std::vector<RecordedFrame>{{1, 1 / 60.f, {}, {}}, {2, 1 / 60.f, {}, {}}, {3, 1 / 60.f, {}, {}}});
+    auto source = std::make_unique<ReplayInput>(std::vector<RecordedFrame>{
+        {1, 1 / 60.f, {}, {}}, {2, 1 / 60.f, {}, {}}, {3, 1 / 60.f, {}, {}}});
     ReplayInput* replay = source.get();
     replay->window = std::move(window);
     auto& input = engine.AddModule(std::make_unique<InputModule>(std::move(source)));
