@@ -322,8 +322,6 @@ int RunDelivery(const Options& options, RunTape& tape) {
     settings.script = options.input;
     settings.frameTimes = options.frameTimes;
     settings.tape = &tape;
-    // Play in a window always records, so a run that went wrong can be sent.
-    if (display.realTime) tape.RecordWindowedRun(options);
     settings.attract = tape.Replaying() ? tape.Loaded().attract
                                         : (display.realTime || options.input) &&
                                               !options.autopilot && !options.screenshot;
@@ -339,6 +337,8 @@ int RunDelivery(const Options& options, RunTape& tape) {
         settings.audioBackend = [display] { return SoundFor(display); };
         if (display.realTime && !options.autopilot && !options.input)
             settings.playerInput = [&graphics] { return graphics.PlayerInput(); };
+        // Play in a window always records, so a run that went wrong can be sent.
+        if (display.realTime) tape.RecordWindowedRun(options);
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
     }
     // Only play in a window hands web pages to the desktop's browser; other runs note them.

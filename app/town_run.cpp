@@ -89,9 +89,6 @@ int RunTown(const Options& options, RunTape& tape) {
         }
     }
 
-    // Play in a window always records, so a run that went wrong can be sent.
-    if (display.realTime) tape.RecordWindowedRun(options);
-
     // Declared before the engine so the GL context outlives the renderer the engine owns.
     Graphics graphics;
     if (display.draw) {
@@ -101,6 +98,8 @@ int RunTown(const Options& options, RunTape& tape) {
             return 2;
         }
     }
+    // Play in a window always records, so a run that went wrong can be sent.
+    if (display.realTime) tape.RecordWindowedRun(options);
     Engine engine;
     if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
     EngineParts parts;
