@@ -20,6 +20,7 @@ InputModule* InputModule::Current() {
 void InputModule::ReadInput() {
     _state.BeginFrame();
     if (_source) _source->Poll(_state);
+    if (_interceptor) _state.Intercept(*_interceptor);
     _state.EndFrame(Time::UnscaledDeltaTime());
     if (_state.QuitRequested())
         if (Engine* engine = Engine::Current()) engine->quitRequested = true;

@@ -25,10 +25,14 @@ public:
     }
     // Replaces the source; the state (held keys, pointer) carries over.
     void SetSource(std::unique_ptr<InputSource> source) { _source = std::move(source); }
+    // Sees each frame's events before the state applies them; null: none. Not owned.
+    void SetInterceptor(InputInterceptor* interceptor) { _interceptor = interceptor; }
+    InputInterceptor* Interceptor() const { return _interceptor; }
 
     void ReadInput() override;
 
 private:
     std::unique_ptr<InputSource> _source;
     InputState _state;
+    InputInterceptor* _interceptor = nullptr;
 };

@@ -10,6 +10,26 @@
 
 #include "engine/math/vec.h"
 
+// One thing a source reported, queued until the frame applies it.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    Kind kind;
+    Vec2 position;    // pointer events: pixels, y up from the bottom left
+    std::string key;  // key events: the key name in lower case
+    bool IsPointer() const { return kind <= Kind::PointerUp; }
+};
+
+class InputState;
+
+// Something drawn over the game that takes input first (the debug overlay).
+class InputInterceptor {
+public:
+    virtual ~InputInterceptor() = default;
+    // Sees the events reported this frame, in order, before the state applies them, and
+    // erases the ones it takes; those never reach the game.
+    virtual void Intercept(std::vector<InputEvent>& fresh, const InputState& state) = 0;
+};
+
 class InputState {
 public:
     // Axis response to the keys, in units per second (as desktop engines do).
@@ -35,6 +55,9 @@ public:
     // A deflection the on-screen stick reads instead of a finger; nullopt lifts it.
     void SetStickOverride(std::optional<Vec2> deflection);
     void RequestQuit() { _quit = true; }
+    // Hands this frame's new events (not those held back from an earlier frame, which it saw
+    // then) to `by`; run between the source's poll and EndFrame.
+    void Intercept(InputInterceptor& by);
 
     bool PointerPressed() const { return _pointerPressed; }  // went down this frame
     bool PointerHeld() const { return _pointerHeld; }  // down this frame, press frame included
@@ -51,12 +74,8 @@ public:
     bool QuitRequested() const { return _quit; }
 
 private:
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
-    struct Event {
-        Kind kind;
-        Vec2 position;
-        std::string key;
-    };
+    using Kind = InputEvent::Kind;
+    using Event = InputEvent;
     struct AxisDef {
         const char* name;
         const char* negative[2];
@@ -68,6 +87,7 @@ private:
     float RawOf(const AxisDef& axis) const;
 
     std::vector<Event> _queue;
+    size_t _carried = 0;  // leading events of _queue held back from the last frame
     bool _pointerHeld = false;
     bool _pointerPressed = false;
     bool _pointerReleased = false;

@@ -1,0 +1,20 @@
+// The ring of recent notifications.
+#include "engine/ui/recent_notes.h"
+
+void RecentNotes::Push(std::string text, uint64_t frame) {
+    if (!_notes.empty() && _notes.back().text == text) {
+        ++_notes.back().count;
+        _notes.back().frame = frame;
+        return;
+    }
+    if (_capacity == 0) return;
+    if (_notes.size() == _capacity) _notes.pop_front();
+    _notes.push_back({std::move(text), 1, frame});
+}
+
+namespace DebugGUI {
+RecentNotes& Notes() {
+    static RecentNotes notes;
+    return notes;
+}
+}  // namespace DebugGUI
