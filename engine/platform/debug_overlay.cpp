@@ -264,14 +264,10 @@ void DebugOverlay::EndOfFrame() {
     }
 }
 
-std::vector<Rect> DebugOverlay::WindowRects() const {
-    std::vector<Rect> out;
-    ImGuiContext& g = *_context;
-    for (ImGuiWindow* w : g.Windows) {
-        if (!w->WasActive || w->Hidden || w->IsFallbackWindow ||
-            (w->Flags & ImGuiWindowFlags_ChildWindow))
-            continue;
-        out.push_back({w->Pos.x, _screen.y - w->Pos.y - w->Size.y, w->Size.x, w->Size.y});
-    }
-    return out;
+std::optional<Rect> DebugOverlay::WindowRect(const std::string& title) const {
+    if (!_shown) return std::nullopt;
+    for (ImGuiWindow* w : _context->Windows)
+        if (w->WasActive && !w->Hidden && title == w->Name)
+            return Rect{w->Pos.x, _screen.y - w->Pos.y - w->Size.y, w->Size.x, w->Size.y};
+    return std::nullopt;
 }

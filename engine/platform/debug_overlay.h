@@ -53,8 +53,9 @@ public:
     // Builds the panels and draws them into the bound framebuffer; the renderer calls it after
     // the UI canvases. Without a window the overlay's own render hook builds them undrawn.
     void Draw();
-    // The overlay's windows as last drawn: pixels, y up from the bottom left.
-    std::vector<Rect> WindowRects() const;
+    // The panel of that title as last drawn (pixels, y up from the bottom left); nullopt when
+    // it is not on screen.
+    std::optional<Rect> WindowRect(const std::string& title) const;
 
     void ReadInput() override;
     void Render() override;

@@ -144,6 +144,7 @@ void DebugOverlay::SettingsPanel() {
             ImGui::TextDisabled("no settings store");
         } else {
             SettingsStore& store = SettingsStore::Main();
+            if (store.Values().empty()) ImGui::TextDisabled("no keys yet");
             for (const auto& [key, value] : store.Values()) {
                 int edited = value;
                 if (ImGui::InputInt(key.c_str(), &edited))
