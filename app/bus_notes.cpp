@@ -37,7 +37,7 @@ void Note(RecentNotes& notes, E id, const char* name) {
     Core::EventMgr::Ins().RegHandler(id, Core::EventHandler([target, label](const Core::EventArgs& a) {
         std::string line = label;
         for (size_t i = 0; i < a.Count(); ++i) line += " " + Item(a, i);
-        target->Push(std::move(line), Time::FrameCount());
+        target->Push(label, std::move(line), Time::FrameCount());
     }));
 }
 

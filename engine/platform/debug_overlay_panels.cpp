@@ -74,7 +74,8 @@ void DebugOverlay::FramePanel() {
             float worst = *std::max_element(ms.begin(), ms.end());
             ImGui::Text("frame %.2f ms (mean %.2f, worst %.2f)", ms.back(), mean, worst);
             ImGui::PlotLines("##frame", ms.data(), int(ms.size()), 0, "ms per frame", 0,
-                             std::max(worst * 1.2f, 1.0f), ImVec2(-1, 60));
+                             std::max(worst * 1.2f, 1.0f),
+                             ImVec2(ImGui::GetContentRegionAvail().x, 60));
         }
         if (f.phaseMs.empty()) {
             ImGui::TextDisabled("per-phase times: not measured in this build");

@@ -3,19 +3,22 @@
 
 #include <gtest/gtest.h>
 
-TEST(RecentNotes, RepeatsCountUpAndTheOldestLeaveWhenFull) {
+#include <string>
+
+TEST(RecentNotes, RepeatsOfAKindCountUpAndTheOldestLeaveWhenFull) {
     RecentNotes notes(3);
-    notes.Push("OnXiaDan Shop1", 1);
-    for (uint64_t f = 2; f <= 50; ++f) notes.Push("OnUpdateRemainderDuration", f);
-    notes.Push("OnXiaDan Shop1", 51);  // not the newest line: a line of its own
+    notes.Push("OnXiaDan", "OnXiaDan Shop1", 1);
+    for (uint64_t f = 2; f <= 50; ++f)
+        notes.Push("OnUpdate", "OnUpdate " + std::to_string(60 - f), f);
+    notes.Push("OnXiaDan", "OnXiaDan Shop2", 51);  // not the newest kind: a line of its own
     ASSERT_EQ(notes.Notes().size(), 3u);
-    EXPECT_EQ(notes.Notes()[1].text, "OnUpdateRemainderDuration");
+    EXPECT_EQ(notes.Notes()[1].text, "OnUpdate 10");  // the newest payload
     EXPECT_EQ(notes.Notes()[1].count, 49);
     EXPECT_EQ(notes.Notes()[1].frame, 50u);
 
-    notes.Push("OnOrderNaDao", 60);
+    notes.Push("OnOrderNaDao", "OnOrderNaDao", 60);
     ASSERT_EQ(notes.Notes().size(), 3u);
-    EXPECT_EQ(notes.Notes().front().text, "OnUpdateRemainderDuration");
+    EXPECT_EQ(notes.Notes().front().kind, "OnUpdate");
     EXPECT_EQ(notes.Notes().back().text, "OnOrderNaDao");
     EXPECT_EQ(notes.Notes().back().count, 1);
 }
