@@ -128,6 +128,7 @@ void DebugOverlay::SetShown(bool shown) {
         ImGuiIO& io = ImGui::GetIO();
         std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
         std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+        _keyUpsLater.clear();
     }
 }
 
@@ -169,6 +170,11 @@ void DebugOverlay::Feed(const std::vector<InputEvent>& fresh) {
     ImGui::SetCurrentContext(_context);
     ImGuiIO& io = ImGui::GetIO();
     auto toImGui = [&](Vec2 p) { return ImVec2(p.x, _screen.y - p.y); };
+    // Keys pressed and released within one frame were held back to this one, as ImGui reads
+    // key levels once a frame.
+    for (int code : _keyUpsLater) io.KeysDown[code] = false;
+    _keyUpsLater.clear();
+    std::vector<int> downNow;
     for (const InputEvent& e : fresh) {
         switch (e.kind) {
             case InputEvent::Kind::PointerMove:
@@ -184,9 +190,15 @@ void DebugOverlay::Feed(const std::vector<InputEvent>& fresh) {
                 break;
             case InputEvent::Kind::KeyDown:
             case InputEvent::Kind::KeyUp: {
-                SDL_Scancode code = ScancodeOf(e.key);
-                if (code != SDL_SCANCODE_UNKNOWN && code < int(std::size(io.KeysDown)))
-                    io.KeysDown[code] = e.kind == InputEvent::Kind::KeyDown;
+                int code = ScancodeOf(e.key);
+                if (code == SDL_SCANCODE_UNKNOWN || code >= int(std::size(io.KeysDown))) break;
+                bool down = e.kind == InputEvent::Kind::KeyDown;
+                if (!down && std::find(downNow.begin(), downNow.end(), code) != downNow.end()) {
+                    _keyUpsLater.push_back(code);
+                    break;
+                }
+                io.KeysDown[code] = down;
+                if (down) downNow.push_back(code);
                 break;
             }
         }

@@ -88,6 +88,7 @@ private:
     bool _frameOpen = false;
     bool _pressLatch = false;  // a press this frame, kept down for ImGui even if released at once
     bool _pointerHeld = false;
+    std::vector<int> _keyUpsLater;  // scancodes released in the frame they went down
     Vec2 _screen{1280, 720};
     std::chrono::steady_clock::time_point _lastFrame{};
     bool _hasLastFrame = false;
