@@ -1,5 +1,6 @@
 // The debug overlay drawn offscreen by the executable, shown by `key f1` in an input script:
-// its panels cover the scene where they stand, and the same run without the key has none.
+// its panels cover the scene where they stand, the same run without the key has none, and the
+// scene's debug aid sizes its buttons to the screen (1280 / 20 = 64 pixel text).
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <sys/wait.h>
@@ -64,7 +65,7 @@ TEST(OverlayScreenshot, KeyF1ShowsThePanelsOverTheScene) {
         const char* panel;
         std::array<int, 4> box;
     };
-    for (Box b : {Box{"Frame", {20, 40, 360, 200}}, Box{"Time", {20, 260, 360, 390}},
+    for (Box b : {Box{"Frame", {20, 40, 360, 200}}, Box{"Notifications", {20, 440, 360, 570}},
                   Box{"Scene", {910, 360, 1260, 700}}}) {
         SCOPED_TRACE(b.panel);
         auto [x0, y0, x1, y1] = b.box;
@@ -72,6 +73,10 @@ TEST(OverlayScreenshot, KeyF1ShowsThePanelsOverTheScene) {
         EXPECT_GT(before, 0.3);
         EXPECT_LT(after, 0.25);
     }
+    // The Pause button's lower part: a 16 pixel button ends above it, a 64 pixel one covers it
+    // with the button colour.
+    double button = shown.Brightness(30, 350, 180, 365);
+    EXPECT_GT(button, 0.35);
     // Between the panels the splash shows through in both.
     EXPECT_NEAR(plain.Brightness(560, 80, 720, 120), shown.Brightness(560, 80, 720, 120), 0.05);
 }
