@@ -55,7 +55,13 @@ void Graphics::AddModules(Engine& engine) {
 }
 
 void Graphics::AddOverlay(Engine& engine) {
-    _overlay = &engine.AddModule(std::make_unique<DebugOverlay>(_window->Handle()));
+    // The overlay is a debugging aid: a run goes on without it rather than fail.
+    try {
+        _overlay = &engine.AddModule(std::make_unique<DebugOverlay>(_window->Handle()));
+    } catch (const std::runtime_error& e) {
+        Log::Warning(std::string(e.what()) + "; running without the debug overlay");
+        return;
+    }
     DebugOverlay* overlay = _overlay;
     GlRenderer* renderer = _renderer;
     _renderer->drawOnTop = [overlay] { overlay->Draw(); };
