@@ -153,3 +153,28 @@ TEST_F(OverlayFixture, AThreeFingerTapToggles) {
         EXPECT_EQ(overlay->Shown(), c.toggles ? !before : before);
     }
 }
+
+TEST_F(OverlayFixture, PauseHoldsTheGameClockAndStepAdvancesItByOneFrame) {
+    Type(DebugOverlay::ToggleKey);
+    Frames(2);
+    auto time = overlay->WindowRect("Time");
+    ASSERT_TRUE(time);
+    // The buttons' row on the panel (16 pixel text): Pause, then Step, under the slider and
+    // the clock line.
+    float row = time->y + time->height - 87;
+    Vec2 pause{time->x + 32, row}, step{time->x + 86, row};
+
+    Click(pause);
+    EXPECT_TRUE(engine.Clock().Held());
+    double held = engine.Clock().Time();
+    Frames(5);
+    EXPECT_EQ(engine.Clock().Time(), held);
+
+    Click(step);
+    EXPECT_NEAR(engine.Clock().Time() - held, FrameClock::StepLength, 1e-6);
+    EXPECT_TRUE(engine.Clock().Held());
+
+    Click(pause);  // now "Resume"
+    EXPECT_FALSE(engine.Clock().Held());
+    EXPECT_EQ(clicks, 0);
+}
