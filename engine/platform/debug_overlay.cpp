@@ -132,7 +132,7 @@ void DebugOverlay::SetShown(bool shown) {
     }
 }
 
-void DebugOverlay::ReadInput() {
+void DebugOverlay::BeginFrame() {
     // The input module may come after the overlay; asking each frame finds it either way.
     AttachToInput();
 }

@@ -57,7 +57,7 @@ public:
     // it is not on screen.
     std::optional<Rect> WindowRect(const std::string& title) const;
 
-    void ReadInput() override;
+    void BeginFrame() override;
     void Render() override;
     void EndOfFrame() override;
     void Intercept(std::vector<InputEvent>& fresh, const InputState& state) override;

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "app/pointer_feed.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
 #include "engine/render/screen.h"
@@ -35,9 +34,7 @@ struct OverlayFixture : ::testing::Test {
         auto programmatic = std::make_unique<ProgrammaticInput>();
         source = programmatic.get();
         input = &engine.AddModule(std::make_unique<InputModule>(std::move(programmatic)));
-        auto ui = std::make_unique<UIModule>();
-        engine.AddModule(std::make_unique<PointerFeed>(*input, *ui));
-        engine.AddModule(std::move(ui));
+        engine.AddModule(std::make_unique<UIModule>());
         overlay = &engine.AddModule(std::make_unique<DebugOverlay>());
 
         Scene& scene = engine.GetScene();
