@@ -13,6 +13,7 @@
 
 #include "engine/input/input_module.h"
 #include "engine/log/log.h"
+#include "engine/render/screen.h"
 
 namespace {
 
@@ -137,8 +138,9 @@ void DebugOverlay::BeginFrame() {
     AttachToInput();
 }
 
-void DebugOverlay::Intercept(std::vector<InputEvent>& fresh, const InputState& state) {
-    _screen = state.ScreenSize();
+void DebugOverlay::Intercept(std::vector<InputEvent>& fresh, const InputState&) {
+    // Pointer positions are in the picture's pixels, the size the renderer draws.
+    _screen = Screen::Size();
     auto now = std::chrono::steady_clock::now();
     if (_hasLastFrame) {
         _frameMs[_frameIndex] = std::chrono::duration<float, std::milli>(now - _lastFrame).count();
@@ -216,6 +218,7 @@ void DebugOverlay::BeginImGuiFrame() {
     ImGui::SetCurrentContext(_context);
     if (_frameOpen) ImGui::EndFrame();
     ImGuiIO& io = ImGui::GetIO();
+    _screen = Screen::Size();
     io.DisplaySize = ImVec2(std::max(_screen.x, 1.0f), std::max(_screen.y, 1.0f));
     io.DisplayFramebufferScale = ImVec2(1, 1);  // the input state speaks pixels already
     float last = _frameSamples ? _frameMs[(_frameIndex + _frameMs.size() - 1) % _frameMs.size()]
