@@ -34,11 +34,13 @@ template <class E>
 void Note(RecentNotes& notes, E id, const char* name) {
     RecentNotes* target = &notes;
     std::string label = name;
-    Core::EventMgr::Ins().RegHandler(id, Core::EventHandler([target, label](const Core::EventArgs& a) {
-        std::string line = label;
-        for (size_t i = 0; i < a.Count(); ++i) line += " " + Item(a, i);
-        target->Push(label, std::move(line), Time::FrameCount());
-    }));
+    Core::EventMgr::Ins().RegHandler(id,
+                                     Core::EventHandler([target, label](const Core::EventArgs& a) {
+                                         std::string line = label;
+                                         for (size_t i = 0; i < a.Count(); ++i)
+                                             line += " " + Item(a, i);
+                                         target->Push(label, std::move(line), Time::FrameCount());
+                                     }));
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ void Graphics::AddOverlay(Engine& engine) {
     GlRenderer* renderer = _renderer;
     _renderer->drawOnTop = [overlay] { overlay->Draw(); };
     // Per-phase times and allocation counts are not measured yet: those figures stay empty.
-    overlay->figures = [renderer](DebugOverlay::Figures& f) { f.drawCalls = renderer->DrawCalls(); };
+    overlay->figures = [renderer](DebugOverlay::Figures& f) {
+        f.drawCalls = renderer->DrawCalls();
+    };
     NoteBusEvents(DebugGUI::Notes());
 }
 

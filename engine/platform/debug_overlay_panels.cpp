@@ -68,7 +68,8 @@ void DebugOverlay::FramePanel() {
         // The samples in time order, oldest first.
         std::vector<float> ms;
         for (size_t i = 0; i < _frameSamples; ++i)
-            ms.push_back(_frameMs[(_frameIndex + _frameMs.size() - _frameSamples + i) % _frameMs.size()]);
+            ms.push_back(
+                _frameMs[(_frameIndex + _frameMs.size() - _frameSamples + i) % _frameMs.size()]);
         if (!ms.empty()) {
             float mean = std::accumulate(ms.begin(), ms.end(), 0.0f) / float(ms.size());
             float worst = *std::max_element(ms.begin(), ms.end());
@@ -151,7 +152,8 @@ void DebugOverlay::SettingsPanel() {
                 if (ImGui::InputInt(key.c_str(), &edited))
                     _deferred.push_back([&store, k = key, edited] { store.SetInt(k, edited); });
             }
-            if (store.HasPendingChanges()) ImGui::TextDisabled("changes reach the file at the next flush");
+            if (store.HasPendingChanges())
+                ImGui::TextDisabled("changes reach the file at the next flush");
         }
     }
     ImGui::End();
@@ -163,7 +165,8 @@ void NodeTree(SceneNode& node, FieldInspector& inspector,
               std::vector<std::function<void()>>& deferred) {
     ImGui::PushID(&node);
     bool inactive = !node.ActiveInHierarchy();
-    if (inactive) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    if (inactive)
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     bool open = ImGui::TreeNodeEx("node", ImGuiTreeNodeFlags_OpenOnArrow, "%s", node.name.c_str());
     if (inactive) ImGui::PopStyleColor();
     if (open) {
@@ -219,7 +222,8 @@ void DebugOverlay::ScenePanel() {
 namespace {
 
 // A world segment on the screen (ImGui's pixels, y down), cut where it passes behind the camera.
-void Segment(ImDrawList& list, const Camera& cam, float screenHeight, Vec3 a, Vec3 b, ImU32 colour) {
+void Segment(ImDrawList& list, const Camera& cam, float screenHeight, Vec3 a, Vec3 b,
+             ImU32 colour) {
     constexpr float Near = 0.05f;
     Vec3 sa = cam.WorldToScreenPoint(a), sb = cam.WorldToScreenPoint(b);
     if (sa.z < Near && sb.z < Near) return;
@@ -286,12 +290,15 @@ void DebugOverlay::DrawColliders() {
                     break;
                 case ColliderShape::Kind::Capsule: {
                     Vec3 axes[3] = {x, y, z};
-                    Vec3 along = axes[s.axis], u = axes[(s.axis + 1) % 3], v = axes[(s.axis + 2) % 3];
+                    Vec3 along = axes[s.axis], u = axes[(s.axis + 1) % 3],
+                         v = axes[(s.axis + 2) % 3];
                     float r = s.size.x * most;
-                    float half = std::max(s.size.y * std::abs(s.axis == 0   ? scale.x
-                                                              : s.axis == 1 ? scale.y
-                                                                            : scale.z) /
-                                                  2 - r,
+                    float half = std::max(s.size.y *
+                                                  std::abs(s.axis == 0   ? scale.x
+                                                           : s.axis == 1 ? scale.y
+                                                                         : scale.z) /
+                                                  2 -
+                                              r,
                                           0.0f);
                     Vec3 top = centre + along * half, bottom = centre - along * half;
                     Circle(list, *cam, h, top, u, v, r, colour);

@@ -88,12 +88,12 @@ void FieldInspector::Field(const char* name, Color& v) {
     }
 }
 void FieldInspector::Field(const char* name, std::vector<float>& v) {
-    Note(ListNode(name, v.size(), [&](size_t i) {
-        return ImGui::DragFloat(Index(i).c_str(), &v[i], 0.05f);
-    }));
+    Note(ListNode(name, v.size(),
+                  [&](size_t i) { return ImGui::DragFloat(Index(i).c_str(), &v[i], 0.05f); }));
 }
 void FieldInspector::Field(const char* name, std::vector<int>& v) {
-    Note(ListNode(name, v.size(), [&](size_t i) { return ImGui::DragInt(Index(i).c_str(), &v[i]); }));
+    Note(ListNode(name, v.size(),
+                  [&](size_t i) { return ImGui::DragInt(Index(i).c_str(), &v[i]); }));
 }
 void FieldInspector::Field(const char* name, std::vector<std::string>& v) {
     Note(ListNode(name, v.size(),
@@ -131,13 +131,14 @@ void FieldInspector::RecordListField(const char* name, RecordListSlot& slot) {
         return false;
     });
 }
-void FieldInspector::EnumField(const char* name, int& value, const std::vector<std::string>& names) {
+void FieldInspector::EnumField(const char* name, int& value,
+                               const std::vector<std::string>& names) {
     if (names.empty()) {
         Note(ImGui::InputInt(name, &value));
         return;
     }
     const char* shown = value >= 0 && size_t(value) < names.size() ? names[size_t(value)].c_str()
-                                                                    : "(out of range)";
+                                                                   : "(out of range)";
     if (ImGui::BeginCombo(name, shown)) {
         for (size_t i = 0; i < names.size(); ++i)
             if (ImGui::Selectable(names[i].c_str(), int(i) == value)) {

@@ -9,10 +9,10 @@
 class RecentNotes {
 public:
     struct Note {
-        std::string kind;  // what merges repeats: the notification's name
-        std::string text;  // the newest line of that kind
-        int count = 1;        // the same text pushed this many times in a row
-        uint64_t frame = 0;   // frame of the last push
+        std::string kind;    // what merges repeats: the notification's name
+        std::string text;    // the newest line of that kind
+        int count = 1;       // the same text pushed this many times in a row
+        uint64_t frame = 0;  // frame of the last push
     };
 
     explicit RecentNotes(size_t capacity = 64) : _capacity(capacity) {}

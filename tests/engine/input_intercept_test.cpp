@@ -14,8 +14,7 @@ struct TakeKeys final : InputInterceptor {
     std::vector<InputEvent> seen;
     void Intercept(std::vector<InputEvent>& fresh, const InputState&) override {
         seen.insert(seen.end(), fresh.begin(), fresh.end());
-        if (takeKeys)
-            std::erase_if(fresh, [](const InputEvent& e) { return !e.IsPointer(); });
+        if (takeKeys) std::erase_if(fresh, [](const InputEvent& e) { return !e.IsPointer(); });
     }
 };
 

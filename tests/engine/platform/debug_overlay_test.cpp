@@ -129,8 +129,8 @@ TEST_F(OverlayFixture, AThreeFingerTapToggles) {
         uint32_t heldMs;
         bool toggles;
     };
-    for (Case c : {Case{3, 200, true}, Case{3, 900, false}, Case{2, 200, false},
-                   Case{4, 200, false}}) {
+    for (Case c :
+         {Case{3, 200, true}, Case{3, 900, false}, Case{2, 200, false}, Case{4, 200, false}}) {
         SCOPED_TRACE(testing::Message() << c.fingers << " fingers for " << c.heldMs << " ms");
         bool before = overlay->Shown();
         SDL_Event e{};
