@@ -175,3 +175,39 @@ TEST_F(OverlayFixture, PauseHoldsTheGameClockAndStepAdvancesItByOneFrame) {
     EXPECT_FALSE(engine.Clock().Held());
     EXPECT_EQ(clicks, 0);
 }
+
+namespace {
+// Keys pressed and released within one poll, as fast typing at a low frame rate gives.
+struct QuickTaps final : InputSource {
+    std::vector<std::string> keys;
+    void Poll(InputState& state) override {
+        for (const std::string& k : keys) {
+            state.KeyDown(k);
+            state.KeyUp(k);
+        }
+        keys.clear();
+    }
+};
+}  // namespace
+
+TEST_F(OverlayFixture, AKeyTappedWithinOneFrameStillEditsAField) {
+    TempDir dir;
+    auto store = SettingsStore::Open(dir.Path());
+    SettingsStore::SetMain(store.get());
+    store->SetInt("volume", 35);
+    Type(DebugOverlay::ToggleKey);
+    Frames(2);
+    auto settings = overlay->WindowRect("Settings");
+    ASSERT_TRUE(settings);
+    Click({settings->x + 60, settings->y + settings->height - 42});  // into the number field
+
+    auto taps = std::make_unique<QuickTaps>();
+    QuickTaps* source = taps.get();
+    input->SetSource(std::move(taps));
+    for (const char* key : {"end", "backspace", "return"}) {
+        source->keys.push_back(key);
+        Frames(2);
+    }
+    EXPECT_EQ(store->GetInt("volume", 0), 3);
+    SettingsStore::SetMain(nullptr);
+}
