@@ -9,13 +9,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/graphics.h"
 #include "app/options.h"
 
+class AttractInput;
+class AttractMode;
 class Autopilot;
 class GameTrace;
 class Engine;
+class ProgrammaticInput;
+class RunTape;
 class InputModule;
 class InputSource;
 class ScriptedInput;
@@ -39,6 +44,10 @@ struct DeliveryRunSettings {
     std::function<std::unique_ptr<AudioBackend>()> audioBackend;
     int frameLimit = 0;  // frames to run in all, the starting one included; 0: no limit
     std::optional<std::string> trace;  // file for one JSON line per frame
+    // Headless frames take these seconds in turn instead of 1/60 s.
+    std::vector<float> frameTimes;
+    RunTape* tape = nullptr;  // records or replays the run
+    bool attract = false;     // the splash left untouched starts the demo
 };
 
 // What the run has seen so far.
@@ -76,6 +85,10 @@ public:
     bool Over() const;
 
 private:
+    // The engine, its scene and its first frame; again after an attract demo.
+    bool BuildEngine(std::string* error);
+    void Restart();
+    bool Demo() const;
     void WatchGame();
     void Print(const std::string& line);
     void OnLevelStarted();
@@ -87,6 +100,12 @@ private:
     DeliveryRunSettings _settings;
     std::unique_ptr<Engine> _engine;
     InputModule* _input = nullptr;
+    // The run's input chain (a recording, the attract mode), kept across engines.
+    std::unique_ptr<InputSource> _source;
+    ProgrammaticInput* _bot = nullptr;  // the autopilot's input, in the chain
+    AttractInput* _attractInput = nullptr;
+    std::unique_ptr<AttractMode> _attract;
+    float _lastFrameTime = 0;
     std::unique_ptr<Autopilot> _autopilot;
     std::unique_ptr<std::ofstream> _traceFile;
     std::unique_ptr<GameTrace> _trace;
@@ -100,4 +119,4 @@ private:
 };
 
 // The "delivery" mode of the executable.
-int RunDelivery(const Options& options);
+int RunDelivery(const Options& options, RunTape& tape);

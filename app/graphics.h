@@ -8,6 +8,7 @@
 #include "app/options.h"
 
 class AudioBackend;
+class DebugOverlay;
 class Engine;
 class GlRenderer;
 class InputSource;
@@ -39,16 +40,22 @@ public:
 
     // Opens the window (offscreen or visible); false with the reason in `error`.
     bool Open(const DisplayChoice& display, std::string* error);
-    // Adds the renderer and the window's frame part to the engine (after its other modules).
-    void AddModules(Engine& engine);
+    // Adds the renderer, the window's frame part and the debug overlay to the engine (after
+    // its other modules).
+    // `readWindowEvents`: the run's input is not the window's (a script, the autopilot), so the
+    // window module reads the window's close, focus and background events itself.
+    void AddModules(Engine& engine, bool readWindowEvents = false);
     // Input from the window's events (pointer, touches, keys, close).
     std::unique_ptr<InputSource> PlayerInput();
     // Writes the last rendered frame; prints the reason and returns false on failure.
     bool Screenshot(const std::string& path);
 
 private:
+    void AddOverlay(Engine& engine);
+
     std::unique_ptr<SdlWindow> _window;
     GlRenderer* _renderer = nullptr;
+    DebugOverlay* _overlay = nullptr;
 };
 
 // Real seconds since the last call (0 on the first); the engine's clock caps long gaps.

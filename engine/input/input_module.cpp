@@ -25,6 +25,7 @@ InputState& InputModule::PollFrame() {
     _polledFrame = frame;
     _state.BeginFrame();
     if (_source) _source->Poll(_state);
+    if (_interceptor) _state.Intercept(*_interceptor);
     _state.EndFrame(Time::UnscaledDeltaTime());
     if (QuitSignal::Requested()) _state.RequestQuit();
     if (_state.QuitRequested())

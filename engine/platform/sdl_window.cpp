@@ -94,7 +94,8 @@ void SdlWindow::Swap() {
     _lastSwap = now;
 }
 
-SdlWindowModule::SdlWindowModule(SdlWindow& window) : _window(window) {}
+SdlWindowModule::SdlWindowModule(SdlWindow& window, bool readWindowEvents)
+    : _window(window), _readWindowEvents(readWindowEvents) {}
 SdlWindowModule::~SdlWindowModule() = default;
 
 void SdlWindowModule::Render() {
@@ -108,9 +109,10 @@ void SdlWindowModule::Render() {
 
 void SdlWindowModule::BeginFrame() {
     _window.SyncSize();
+    if (!_readWindowEvents) return;
     Engine* engine = Engine::Current();
     InputModule* input = engine ? engine->FindModule<InputModule>() : nullptr;
-    if (!input || dynamic_cast<SdlInputSource*>(input->Source())) return;
+    if (!input) return;
     if (!_events) _events = std::make_unique<SdlInputSource>(_window.Handle());
     SDL_PumpEvents();
     SDL_Event events[32];

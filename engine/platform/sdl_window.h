@@ -49,13 +49,13 @@ private:
 // and the finished picture is shown after the renderer drew it (add it after the renderer).
 class SdlInputSource;
 
-// When the frame's input comes from a script or the autopilot, the module reads the window's
-// own events itself (closing, focus, minimising, the application's background), so that such
-// runs end when the window closes and pause like played ones; pointer and key events of the
-// window are dropped then.
+// With `readWindowEvents` (runs whose input comes from a script or the autopilot, not from the
+// window) the module reads the window's own events itself: closing, focus, minimising, the
+// application's background, so that such runs end when the window closes and pause like played
+// ones; the window's pointer and key events are dropped then.
 class SdlWindowModule final : public EngineModule {
 public:
-    explicit SdlWindowModule(SdlWindow& window);
+    explicit SdlWindowModule(SdlWindow& window, bool readWindowEvents = false);
     ~SdlWindowModule() override;
     void BeginFrame() override;
     // A visible window shows the picture; an offscreen one waits for the drawing to finish,
@@ -64,6 +64,7 @@ public:
 
 private:
     SdlWindow& _window;
-    std::unique_ptr<SdlInputSource> _events;
-    void (*_finish)() = nullptr;  // glFinish  // translates the window's events
+    bool _readWindowEvents;
+    std::unique_ptr<SdlInputSource> _events;  // translates the window's events
+    void (*_finish)() = nullptr;              // glFinish
 };
