@@ -61,6 +61,27 @@ TEST(SettingsPanel, EverySwitchIsStoredAndHoldsInTheNextRun) {
     EXPECT_EQ(Read(data), (Stored{1, 1, 0, 0}));
 }
 
+// A pause by the window losing focus is part of a recording and plays back the
+// same: the replay does not part from it.
+TEST(SettingsPanel, FocusAndBackgroundPausesAreRecordedAndReplayed) {
+    TempDir data;
+    std::string script = (data.Path() / "away.txt").string();
+    std::ofstream(script) << "wait 5\nclick /Canvas/SplashPanel/StartButton\nwait 30\n"
+                             "click /Canvas/Intro1Panel(Clone)/Button\nwait 30\nstick 1 0\n"
+                             "wait 60\nfocus off\nwait 120\nfocus on\nwait 10\nkey escape\n"
+                             "wait 30\nbackground\nwait 30\nforeground\nwait 10\n";
+    std::string recording = (data.Path() / "away.replay").string();
+    RunTarvo("delivery --headless --seed 3 --input '" + script + "' --data-dir '" +
+             (data.Path() / "first").string() + "' --record '" + recording + "'");
+    std::ifstream in(recording);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* kind : {"focus-lost", "focus-gained", "background", "foreground"})
+        EXPECT_NE(text.find(std::string(" ") + kind), std::string::npos) << kind;
+    EXPECT_EQ(RunTarvo("delivery --headless --replay '" + recording + "' --data-dir '" +
+                       (data.Path() / "second").string() + "'"),
+              0);
+}
+
 using E2E::GameRun;
 
 // From the pause panel to the settings and back: switching the music off stops
