@@ -45,7 +45,7 @@ void SetFullScreen(bool on) {
 // Anything but a known language reads as English.
 Language CurrentLanguage() {
     return SettingsStore::Main().GetInt(LanguageKey, 0) == 1 ? Language::Chinese
-                                                              : Language::English;
+                                                             : Language::English;
 }
 
 void SetLanguage(Language language) {

@@ -129,13 +129,14 @@ void GameTrace::Write(Engine& engine, long frame) {
                  map->transTargetDir->Node().ActiveInHierarchy();
     line += std::string(", \"arrow\": ") + (arrow ? "true" : "false");
     line += ", \"map\": ";
-    Camera* mapCamera = Logic::MapCamera::Ins ? Logic::MapCamera::Ins->GetComponent<Camera>() : nullptr;
+    Camera* mapCamera =
+        Logic::MapCamera::Ins ? Logic::MapCamera::Ins->GetComponent<Camera>() : nullptr;
     if (mapCamera && mapCamera->orthographic) {
         // Looking straight down with the top of the picture toward +z.
         Vec3 c = mapCamera->GetTransform().Position();
         float halfZ = mapCamera->orthographicSize, halfX = halfZ * mapCamera->Aspect();
-        line += "[" + Number(c.x - halfX) + ", " + Number(c.z - halfZ) + ", " + Number(c.x + halfX) +
-                ", " + Number(c.z + halfZ) + "]";
+        line += "[" + Number(c.x - halfX) + ", " + Number(c.z - halfZ) + ", " +
+                Number(c.x + halfX) + ", " + Number(c.z + halfZ) + "]";
     } else {
         line += "null";
     }

@@ -33,8 +33,8 @@ void PauseMenu::Update() {
 
     bool back = input.KeyPressed("escape") || input.KeyPressed("ac back");
     if (back) {
-        SettingsPanel* settings = settingsPanel ? settingsPanel->GetComponent<SettingsPanel>()
-                                                : nullptr;
+        SettingsPanel* settings =
+            settingsPanel ? settingsPanel->GetComponent<SettingsPanel>() : nullptr;
         if (settings && settings->IsOpen())
             settings->OnClickClose();
         else if (_paused)

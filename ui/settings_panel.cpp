@@ -69,9 +69,8 @@ void SettingsPanel::Refresh() {
     state(musicLabel, GameSettings::MusicOn());
     state(fullScreenLabel, GameSettings::FullScreen());
     if (languageLabel) {
-        std::string text = GameSettings::CurrentLanguage() == GameSettings::Language::Chinese
-                               ? "中文"
-                               : "English";
+        std::string text =
+            GameSettings::CurrentLanguage() == GameSettings::Language::Chinese ? "中文" : "English";
         if (languageLabel->text != text) languageLabel->text = text;
     }
 }

@@ -13,7 +13,7 @@
 class WallFader final : public SingletonMono<WallFader> {
     TARVO_COMPONENT("WallFader")
 public:
-    Ref<Transform> target;    // found by the node name "Player" at start
+    Ref<Transform> target;       // found by the node name "Player" at start
     float fadedOpacity = 0.25f;  // 0..1, how much of a faded building still shows
     float targetHeight = 0.8f;   // world units above the target's origin the view aims at
 

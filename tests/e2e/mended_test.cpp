@@ -87,8 +87,8 @@ TEST_F(GameRun, ALostLevelChargesNoTimeOutBehindTheLosePanel) {
     store->SetInt("shopping_coin", 100);
     bool lost = false;
     OnBus(uint16_t(ELevelLife::OnLevelFail), [&] { lost = true; });
-    ASSERT_TRUE(StepUntil([&] { return Logic::LevelMgr::Ins().InGaming && Time::TimeScale() == 1; },
-                          200));
+    ASSERT_TRUE(
+        StepUntil([&] { return Logic::LevelMgr::Ins().InGaming && Time::TimeScale() == 1; }, 200));
     for (int i = 0; i < 60; ++i) run->Step();
     Logic::Player::Ins->OnTouchNode(Logic::EnemyMgr::Ins->AllEnemy().front()->Node());
     ASSERT_TRUE(lost);

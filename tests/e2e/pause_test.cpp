@@ -6,13 +6,13 @@
 
 #include <fstream>
 
-#include "engine/audio/audio_module.h"
 #include "engine/app/engine.h"
+#include "engine/audio/audio_module.h"
+#include "engine/render/screen.h"
 #include "engine/time/frame_clock.h"
 #include "logic/level_mgr.h"
 #include "tests/e2e/delivery_run_fixture.h"
 #include "ui/audio_manager.h"
-#include "engine/render/screen.h"
 #include "ui/game_settings.h"
 #include "ui/pause_menu.h"
 

@@ -2,8 +2,8 @@
 // here) at its next frame, by its own clean exit rather than the signal's default
 // death, and the settings written before reach the disk. The test prints how long
 // the exit took.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,9 +39,9 @@ TEST(QuitSignal, AWindowedRunEndsWithinASecondWithItsSettingsFlushed) {
         std::ofstream(script) << "wait 100000\n";
         std::string screenshot = (data.Path() / "last.png").string();
         // The level index given on the command line is written, not yet flushed.
-        std::vector<std::string> args = {TARVO_BINARY, "delivery", "--level", "2", "--data-dir",
-                                         data.Path().string(), "--screenshot", screenshot,
-                                         "--frames", "100000"};
+        std::vector<std::string> args = {
+            TARVO_BINARY,         "delivery",     "--level",  "2",        "--data-dir",
+            data.Path().string(), "--screenshot", screenshot, "--frames", "100000"};
         if (c.script) {
             args.push_back("--input");
             args.push_back(script);
@@ -72,7 +72,8 @@ TEST(QuitSignal, AWindowedRunEndsWithinASecondWithItsSettingsFlushed) {
         kill(pid, c.signal);
         auto sent = Clock::now();
         pid_t done = 0;
-        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - sent < std::chrono::seconds(20))
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+               Clock::now() - sent < std::chrono::seconds(20))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
         if (done == 0) {

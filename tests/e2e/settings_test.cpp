@@ -42,7 +42,8 @@ std::ostream& operator<<(std::ostream& os, const Stored& s) {
 
 Stored Read(const TempDir& data) {
     auto store = SettingsStore::Open(data.Path());
-    return {store->GetInt(AudioManager::SoundOnKey, -1), store->GetInt(AudioManager::MusicOnKey, -1),
+    return {store->GetInt(AudioManager::SoundOnKey, -1),
+            store->GetInt(AudioManager::MusicOnKey, -1),
             store->GetInt(GameSettings::FullScreenKey, -1),
             store->GetInt(GameSettings::LanguageKey, -1)};
 }
@@ -53,8 +54,8 @@ TEST(SettingsPanel, EverySwitchIsStoredAndHoldsInTheNextRun) {
     TempDir data;
     std::string script = (data.Path() / "switches.txt").string();
     std::ofstream(script) << PressEverySwitch();
-    std::string args = "delivery --headless --input '" + script + "' --data-dir '" +
-                       data.Path().string() + "'";
+    std::string args =
+        "delivery --headless --input '" + script + "' --data-dir '" + data.Path().string() + "'";
     ASSERT_EQ(RunTarvo(args), 1);  // a script run wins no level
     EXPECT_EQ(Read(data), (Stored{0, 0, 1, 1}));
     ASSERT_EQ(RunTarvo(args), 1);
@@ -97,9 +98,12 @@ TEST_F(GameRun, TheMusicSwitchStopsTheMusicSource) {
     DeliveryRunSettings settings;
     settings.script = path;
     Begin(settings);
-    ASSERT_TRUE(StepUntil([&] { return AudioManager::Ins && AudioManager::Ins->backgroundMusic &&
-                                       AudioManager::Ins->backgroundMusic->IsPlaying(); },
-                          200));
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return AudioManager::Ins && AudioManager::Ins->backgroundMusic &&
+                   AudioManager::Ins->backgroundMusic->IsPlaying();
+        },
+        200));
     ASSERT_TRUE(StepUntil([&] { return !GameSettings::MusicOn(); }, 400));
     EXPECT_FALSE(AudioManager::Ins->backgroundMusic->IsPlaying());
     while (run->Step()) {

@@ -26,8 +26,7 @@ int RunTarvo(const std::string& args) {
 std::vector<nlohmann::json> ReadTrace(const std::string& path) {
     std::vector<nlohmann::json> frames;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        frames.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);) frames.push_back(nlohmann::json::parse(line));
     return frames;
 }
 
@@ -66,7 +65,8 @@ void TwoLevels::EveryFrameIsTracedWithTheFieldsItPromises() {
         EXPECT_EQ(f["frame"].get<long>(), last + 1);
         last = f["frame"];
     }
-    for (const char* s : {"splash", "intro", "playing", "won"}) EXPECT_TRUE(states.contains(s)) << s;
+    for (const char* s : {"splash", "intro", "playing", "won"})
+        EXPECT_TRUE(states.contains(s)) << s;
     EXPECT_EQ(frames.back()["level"], 3);
 }
 
@@ -86,9 +86,10 @@ void TwoLevels::OnEveryPlayedFrameTheTargetIsOnTheMapOrPointedAt() {
         guided += map || arrow;
         EXPECT_TRUE(map || arrow) << "frame " << f["frame"];
     }
-    std::printf("guidance: %ld of %ld played frames guided (%ld on the map, %ld with the arrow, "
-                "%ld without a target)\n",
-                guided, played, onMap, pointed, noTarget);
+    std::printf(
+        "guidance: %ld of %ld played frames guided (%ld on the map, %ld with the arrow, "
+        "%ld without a target)\n",
+        guided, played, onMap, pointed, noTarget);
     EXPECT_GT(played, 1000);
     EXPECT_EQ(guided, played);
 }
@@ -185,9 +186,10 @@ void TwoLevels::TheBikeIsLargeEnoughAndInViewSoonAfterEveryStart() {
         size_t soon = std::min(frames.size() - 1, i + 30);  // half a second at 60 frames
         EXPECT_TRUE(BikeInView(cam, frames[soon])) << "frame " << frames[soon]["frame"];
     }
-    std::printf("bike: at least %.0f px tall on every played frame from half a second after a "
-                "start; %d starts\n",
-                smallest, starts);
+    std::printf(
+        "bike: at least %.0f px tall on every played frame from half a second after a "
+        "start; %d starts\n",
+        smallest, starts);
     EXPECT_GE(starts, 2);
     EXPECT_GE(smallest, 60);
 }
