@@ -9,6 +9,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/time/frame_clock.h"
+#include "logic/buyer_mgr.h"
 #include "logic/enemy.h"
 #include "logic/enemy_mgr.h"
 #include "logic/level_mgr.h"
@@ -78,8 +79,8 @@ TEST_F(GameRun, ALostLevelChargesNoTimeOutBehindTheLosePanel) {
     std::string path = (dir.Path() / "lose.txt").string();
     std::ofstream(path) << "wait 5\nclick " << scene.startButton << "\nwait 30\nclick "
                         << "/Canvas/Intro2Panel(Clone)/Button\nwait 30\n"
-                        << "wait 18000\n"
-                        << "click /Canvas/LosePanel(Clone)/Button\nwait 4000\n";
+                        << "wait 4200\n"
+                        << "click /Canvas/LosePanel(Clone)/Button\nwait 120\n";
     DeliveryRunSettings settings;
     settings.script = path;
     settings.startLevel = 1;
@@ -92,13 +93,19 @@ TEST_F(GameRun, ALostLevelChargesNoTimeOutBehindTheLosePanel) {
     for (int i = 0; i < 60; ++i) run->Step();
     Logic::Player::Ins->OnTouchNode(Logic::EnemyMgr::Ins->AllEnemy().front()->Node());
     ASSERT_TRUE(lost);
-    for (int i = 0; i < 18000; ++i) run->Step();  // five minutes behind the lose panel
+    // Seventy seconds behind the lose panel: beyond the order's 60 s of waiting.
+    for (int i = 0; i < 4200; ++i) run->Step();
     EXPECT_EQ(run->Tally().timedOut, 0);
     EXPECT_EQ(store->GetInt("shopping_coin", 0), 100);
     while (run->Step()) {
     }
     EXPECT_TRUE(Logic::LevelMgr::Ins().InGaming) << out.str();
-    EXPECT_GE(run->Tally().timedOut, 1) << out.str();  // the retry's order ran out
+    // The retry's order counts down again.
+    float left = -1;
+    for (auto& buyer : Logic::BuyerMgr::Ins->AllBuyer())
+        if (buyer->CurState() == Logic::BuyerState::WaitOrder) left = buyer->RemainderDuration();
+    EXPECT_GT(left, 55);
+    EXPECT_LT(left, 59);
     EXPECT_TRUE(LoggedErrors().empty());
 }
 

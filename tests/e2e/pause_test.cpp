@@ -26,11 +26,13 @@ struct Paused : GameRun {
         return "wait 5\nclick " + scene.startButton + "\nwait 30\nclick " + scene.intro1Button +
                "\nwait 40\nstick 1 0\nwait 60\n";
     }
-    void Play(const std::string& script) {
+    // `frameTime`: seconds each frame takes (1/60 by default).
+    void Play(const std::string& script, float frameTime = 0) {
         std::string path = (dir.Path() / "script.txt").string();
         std::ofstream(path) << script;
         DeliveryRunSettings settings;
         settings.script = path;
+        if (frameTime > 0) settings.frameTimes = {frameTime};
         settings.maxMinutes = 30;
         Begin(settings);
     }
@@ -57,14 +59,17 @@ struct Paused : GameRun {
 };
 
 TEST_F(Paused, EscapePausesForFiveMinutesWithoutATimeOutAndEscapeResumes) {
-    // 18000 frames are five minutes; the first level's orders wait 60 s.
-    Play(Riding() + "key escape\nwait 18000\nkey escape\nwait 10\n");
+    // Frames of a third of a second, the longest the clock takes: 900 frames are five
+    // minutes, and the first level's orders wait 60 s.
+    Play(Riding() + "key escape\nwait 900\nkey escape\nwait 10\n", 1.0f / 3);
     ASSERT_TRUE(StepUntil([&] { return PauseMenu::Ins && PauseMenu::Ins->Paused(); }, 400));
     EXPECT_TRUE(PanelOpen());
     EXPECT_EQ(Time::TimeScale(), 0.0f);
     EXPECT_FALSE(MusicPlaying());
     double gameTime = run->GetEngine().Clock().Time();
-    for (int i = 0; i < 18000 && PauseMenu::Ins->Paused(); ++i) run->Step();
+    double realTime = run->GetEngine().Clock().UnscaledTime();
+    for (int i = 0; i < 900 && PauseMenu::Ins->Paused(); ++i) run->Step();
+    EXPECT_GE(run->GetEngine().Clock().UnscaledTime() - realTime, 299.0);
     EXPECT_EQ(run->Tally().timedOut, 0);
     EXPECT_DOUBLE_EQ(run->GetEngine().Clock().Time(), gameTime);
     EXPECT_TRUE(Logic::LevelMgr::Ins().InGaming);
