@@ -52,6 +52,19 @@ void RoadFixer::CreateDeadEnd(PlacementManager& placementManager, const Neighbou
         Show(placementManager, temporaryPosition, deadEnd, "deadEnd", 90);
     else if (IsRoad(result, Left))
         Show(placementManager, temporaryPosition, deadEnd, "deadEnd", 180);
+    else
+        SettleLoneRoad(placementManager, temporaryPosition);
+}
+
+void RoadFixer::SettleLoneRoad(PlacementManager& placementManager, Vec3Int position) {
+    // A road that a drawing joined and then left, or whose neighbours were removed, may
+    // still show a shape with openings towards cells that are no roads. A dead end keeps
+    // its turn (a lone tile looks alike at any turn); any other shape goes back to the
+    // tile every road starts with.
+    StructureModel* model = placementManager.StructureAt(position);
+    const NodeTemplate& start = RequiredTemplate(deadEnd, "deadEnd");
+    if (model && model->ModelName() != start.Name())
+        placementManager.ModifyStructureModel(position, start, Quat{});
 }
 
 bool RoadFixer::CreateStraightRoad(PlacementManager& placementManager, const Neighbours& result,

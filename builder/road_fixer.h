@@ -37,4 +37,7 @@ public:
                     Vec3Int temporaryPosition);
     void Create4Way(PlacementManager& placementManager, const Neighbours& result,
                     Vec3Int temporaryPosition);
+    // A road with no road neighbour: any shape but the dead end becomes the dead end,
+    // unturned, so that no tile opens towards a cell that is no road.
+    void SettleLoneRoad(PlacementManager& placementManager, Vec3Int position);
 };

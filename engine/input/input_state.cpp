@@ -22,12 +22,15 @@ float MoveTowards(float current, float target, float maxStep) {
 }  // namespace
 
 void InputState::BeginFrame() {
+    _scroll = 0;
     _pointerPressed = _pointerReleased = false;
     _pressed.clear();
     _released.clear();
 }
 
 void InputState::EndFrame(float dt) {
+    _scroll = _scrollQueued;
+    _scrollQueued = 0;
     // Apply events in order; an event that would change a control a second time
     // this frame waits for the next frame, and so do the later events of that
     // control (other controls go on).

@@ -35,6 +35,9 @@ public:
     // A deflection the on-screen stick reads instead of a finger; nullopt lifts it.
     void SetStickOverride(std::optional<Vec2> deflection);
     void RequestQuit() { _quit = true; }
+    // Wheel steps (positive away from the user, "zoom in") or a pinch turned into steps;
+    // read in the frame whose poll reported them.
+    void Scroll(float steps) { _scrollQueued += steps; }
 
     bool PointerPressed() const { return _pointerPressed; }  // went down this frame
     bool PointerHeld() const { return _pointerHeld; }  // down this frame, press frame included
@@ -49,6 +52,7 @@ public:
     Vec2 ScreenSize() const { return _screenSize; }
     std::optional<Vec2> StickOverride() const { return _stick; }
     bool QuitRequested() const { return _quit; }
+    float ScrollDelta() const { return _scroll; }  // wheel steps this frame
 
 private:
     enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
@@ -79,4 +83,6 @@ private:
     Vec2 _screenSize{1280, 720};
     std::optional<Vec2> _stick;
     bool _quit = false;
+    float _scrollQueued = 0;
+    float _scroll = 0;
 };
