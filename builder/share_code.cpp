@@ -1,6 +1,8 @@
 // Share code writing and reading.
 #include "builder/share_code.h"
 
+#include "builder/road_fixer.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -81,6 +83,16 @@ constexpr int StepZ[4] = {0, 0, -1, 1};
 
 void PutTurn(BitWriter& w, int turn) { w.Put(uint32_t(turn / 90), 2); }
 
+// The table's tile for the road at p, from the road cells alone.
+RoadFixer::TileTurn TableTile(const TownData& town, Point p) {
+    auto kind = [&](int x, int z) {
+        if (x < 0 || z < 0 || x >= town.width || z >= town.height) return CellType::None;
+        return town.At(x, z);
+    };
+    return RoadFixer::TileFor(
+        {kind(p.X - 1, p.Y), kind(p.X, p.Y + 1), kind(p.X + 1, p.Y), kind(p.X, p.Y - 1)});
+}
+
 std::string Base64(const std::vector<uint8_t>& bytes) {
     std::string out;
     uint32_t acc = 0;
@@ -122,7 +134,7 @@ std::optional<std::vector<uint8_t>> FromBase64(std::string_view text) {
 
 }  // namespace
 
-std::string EncodeShareCode(const TownData& town) {
+std::string EncodeShareCode(const TownData& town, const RoadTileNames* roadTiles) {
     std::vector<std::string> models;
     auto modelIndex = [&](const std::string& name) {
         for (size_t i = 0; i < models.size(); ++i)
@@ -130,6 +142,8 @@ std::string EncodeShareCode(const TownData& town) {
         models.push_back(name);
         return uint32_t(models.size() - 1);
     };
+    if (roadTiles)
+        for (const std::string& name : *roadTiles) modelIndex(name);
     std::vector<const TownStructure*> at(town.cells.size(), nullptr);
     for (const TownStructure& s : town.structures) {
         modelIndex(s.model);
@@ -145,6 +159,9 @@ std::string EncodeShareCode(const TownData& town) {
     }
     const int modelBits = BitsFor(models.size());
     const int cellBits = BitsFor(town.cells.size());
+    w.Put(roadTiles ? 1 : 0, 1);
+    if (roadTiles)
+        for (const std::string& name : *roadTiles) w.Put(modelIndex(name), modelBits);
     w.Put(uint32_t(town.roads.size()), cellBits + 1);
     for (size_t i = 0; i < town.roads.size(); ++i) {
         Point p = town.roads[i];
@@ -158,7 +175,15 @@ std::string EncodeShareCode(const TownData& town) {
             w.Put(uint32_t(step), 2);
         else
             w.Put(uint32_t(p.Y * town.width + p.X), cellBits);
+    }
+    for (Point p : town.roads) {
         const TownStructure& s = *at[size_t(p.Y) * size_t(town.width) + size_t(p.X)];
+        if (roadTiles) {
+            RoadFixer::TileTurn t = TableTile(town, p);
+            bool asTable = s.model == (*roadTiles)[t.tile] && s.turn == t.turn;
+            w.Put(asTable ? 1 : 0, 1);
+            if (asTable) continue;
+        }
         w.Put(modelIndex(s.model), modelBits);
         PutTurn(w, s.turn);
     }
@@ -222,6 +247,11 @@ std::optional<TownData> DecodeShareCode(std::string_view code, std::string* erro
             if (i >= models.size()) throw Truncated{};
             return models[i];
         };
+        std::optional<std::array<std::string, 5>> tiles;
+        if (r.Get(1)) {
+            tiles.emplace();
+            for (std::string& name : *tiles) name = model();
+        }
         size_t roads = r.Get(cellBits + 1);
         if (roads > town.cells.size()) return fail("more roads than cells");
         std::vector<TownStructure> built;
@@ -242,6 +272,13 @@ std::optional<TownData> DecodeShareCode(std::string_view code, std::string* erro
             if (cell == CellType::Road) return fail("a road cell named twice");
             cell = CellType::Road;
             town.roads.push_back(p);
+        }
+        for (Point p : town.roads) {
+            if (tiles && r.Get(1)) {
+                RoadFixer::TileTurn t = TableTile(town, p);
+                built.push_back({p.X, p.Y, CellType::Road, (*tiles)[t.tile], t.turn});
+                continue;
+            }
             std::string m = model();
             built.push_back({p.X, p.Y, CellType::Road, m, int(r.Get(2)) * 90});
         }

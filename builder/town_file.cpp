@@ -60,7 +60,8 @@ TownFileRead ReadTownFile(const std::string& path) {
     return out;
 }
 
-bool WriteTownFile(const std::string& path, const TownData& town, std::string* error) {
+bool WriteTownFile(const std::string& path, const TownData& town, std::string* error,
+                   const RoadTileNames* roadTiles) {
     auto fail = [&](const std::string& what) {
         if (error) *error = "town: " + path + ": " + what + " (" + std::strerror(errno) + ")";
         return false;
@@ -71,7 +72,7 @@ bool WriteTownFile(const std::string& path, const TownData& town, std::string* e
     std::string temporary = path + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create " + temporary);
-    std::string text = std::string(Header) + "\n" + EncodeShareCode(town) + "\n";
+    std::string text = std::string(Header) + "\n" + EncodeShareCode(town, roadTiles) + "\n";
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "builder/share_code.h"
 #include "builder/town_data.h"
 
 struct TownFileRead {
@@ -18,7 +19,9 @@ struct TownFileRead {
 // Reads at most a bounded size; a file that is not a town of this build is Damaged.
 TownFileRead ReadTownFile(const std::string& path);
 // Writes atomically; false with `error` set when the disk refuses.
-bool WriteTownFile(const std::string& path, const TownData& town, std::string* error);
+// `roadTiles` as for EncodeShareCode.
+bool WriteTownFile(const std::string& path, const TownData& town, std::string* error,
+                   const RoadTileNames* roadTiles = nullptr);
 // Moves a damaged file to the first free "FILE.damaged-N" beside it and returns that
 // name; nothing when the rename fails (the file then stays where it was).
 std::optional<std::string> MoveTownFileAside(const std::string& path);

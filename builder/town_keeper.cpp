@@ -144,11 +144,14 @@ bool TownKeeper::Redo() {
 void TownKeeper::Save() {
     if (!_saving || townFile.empty()) return;
     std::string error;
-    if (!WriteTownFile(townFile, _journal.Current(), &error)) Tell(error, true);
+    auto tiles = RoadTiles();
+    if (!WriteTownFile(townFile, _journal.Current(), &error, tiles ? &*tiles : nullptr))
+        Tell(error, true);
 }
 
 std::string TownKeeper::CopyCode() {
-    std::string code = EncodeShareCode(_journal.Current());
+    auto tiles = RoadTiles();
+    std::string code = EncodeShareCode(_journal.Current(), tiles ? &*tiles : nullptr);
     Clipboard::Current().SetText(code);
     Tell("Code copied (" + std::to_string(code.size()) + " characters)", false);
     return code;
@@ -169,7 +172,7 @@ void TownKeeper::PasteCode() {
         Tell(error, true);
         return;
     }
-    _pending = std::move(town);
+    _pending.emplace(std::move(*town));
     if (pastePanel)
         pastePanel->SetActive(true);
     else
@@ -195,4 +198,10 @@ bool TownKeeper::LoadCode(const std::string& code, std::string* error) {
     if (!town) return false;
     Apply(*town, "load");
     return true;
+}
+
+std::optional<RoadTileNames> TownKeeper::RoadTiles() const {
+    const RoadFixer* fixer = roadManager ? roadManager->GetComponent<RoadFixer>() : nullptr;
+    if (!fixer) return std::nullopt;
+    return fixer->TileNames();
 }

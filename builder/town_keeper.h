@@ -11,6 +11,7 @@
 #include "builder/builder_feedback.h"
 #include "builder/placement_manager.h"
 #include "builder/road_manager.h"
+#include "builder/share_code.h"
 #include "builder/town_journal.h"
 #include "engine/scene/component.h"
 #include "engine/ui/button.h"
@@ -60,6 +61,8 @@ private:
     void Tell(const std::string& text, bool isError);
     void ClosePastePanel();
     bool Shortcut(const char* key) const;
+    // The road tiles' names for compact codes, when the road drawing's fixer is there.
+    std::optional<RoadTileNames> RoadTiles() const;
 
     TownJournal _journal;
     uint64_t _seenRevision = 0;

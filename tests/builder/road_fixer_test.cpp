@@ -44,6 +44,9 @@ TEST_F(RoadFixerTest, PicksTileAndTurnForEveryNeighbourhood) {
             grid.Set(1, 0, n.down ? CellType::Road : other);
 
             fixer->FixRoadAtPosition(*placement, {1, 0, 1});
+            // The share codes' table of tiles agrees with the fixer.
+            RoadFixer::TileTurn t = RoadFixer::TileFor(placement->GetNeighbourTypesFor({1, 0, 1}));
+            EXPECT_EQ(fixer->TileNames()[t.tile] + "@" + std::to_string(t.turn), n.shown);
             EXPECT_EQ(Shown(*placement, {1, 0, 1}), n.shown)
                 << "left " << n.left << " up " << n.up << " right " << n.right << " down " << n.down
                 << ", others " << int(other);

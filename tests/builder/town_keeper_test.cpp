@@ -267,10 +267,12 @@ TEST_F(KeptTownTest, ShareCodeRoundTripsAndRefusesEveryChangedCharacter) {
     Open(dir / "town.tvt");
     TownData town = BuiltTown(*this);
     ASSERT_GT(town.structures.size(), 300u);
-    std::string code = EncodeShareCode(town);
+    // Without the tile names every road carries its model and turn.
+    EXPECT_EQ(DecodeShareCode(EncodeShareCode(town), nullptr), town);
+    std::string code = keeper->CopyCode();
     std::printf("share code of a 30 x 30 town with %zu roads and %zu buildings: %zu characters\n",
                 town.roads.size(), town.structures.size() - town.roads.size(), code.size());
-    EXPECT_LT(code.size(), 700u);
+    EXPECT_LT(code.size(), 600u);
     std::string error;
     auto back = DecodeShareCode(code, &error);
     ASSERT_TRUE(back) << error;
