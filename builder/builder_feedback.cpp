@@ -14,6 +14,7 @@ void BuilderFeedback::Reflect(FieldVisitor& v) {
     v.Field("hoverCell", hoverCell);
     v.Field("hintText", hintText);
     v.Field("messageText", messageText);
+    v.Field("messagePanel", messagePanel);
     v.Field("canColor", canColor);
     v.Field("cannotColor", cannotColor);
     v.Field("previewTint", previewTint);
@@ -45,6 +46,7 @@ const char* BuilderFeedback::HintFor(BuilderMode mode) {
 void BuilderFeedback::ShowMessage(const std::string& text) {
     if (!messageText) return;
     messageText->text = text;
+    if (messagePanel) messagePanel->SetActive(true);
     _messageUntil = Time::UnscaledTime() + messageSeconds;
 }
 
@@ -74,6 +76,7 @@ void BuilderFeedback::LateUpdate() {
     }
     if (messageText && _messageUntil >= 0 && Time::UnscaledTime() >= _messageUntil) {
         messageText->text.clear();
+        if (messagePanel) messagePanel->SetActive(false);
         _messageUntil = -1;
     }
     if (!placementManager || !placementManager->placementGrid) return;

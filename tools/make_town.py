@@ -171,8 +171,14 @@ def controls():
                text_button("CopyCodeButton", "Copy code", top_right, pivot, [-24, -172]),
                text_button("PasteCodeButton", "Paste code", top_right, pivot, [-24, -240])]
     hint = label("Hint", "", 22, [0.5, 0], [0.5, 0], [0, 16], [1200, 32], "MiddleCenter")
-    message = label("Message", "", 28, [0.5, 1], [0.5, 1], [0, -28], [820, 40], "MiddleCenter",
-                    [1, 0.93, 0.55, 1])
+    # The message stands on a dark band, shown only while there is a message.
+    message = {"name": "Message", "active": False, "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                                             "sizeDelta": [860, 48], "anchoredPosition": [0, -24]}},
+        {"type": "Image", "fields": {"sprite": "sprites/white.png", "color": [0.08, 0.09, 0.12, 0.72],
+                                     "raycastTarget": False}}],
+        "children": [label("Label", "", 26, [0.5, 0.5], [0.5, 0.5], [0, 0], [840, 44], "MiddleCenter",
+                           [1, 0.93, 0.55, 1])]}
     panel = {"name": "PastePanel", "components": [
         {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
                                              "pivot": [0.5, 0.5], "sizeDelta": [560, 220]}},
@@ -196,7 +202,8 @@ def keeper_nodes():
             {"type": "BuilderFeedback", "fields": {
                 "placementManager": "/PlacementManager", "structureManager": "/StructureManager",
                 "bulldozer": "/Bulldozer", "gameManager": "/GameManager", "inputManager": "/InputManager",
-                "hoverCell": "/HoverCell", "hintText": "/Canvas/Hint", "messageText": "/Canvas/Message"}}]},
+                "hoverCell": "/HoverCell", "hintText": "/Canvas/Hint", "messageText": "/Canvas/Message/Label",
+                "messagePanel": "/Canvas/Message"}}]},
         {"name": "TownKeeper", "components": [
             {"type": "TownKeeper", "fields": {
                 "placementManager": "/PlacementManager", "roadManager": "/RoadManager",

@@ -179,7 +179,7 @@ TEST_P(DamagedTownFileTest, IsMovedAsideAndAnEmptyTownStarts) {
     EXPECT_EQ(CaptureTown(*placement), TownData::Empty(30, 30));
     std::filesystem::path aside = file.string() + ".damaged-1";
     EXPECT_EQ(ReadAll(aside), bytes);
-    auto* message = scene.FindPath("/Canvas/Message")->GetComponent<Text>();
+    auto* message = scene.FindPath("/Canvas/Message/Label")->GetComponent<Text>();
     EXPECT_NE(message->text.find("moved to " + aside.string()), std::string::npos)
         << message->text;
     // The next step saves a sound file; the damaged one stays aside.
@@ -230,7 +230,7 @@ TEST_F(KeptTownTest, CopiedCodePastesBackAfterTheQuestion) {
     Frame();
     EXPECT_FALSE(keeper->pastePanel->ActiveSelf());
     EXPECT_EQ(Dump(), before);
-    auto* message = scene.FindPath("/Canvas/Message")->GetComponent<Text>();
+    auto* message = scene.FindPath("/Canvas/Message/Label")->GetComponent<Text>();
     EXPECT_EQ(message->text.rfind("share code:", 0), 0u) << message->text;
 }
 
