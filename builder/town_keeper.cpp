@@ -36,6 +36,7 @@ void TownKeeper::Start() {
     LoadKeptTown();
     _journal.Reset(CaptureTown(*placementManager));
     _seenRevision = placementManager->revision;
+    if (onChange) onChange("start");
 }
 
 void TownKeeper::Tell(const std::string& text, bool isError) {

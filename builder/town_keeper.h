@@ -35,7 +35,8 @@ public:
     // The grid size was asked for: a kept town of another size is not loaded and its file
     // is left untouched (nothing is saved over it).
     bool gridSizeFixed = false;
-    // Told after the town changed: "commit", "undo", "redo", "load" or "paste".
+    // Told the town at start ("start") and after each change: "commit", "undo", "redo",
+    // "load" (a share code given to the program) or "paste".
     std::function<void(const char* what)> onChange;
 
     void Reflect(FieldVisitor& v) override;

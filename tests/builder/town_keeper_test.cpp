@@ -129,7 +129,8 @@ TEST_F(KeptTownTest, NewStepAfterUndoDropsTheRedo) {
     Press(&GameManager::HousePlacementHandler, {1, 0, 1});
     EXPECT_EQ(keeper->Journal().RedoCount(), 0u);
     EXPECT_FALSE(keeper->Redo());
-    EXPECT_EQ(changes, (std::vector<std::string>{"commit", "commit", "undo", "commit"}));
+    EXPECT_EQ(changes,
+              (std::vector<std::string>{"start", "commit", "commit", "undo", "commit"}));
 }
 
 TEST_F(KeptTownTest, EveryStepIsSavedAndTheSavedTownLoadsAsItWas) {
