@@ -1,9 +1,12 @@
 // The undo journal of the town: the town after the last committed step, the towns before
-// it (at most Capacity of them, the oldest dropped first) and the towns undone since.
+// it (at most Capacity of them, the oldest dropped first) and the towns undone since. The
+// kept towns are held as share codes, exact and small: a 256 x 256 town is a few kilobytes
+// where its cells alone would take 256 KB.
 #pragma once
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "builder/town_data.h"
@@ -27,6 +30,6 @@ public:
 
 private:
     TownData _current;
-    std::deque<TownData> _undo;   // oldest first
-    std::vector<TownData> _redo;  // the next redo last
+    std::deque<std::string> _undo;   // oldest first
+    std::vector<std::string> _redo;  // the next redo last
 };

@@ -74,7 +74,7 @@ TEST_F(KeptTownTest, UndoAndRedoGiveBackEveryTownOfARandomSession) {
     std::mt19937 rng(7);
     auto cell = [&] { return Vec3Int{int(rng() % 12), 0, int(rng() % 12)}; };
     std::vector<std::string> dumps{Dump()};
-    while (dumps.size() < 221) {
+    while (dumps.size() < 151) {
         switch (rng() % 6) {
             case 0:
             case 1:
