@@ -9,7 +9,9 @@
 #include "builder/town_dump.h"
 #include "builder/town_file.h"
 #include "builder/town_keeper.h"
+#include "builder/ui_controller.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/rect_transform.h"
 
 std::optional<std::string> CheckGridSide(int side) {
     if (side >= MinGridSide && side <= MaxGridSide) return std::nullopt;
@@ -72,4 +74,25 @@ std::optional<std::string> ExportTownCode(const std::string& townFile, int side,
         std::getline(in, code))
         return code;
     return EncodeShareCode(town);
+}
+
+std::optional<Vec2> TownControlCentre(Scene& scene, const std::string& name) {
+    Button* button = nullptr;
+    if (auto* modes = scene.FindComponent<UIController>()) {
+        if (name == "road") button = modes->placeRoadButton.Get();
+        if (name == "house") button = modes->placeHouseButton.Get();
+        if (name == "special") button = modes->placeSpecialButton.Get();
+        if (name == "bulldoze") button = modes->bulldozeButton.Get();
+    }
+    if (auto* keeper = scene.FindComponent<TownKeeper>()) {
+        if (name == "undo") button = keeper->undoButton.Get();
+        if (name == "redo") button = keeper->redoButton.Get();
+        if (name == "copy") button = keeper->copyButton.Get();
+        if (name == "paste") button = keeper->pasteButton.Get();
+        if (name == "paste-confirm") button = keeper->pasteYesButton.Get();
+    }
+    if (!button || !button->Node().ActiveInHierarchy()) return std::nullopt;
+    auto* rect = button->GetComponent<RectTransform>();
+    if (!rect) return std::nullopt;
+    return rect->ScreenCenter();
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/math/vec.h"
+
 class Scene;
 
 struct TownSessionOptions {
@@ -42,3 +44,8 @@ private:
 // (a missing file is the empty town of `side` cells a side).
 std::optional<std::string> ExportTownCode(const std::string& townFile, int side,
                                           std::string* error);
+
+// The screen centre (pixels) of the builder control a script names: a mode ("road",
+// "house", "special", "bulldoze") or "undo", "redo", "copy", "paste", "paste-confirm";
+// nothing when it is not on screen.
+std::optional<Vec2> TownControlCentre(Scene& scene, const std::string& name);
