@@ -18,6 +18,11 @@ struct Options {
     double maxMinutes = 30;    // game-time limit of a headless run
     std::optional<std::string> dumpTown;
     std::optional<std::string> scene;  // scene file instead of the mode's own (delivery)
+    std::optional<std::string> town;   // the town file to open and save (town)
+    std::optional<int> grid;           // an N x N town (town)
+    bool exportCode = false;           // print the saved town's share code and exit (town)
+    std::optional<std::string> importCode;  // load this share code (town)
+    std::optional<std::string> dumpSteps;   // one town dump line per change (town)
 };
 
 // Parses argv; on --help or a bad option prints the message and returns the exit
