@@ -6,6 +6,7 @@
 #include "builder/bulldozer.h"
 #include "builder/camera_movement.h"
 #include "builder/game_manager.h"
+#include "builder/grid_ground.h"
 #include "builder/input_manager.h"
 #include "builder/placement_manager.h"
 #include "builder/road_fixer.h"
@@ -32,4 +33,5 @@ void RegisterBuilderComponents() {
     ComponentRegistry::Register<Bulldozer>();
     ComponentRegistry::Register<BuilderFeedback>();
     ComponentRegistry::Register<TownKeeper>();
+    ComponentRegistry::Register<GridGround>();
 }

@@ -2,6 +2,7 @@
 #include "builder/builder_feedback.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/time/frame_clock.h"
 
@@ -99,28 +100,27 @@ void BuilderFeedback::UpdateHover() {
 
 void BuilderFeedback::UpdateTint() {
     // Give back the colours of tiles no longer drawn tinted (committed ones keep their
-    // node and model), then tint what the drawing shows now.
-    std::vector<MeshRenderer*> wanted;
+    // node and model), then tint what the drawing shows now. Sets keep this linear: a
+    // drawing across a large grid has thousands of renderers.
+    std::unordered_set<MeshRenderer*> wanted;
     for (auto& [position, model] : placementManager->temporaryRoadobjects)
         if (model)
             for (MeshRenderer* r : model->Node().GetComponentsInChildren<MeshRenderer>())
-                wanted.push_back(r);
-    auto isWanted = [&](MeshRenderer* r) {
-        return std::find(wanted.begin(), wanted.end(), r) != wanted.end();
-    };
+                wanted.insert(r);
     std::vector<Tinted> kept;
+    std::unordered_set<MeshRenderer*> known;
     for (Tinted& t : _tinted) {
         MeshRenderer* r = t.renderer.Get();
         if (!r) continue;
-        if (isWanted(r))
+        if (wanted.contains(r)) {
             kept.push_back(t);
-        else
+            known.insert(r);
+        } else {
             r->material.color = t.original;
+        }
     }
     for (MeshRenderer* r : wanted) {
-        bool known = std::any_of(kept.begin(), kept.end(),
-                                 [r](const Tinted& t) { return t.renderer.Get() == r; });
-        if (known) continue;
+        if (known.contains(r)) continue;
         kept.push_back({Ref<MeshRenderer>(r), r->material.color});
         Color c = r->material.color;
         r->material.color = {c.r * previewTint.r, c.g * previewTint.g, c.b * previewTint.b, c.a};

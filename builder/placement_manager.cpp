@@ -181,9 +181,24 @@ bool PlacementManager::ReplaceTown(const TownData& town, std::string* error) {
     for (auto& [position, model] : temporaryRoadobjects)
         if (model) scene.Destroy(&model->Node());
     temporaryRoadobjects.clear();
-    for (auto& [position, model] : structureDictionary)
+    // Structures that already stand as the town has them stay (an undo changes a few cells
+    // of a large town); every other one goes.
+    bool sameSize = town.width == width && town.height == height;
+    std::unordered_map<Vec3Int, const TownStructure*, Vec3IntHash> wanted;
+    for (const TownStructure& s : town.structures) wanted[{s.x, 0, s.z}] = &s;
+    for (auto it = structureDictionary.begin(); it != structureDictionary.end();) {
+        StructureModel* model = it->second.Get();
+        auto w = sameSize ? wanted.find(it->first) : wanted.end();
+        bool keep = model && w != wanted.end() &&
+                    model->Node().name == CellTypeName(w->second->kind) &&
+                    model->ModelName() == w->second->model && model->TurnDegrees() == w->second->turn;
+        if (keep) {
+            ++it;
+            continue;
+        }
         if (model) scene.Destroy(&model->Node());
-    structureDictionary.clear();
+        it = structureDictionary.erase(it);
+    }
 
     width = town.width;
     height = town.height;
@@ -197,6 +212,7 @@ bool PlacementManager::ReplaceTown(const TownData& town, std::string* error) {
     for (size_t i = 0; i < town.structures.size(); ++i) {
         const TownStructure& s = town.structures[i];
         Vec3Int position{s.x, 0, s.z};
+        if (structureDictionary.contains(position)) continue;
         StructureModel* model = CreateANewStructureModel(position, *models[i], s.kind);
         if (s.turn != 0 && model->Model()) {
             Transform& t = model->Model()->GetTransform();

@@ -231,7 +231,8 @@ def scene(rng):
              "scale": [ground_extent / 10, 1, ground_extent / 10],
              "components": [
                  {"type": "MeshRenderer", "fields": {"mesh": "plane", "texture": "sprites/ground_grass.png"}},
-                 {"type": "PlaneCollider"}]},
+                 {"type": "PlaneCollider"},
+                 {"type": "GridGround", "fields": {"placementManager": "/PlacementManager", "margin": 5}}]},
             {"name": "Nature", "children": nature(rng)},
             {"name": "PlacementManager", "components": [
                 {"type": "PlacementManager", "fields": {"width": GRID, "height": GRID}}]},
