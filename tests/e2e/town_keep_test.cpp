@@ -224,6 +224,10 @@ TEST(TownKeep, ShareCodeRoundTripsBetweenRunsAndAChangedCharacterIsRefused) {
 
     TempDir to;
     EXPECT_EQ(Dump(to, {"--import-code", code, "--input", Script(to, "wait 1\n")}), built);
+    // Pasted through the clipboard and the question, as a player does.
+    TempDir pasted;
+    EXPECT_EQ(Dump(pasted, {"--input", Script(pasted, "zoom 3\npaste-code " + code + "\n")}),
+              built);
 
     // Changes at positions spread over the code, prefix and checksum included (the reader
     // is checked against every change of every character by the builder's own tests).
