@@ -13,17 +13,17 @@
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
 #include "builder/town_session.h"
-#include "engine/os/clipboard.h"
-#include "engine/platform/sdl_clipboard.h"
-#include "engine/settings/data_dir.h"
 #include "engine/app/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
+#include "engine/os/clipboard.h"
+#include "engine/platform/sdl_clipboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/scene/layers.h"
+#include "engine/settings/data_dir.h"
 
 namespace {
 
@@ -71,9 +71,9 @@ bool WriteDump(Scene& scene, const std::string& file) {
 // Where the town is kept, the grid size, the code to load and the step dumps.
 TownSessionOptions SessionOptions(const Options& options) {
     TownSessionOptions out;
-    out.townFile = options.town ? *options.town
-                                : DefaultTownFile(ResolveDataDir(options.dataDir).string(),
-                                                  options.grid);
+    out.townFile = options.town
+                       ? *options.town
+                       : DefaultTownFile(ResolveDataDir(options.dataDir).string(), options.grid);
     out.gridSide = options.grid;
     out.importCode = options.importCode;
     out.stepDumps = options.dumpSteps;

@@ -71,8 +71,8 @@ bool BuilderFeedback::CanActAt(BuilderMode mode, Vec3Int cell) const {
 void BuilderFeedback::LateUpdate() {
     BuilderMode mode = gameManager ? gameManager->mode : BuilderMode::None;
     if (hintText) {
-        std::string hint = std::string(HintFor(mode)) +
-                           "   ·   Ctrl+Z undo, Ctrl+Y redo, wheel or pinch to zoom";
+        std::string hint =
+            std::string(HintFor(mode)) + "   ·   Ctrl+Z undo, Ctrl+Y redo, wheel or pinch to zoom";
         if (hintText->text != hint) hintText->text = hint;
     }
     if (messageText && _messageUntil >= 0 && Time::UnscaledTime() >= _messageUntil) {
@@ -90,7 +90,8 @@ void BuilderFeedback::UpdateHover() {
     std::optional<Vec3Int> cell;
     if (inputManager && !InputManager::PointerOverInterface()) cell = inputManager->RaycastGround();
     BuilderMode mode = gameManager ? gameManager->mode : BuilderMode::None;
-    bool show = cell && mode != BuilderMode::None && placementManager->CheckIfPositionInBound(*cell);
+    bool show =
+        cell && mode != BuilderMode::None && placementManager->CheckIfPositionInBound(*cell);
     if (hoverCell->ActiveSelf() != show) hoverCell->SetActive(show);
     if (!show) return;
     hoverCell->GetTransform().SetPosition({float(cell->x), 0.03f, float(cell->z)});

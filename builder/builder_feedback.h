@@ -23,9 +23,9 @@ public:
     Ref<Bulldozer> bulldozer;
     Ref<GameManager> gameManager;
     Ref<InputManager> inputManager;
-    Ref<SceneNode> hoverCell;  // a flat marker with a MeshRenderer, moved onto the cell
-    Ref<Text> hintText;        // the hint line
-    Ref<Text> messageText;     // refusals and notices, cleared after messageSeconds
+    Ref<SceneNode> hoverCell;     // a flat marker with a MeshRenderer, moved onto the cell
+    Ref<Text> hintText;           // the hint line
+    Ref<Text> messageText;        // refusals and notices, cleared after messageSeconds
     Ref<SceneNode> messagePanel;  // optional: shown only while there is a message
     Color canColor{0.2f, 0.85f, 0.3f, 1};
     Color cannotColor{0.9f, 0.2f, 0.15f, 1};

@@ -48,9 +48,9 @@ void CameraMovement::ZoomCamera(float steps) {
     Vec3 aim;
     float distance = 0;
     if (!GroundAim(aim, distance)) return;
-    float longest = placementManager ? float(std::max(placementManager->width,
-                                                      placementManager->height))
-                                     : distance / frameDistance;
+    float longest = placementManager
+                        ? float(std::max(placementManager->width, placementManager->height))
+                        : distance / frameDistance;
     float maxDistance = std::max(minDistance, 1.5f * frameDistance * longest);
     float wanted = distance * std::pow(1 - zoomStep, steps);
     wanted = std::clamp(wanted, minDistance, maxDistance);

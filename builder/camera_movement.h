@@ -18,8 +18,8 @@ public:
     float cameraMovementSpeed = 5;  // world units per second at full deflection
     // Optional: the grid to frame and to keep in view. Without it the camera moves freely.
     Ref<PlacementManager> placementManager;
-    float minDistance = 4;     // world units from the ground point in the middle of the view
-    float zoomStep = 0.15f;    // share of the distance one wheel step takes away
+    float minDistance = 4;       // world units from the ground point in the middle of the view
+    float zoomStep = 0.15f;      // share of the distance one wheel step takes away
     float frameDistance = 1.2f;  // distance when framed, per cell of the grid's longer side
     float frameLead = 0.2f;      // framing aims this many cells per side nearer the camera
 

@@ -64,6 +64,5 @@ void GameManager::SpecialPlacementHandler() {
 void GameManager::BulldozeHandler() {
     ClearInputActions();
     mode = BuilderMode::Bulldoze;
-    inputManager->OnMouseClick.Add(
-        Delegate<void(Vec3Int)>::Bind(&*bulldozer, &Bulldozer::Remove));
+    inputManager->OnMouseClick.Add(Delegate<void(Vec3Int)>::Bind(&*bulldozer, &Bulldozer::Remove));
 }

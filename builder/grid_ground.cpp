@@ -14,5 +14,6 @@ void GridGround::Fit() {
     Transform& t = GetTransform();
     t.SetPosition({(float(_width) - 1) / 2, t.Position().y, (float(_height) - 1) / 2});
     Vec3 scale = t.LocalScale();
-    t.SetLocalScale({(float(_width) + 2 * margin) / 10, scale.y, (float(_height) + 2 * margin) / 10});
+    t.SetLocalScale(
+        {(float(_width) + 2 * margin) / 10, scale.y, (float(_height) + 2 * margin) / 10});
 }

@@ -189,9 +189,9 @@ bool PlacementManager::ReplaceTown(const TownData& town, std::string* error) {
     for (auto it = structureDictionary.begin(); it != structureDictionary.end();) {
         StructureModel* model = it->second.Get();
         auto w = sameSize ? wanted.find(it->first) : wanted.end();
-        bool keep = model && w != wanted.end() &&
-                    model->Node().name == CellTypeName(w->second->kind) &&
-                    model->ModelName() == w->second->model && model->TurnDegrees() == w->second->turn;
+        bool keep =
+            model && w != wanted.end() && model->Node().name == CellTypeName(w->second->kind) &&
+            model->ModelName() == w->second->model && model->TurnDegrees() == w->second->turn;
         if (keep) {
             ++it;
             continue;

@@ -1,12 +1,12 @@
 // Share code writing and reading.
 #include "builder/share_code.h"
 
-#include "builder/road_fixer.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "builder/road_fixer.h"
 
 namespace {
 
@@ -81,7 +81,9 @@ private:
 constexpr int StepX[4] = {-1, 1, 0, 0};
 constexpr int StepZ[4] = {0, 0, -1, 1};
 
-void PutTurn(BitWriter& w, int turn) { w.Put(uint32_t(turn / 90), 2); }
+void PutTurn(BitWriter& w, int turn) {
+    w.Put(uint32_t(turn / 90), 2);
+}
 
 // The table's tile for the road at p, from the road cells alone.
 RoadFixer::TileTurn TableTile(const TownData& town, Point p) {
@@ -223,7 +225,8 @@ std::optional<TownData> DecodeShareCode(std::string_view code, std::string* erro
     if (!bytes) return fail("a character that cannot be in a code, or a cut-off code");
     if (bytes->size() < 5) return fail("cut off");
     uint32_t stored = 0;
-    for (int k = 0; k < 4; ++k) stored |= uint32_t((*bytes)[bytes->size() - 4 + size_t(k)]) << (8 * k);
+    for (int k = 0; k < 4; ++k)
+        stored |= uint32_t((*bytes)[bytes->size() - 4 + size_t(k)]) << (8 * k);
     bytes->resize(bytes->size() - 4);
     if (Crc32(*bytes) != stored) return fail("the checksum does not match (changed or cut off)");
 

@@ -52,7 +52,9 @@ std::string ValidateTown(const TownData& town) {
             return "a cell holds an unknown kind";
         if (c != CellType::Empty) ++builtCells;
     }
-    auto inside = [&](int x, int z) { return x >= 0 && z >= 0 && x < town.width && z < town.height; };
+    auto inside = [&](int x, int z) {
+        return x >= 0 && z >= 0 && x < town.width && z < town.height;
+    };
     if (town.roads.size() != roadCells) return "the road list does not match the road cells";
     std::vector<bool> listed(town.cells.size(), false);
     for (Point p : town.roads) {
@@ -62,15 +64,14 @@ std::string ValidateTown(const TownData& town) {
         if (listed[i]) return "the road list names " + p.ToString() + " twice";
         listed[i] = true;
     }
-    if (town.structures.size() != builtCells)
-        return "the structures do not match the built cells";
+    if (town.structures.size() != builtCells) return "the structures do not match the built cells";
     for (size_t i = 0; i < town.structures.size(); ++i) {
         const TownStructure& s = town.structures[i];
         if (!inside(s.x, s.z) || town.At(s.x, s.z) != s.kind)
             return "a structure at (" + std::to_string(s.x) + ", " + std::to_string(s.z) +
                    ") does not match its cell";
-        if (i > 0 && std::tie(town.structures[i - 1].z, town.structures[i - 1].x) >=
-                         std::tie(s.z, s.x))
+        if (i > 0 &&
+            std::tie(town.structures[i - 1].z, town.structures[i - 1].x) >= std::tie(s.z, s.x))
             return "the structures are not in order";
         if (s.model.empty()) return "a structure has no model";
         if (s.turn % 90 != 0 || s.turn < 0 || s.turn >= 360)

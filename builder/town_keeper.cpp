@@ -95,8 +95,7 @@ void TownKeeper::LateUpdate() {
     // A step is committed when the town changed and no drawing is open: a released road,
     // a building placed, something bulldozed.
     PlacementManager& placement = *placementManager;
-    if (placement.revision == _seenRevision || (roadManager && roadManager->placementMode))
-        return;
+    if (placement.revision == _seenRevision || (roadManager && roadManager->placementMode)) return;
     _seenRevision = placement.revision;
     if (!_journal.Record(CaptureTown(placement))) return;
     Save();

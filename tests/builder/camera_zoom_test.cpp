@@ -2,9 +2,7 @@
 // zoom by wheel steps within its limits, and pans that keep the middle of the view over the
 // grid.
 #include "builder/camera_movement.h"
-
 #include "builder/input_manager.h"
-
 #include "tests/builder/builder_fixture.h"
 
 namespace {
@@ -15,7 +13,8 @@ struct CameraZoomTest : BuilderFixture {
 
     void Open(int side) {
         std::vector<std::string> errors;
-        ASSERT_TRUE(SceneLoader::Load(std::string(TARVO_ASSETS_DIR) + "/town.json", scene, &errors));
+        ASSERT_TRUE(
+            SceneLoader::Load(std::string(TARVO_ASSETS_DIR) + "/town.json", scene, &errors));
         placement = scene.FindComponent<PlacementManager>();
         mover = scene.FindComponent<Bravik::CameraMovement>();
         ASSERT_TRUE(placement && mover);

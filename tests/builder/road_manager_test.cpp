@@ -2,7 +2,6 @@
 #include "builder/road_manager.h"
 
 #include "builder/bulldozer.h"
-
 #include "tests/builder/builder_fixture.h"
 
 namespace {
@@ -176,8 +175,8 @@ TEST_F(RoadManagerTest, RoadADrawingJoinedAndLeftOpensNowhere) {
     Frame();
     roads->FinishPlacingRoad();
     Frame();
-    EXPECT_EQ(Cells(*placement), (std::vector<std::string>{".....", ".....", "R.R..", "R....",
-                                                          "R...."}));
+    EXPECT_EQ(Cells(*placement),
+              (std::vector<std::string>{".....", ".....", "R.R..", "R....", "R...."}));
     EXPECT_EQ(Shown({2, 0, 2}), "deadEnd@0");
 }
 
@@ -204,8 +203,8 @@ TEST_F(BulldozerTest, RemovalFreesTheCellAndRefixesTheRoadsBeside) {
 
     dozer->Remove({2, 0, 1});
     Frame();
-    EXPECT_EQ(Cells(*placement), (std::vector<std::string>{"RRR..", ".....", "..R..", ".....",
-                                                          "....."}));
+    EXPECT_EQ(Cells(*placement),
+              (std::vector<std::string>{"RRR..", ".....", "..R..", ".....", "....."}));
     EXPECT_FALSE(placement->structureDictionary.contains({2, 0, 1}));
     // The corner lost its upper road and is now a dead end facing left; the far end lost
     // its only road and stays the dead end it was.
@@ -226,8 +225,8 @@ TEST_F(BulldozerTest, PressOnNothingRemovesNothingAndSaysSo) {
     uint64_t before = placement->revision;
     dozer->Remove({3, 0, 3});
     dozer->Remove({7, 0, 0});
-    EXPECT_EQ(refusals,
-              (std::vector<std::string>{"Nothing to remove here", "This position is out of bounds"}));
+    EXPECT_EQ(refusals, (std::vector<std::string>{"Nothing to remove here",
+                                                  "This position is out of bounds"}));
     EXPECT_EQ(placement->revision, before);
 }
 

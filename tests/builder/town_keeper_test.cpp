@@ -35,7 +35,8 @@ struct KeptTownTest : BuilderFixture {
     // Loads the town scene with `file` as the kept town and plays its first frame.
     void Open(const std::filesystem::path& file, int gridSide = 0) {
         std::vector<std::string> errors;
-        ASSERT_TRUE(SceneLoader::Load(std::string(TARVO_ASSETS_DIR) + "/town.json", scene, &errors));
+        ASSERT_TRUE(
+            SceneLoader::Load(std::string(TARVO_ASSETS_DIR) + "/town.json", scene, &errors));
         keeper = scene.FindComponent<TownKeeper>();
         placement = scene.FindComponent<PlacementManager>();
         game = scene.FindComponent<GameManager>();
@@ -129,8 +130,7 @@ TEST_F(KeptTownTest, NewStepAfterUndoDropsTheRedo) {
     Press(&GameManager::HousePlacementHandler, {1, 0, 1});
     EXPECT_EQ(keeper->Journal().RedoCount(), 0u);
     EXPECT_FALSE(keeper->Redo());
-    EXPECT_EQ(changes,
-              (std::vector<std::string>{"start", "commit", "commit", "undo", "commit"}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"start", "commit", "commit", "undo", "commit"}));
 }
 
 TEST_F(KeptTownTest, EveryStepIsSavedAndTheSavedTownLoadsAsItWas) {
@@ -171,7 +171,8 @@ TEST_P(DamagedTownFileTest, IsMovedAsideAndAnEmptyTownStarts) {
             TownData t = OneRoad();
             t.structures[0].model = "no_such_template";
             return t;
-        }()) + "\n",
+        }()) +
+            "\n",
     };
     const std::string& bytes = cases[GetParam()];
     std::filesystem::path file = dir / "town.tvt";
@@ -181,8 +182,7 @@ TEST_P(DamagedTownFileTest, IsMovedAsideAndAnEmptyTownStarts) {
     std::filesystem::path aside = file.string() + ".damaged-1";
     EXPECT_EQ(ReadAll(aside), bytes);
     auto* message = scene.FindPath("/Canvas/Message/Label")->GetComponent<Text>();
-    EXPECT_NE(message->text.find("moved to " + aside.string()), std::string::npos)
-        << message->text;
+    EXPECT_NE(message->text.find("moved to " + aside.string()), std::string::npos) << message->text;
     // The next step saves a sound file; the damaged one stays aside.
     Road({0, 0, 0}, {3, 0, 0});
     EXPECT_EQ(ReadTownFile(file.string()).status, TownFileRead::Status::Loaded);
@@ -245,9 +245,9 @@ TEST_F(KeptTownTest, HoverCellIsGreenWhereTheModeCanActAndRedElsewhere) {
         bool can;
     };
     const Case cases[] = {
-        {BuilderMode::Road, {2, 0, 2}, true},     {BuilderMode::Road, {2, 0, 0}, false},
-        {BuilderMode::House, {2, 0, 1}, true},    {BuilderMode::House, {2, 0, 2}, false},
-        {BuilderMode::Special, {2, 0, 0}, false}, {BuilderMode::Bulldoze, {2, 0, 0}, true},
+        {BuilderMode::Road, {2, 0, 2}, true},      {BuilderMode::Road, {2, 0, 0}, false},
+        {BuilderMode::House, {2, 0, 1}, true},     {BuilderMode::House, {2, 0, 2}, false},
+        {BuilderMode::Special, {2, 0, 0}, false},  {BuilderMode::Bulldoze, {2, 0, 0}, true},
         {BuilderMode::Bulldoze, {2, 0, 3}, false}, {BuilderMode::Road, {40, 0, 2}, false},
     };
     for (const Case& c : cases)
@@ -310,8 +310,10 @@ TEST_F(KeptTownTest, CodeOfAnotherGridSizeIsRefusedAndChangesNothing) {
 TEST(ShareCode, HostileTextIsRefusedWithoutHarm) {
     std::mt19937 rng(3);
     std::string error;
-    const char* cases[] = {"", "TV", "TV1", "TV1.", "TV1.A", "TV1.AAAA", "TV1.////", "tv1.AAAAAAAA",
-                           "TV01.AAAAAAAAAAAA", "TV1..AAAA"};
+    const char* cases[] = {"",         "TV",           "TV1",
+                           "TV1.",     "TV1.A",        "TV1.AAAA",
+                           "TV1.////", "tv1.AAAAAAAA", "TV01.AAAAAAAAAAAA",
+                           "TV1..AAAA"};
     for (const char* c : cases) EXPECT_FALSE(DecodeShareCode(c, &error)) << c;
     // Random bodies that carry a right checksum exercise the reader past the checksum.
     for (int i = 0; i < 2000; ++i) {

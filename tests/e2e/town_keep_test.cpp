@@ -37,8 +37,8 @@ RunResult Town(const TempDir& dir, const std::vector<std::string>& args) {
     std::string command = std::string("\"") + TARVO_BINARY + "\" town --headless --seed 1" +
                           " --data-dir \"" + (dir / "data").string() + "\"";
     for (const std::string& a : args) command += " \"" + a + "\"";
-    command += " > \"" + (dir / "stdout.txt").string() + "\" 2> \"" +
-               (dir / "stderr.txt").string() + "\"";
+    command +=
+        " > \"" + (dir / "stdout.txt").string() + "\" 2> \"" + (dir / "stderr.txt").string() + "\"";
     int status = std::system(command.c_str());
     RunResult run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -115,8 +115,8 @@ TEST(TownKeep, UndoAndRedoGiveBackTheTownsOfALongRandomSession) {
     // And all the way back, then forward again.
     for (int i = 0; i < 260; ++i) s << "undo\n";
     for (int i = 0; i < 260; ++i) s << "redo\n";
-    RunResult run = Town(dir, {"--input", Script(dir, s.str()), "--dump-steps",
-                         (dir / "steps.jsonl").string()});
+    RunResult run = Town(
+        dir, {"--input", Script(dir, s.str()), "--dump-steps", (dir / "steps.jsonl").string()});
     ASSERT_EQ(run.status, 0) << run.err;
 
     // The towns in journal order, the town at start first; `at` is the current one.
@@ -157,8 +157,9 @@ TEST(TownKeep, UndoAndRedoGiveBackTheTownsOfALongRandomSession) {
 
 TEST(TownKeep, RemovalRefixesItsNeighboursThroughTheProgram) {
     TempDir dir;
-    auto town = Dump(dir, {"--input", Script(dir, "mode road\npress 0 0\ndrag 2 2\nrelease\n"
-                                                  "mode bulldoze\npress 2 1\nrelease\n")});
+    auto town = Dump(dir, {"--input", Script(dir,
+                                             "mode road\npress 0 0\ndrag 2 2\nrelease\n"
+                                             "mode bulldoze\npress 2 1\nrelease\n")});
     EXPECT_EQ(town["cells"][0], "RRR" + std::string(27, '.'));
     EXPECT_EQ(town["cells"][1], std::string(30, '.'));
     EXPECT_EQ(town["cells"][2], "..R" + std::string(27, '.'));
@@ -170,8 +171,9 @@ TEST(TownKeep, RemovalRefixesItsNeighboursThroughTheProgram) {
 
 TEST(TownKeep, TownSurvivesKillNineRightAfterAStep) {
     TempDir dir;
-    std::string script = Script(dir, "mode road\npress 1 1\ndrag 6 3\nrelease\nmode house\n"
-                                     "press 2 2\nrelease\nwait 100000000\n");
+    std::string script = Script(dir,
+                                "mode road\npress 1 1\ndrag 6 3\nrelease\nmode house\n"
+                                "press 2 2\nrelease\nwait 100000000\n");
     std::filesystem::create_directories(dir / "data");
     std::string steps = (dir / "steps.jsonl").string();
     pid_t pid = fork();
@@ -214,9 +216,10 @@ TEST(TownKeep, DamagedTownFileStartsEmptyKeepsTheFileAndSaysSo) {
 
 TEST(TownKeep, ShareCodeRoundTripsBetweenRunsAndAChangedCharacterIsRefused) {
     TempDir from;
-    auto built = Dump(from, {"--input", Script(from, "mode road\npress 0 0\ndrag 8 5\nrelease\n"
-                                                     "mode house\npress 1 1\nrelease\n"
-                                                     "mode special\npress 7 1\nrelease\n")});
+    auto built = Dump(from, {"--input", Script(from,
+                                               "mode road\npress 0 0\ndrag 8 5\nrelease\n"
+                                               "mode house\npress 1 1\nrelease\n"
+                                               "mode special\npress 7 1\nrelease\n")});
     RunResult exported = Town(from, {"--export-code"});
     ASSERT_EQ(exported.status, 0) << exported.err;
     std::string code = exported.out.substr(0, exported.out.find('\n'));
@@ -251,12 +254,15 @@ TEST(TownKeep, GridSideIsTenToTwoHundredFiftySix) {
     for (const char* side : {"257", "9", "65536"}) {
         RunResult run = Town(dir, {"--grid", side});
         EXPECT_NE(run.status, 0) << side;
-        EXPECT_NE(run.err.find("--grid " + std::string(side) + ": a town is 10 to 256 cells a side"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find("--grid " + std::string(side) + ": a town is 10 to 256 cells a side"),
+            std::string::npos)
             << run.err;
     }
-    auto town = Dump(dir, {"--grid", "12", "--input", Script(dir, "mode road\npress 0 0\n"
-                                                                   "drag 11 11\nrelease\n")});
+    auto town = Dump(dir, {"--grid", "12", "--input",
+                           Script(dir,
+                                  "mode road\npress 0 0\n"
+                                  "drag 11 11\nrelease\n")});
     EXPECT_EQ(town["width"], 12);
     EXPECT_EQ(town["height"], 12);
     EXPECT_EQ(town["roads"].size(), 23u);
