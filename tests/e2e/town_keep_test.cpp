@@ -94,20 +94,26 @@ TEST(TownKeep, UndoAndRedoGiveBackTheTownsOfALongRandomSession) {
         return c;
     };
     std::ostringstream s;
+    std::string mode;
+    auto choose = [&](const std::string& m) {
+        if (m != mode) s << "mode " << m << "\n";
+        mode = m;
+    };
     for (int i = 0; i < 400; ++i) {
         switch (rng() % 6) {
             case 0:
             case 1:
-                s << "mode road\npress " << text(fresh()) << "\ndrag " << text(fresh())
-                  << "\nrelease\n";
+                choose("road");
+                s << "press " << text(fresh()) << "\ndrag " << text(fresh()) << "\nrelease\n";
                 break;
             case 2:
             case 3:
-                s << (rng() % 3 ? "mode house" : "mode special") << "\npress " << text(beside())
-                  << "\nrelease\n";
+                choose(rng() % 3 ? "house" : "special");
+                s << "press " << text(beside()) << "\nrelease\n";
                 break;
             default:
-                s << "mode bulldoze\npress " << text(used[rng() % used.size()]) << "\nrelease\n";
+                choose("bulldoze");
+                s << "press " << text(used[rng() % used.size()]) << "\nrelease\n";
                 break;
         }
         s << "undo\nredo\n";
@@ -115,8 +121,15 @@ TEST(TownKeep, UndoAndRedoGiveBackTheTownsOfALongRandomSession) {
     // And all the way back, then forward again.
     for (int i = 0; i < 260; ++i) s << "undo\n";
     for (int i = 0; i < 260; ++i) s << "redo\n";
-    RunResult run = Town(
-        dir, {"--input", Script(dir, s.str()), "--dump-steps", (dir / "steps.jsonl").string()});
+    // The town is saved (and flushed to its disk) after each of the thousand changes; in
+    // memory where the system offers it, so the run checks the journal, not the disk.
+    std::filesystem::path town = dir / "data" / "town.tvt";
+    std::error_code ec;
+    std::filesystem::path shm = "/dev/shm/tarvo-town-" + std::to_string(getpid());
+    if (std::filesystem::create_directories(shm, ec)) town = shm / "town.tvt";
+    RunResult run = Town(dir, {"--input", Script(dir, s.str()), "--dump-steps",
+                               (dir / "steps.jsonl").string(), "--town", town.string()});
+    if (town.parent_path() == shm) std::filesystem::remove_all(shm, ec);
     ASSERT_EQ(run.status, 0) << run.err;
 
     // The towns in journal order, the town at start first; `at` is the current one.
