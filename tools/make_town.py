@@ -179,15 +179,21 @@ def controls():
                                      "raycastTarget": False}}],
         "children": [label("Label", "", 26, [0.5, 0.5], [0.5, 0.5], [0, 0], [840, 44], "MiddleCenter",
                            [1, 0.93, 0.55, 1])]}
-    panel = {"name": "PastePanel", "components": [
-        {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
-                                             "pivot": [0.5, 0.5], "sizeDelta": [560, 220]}},
-        {"type": "Image", "fields": {"sprite": "sprites/panel_bg.png"}}],
-        "children": [label("Question", "Replace this town with the pasted one?", 26, [0.5, 1], [0.5, 1],
-                           [0, -36], [520, 40], "MiddleCenter", TEXT_DARK),
-                     text_button("YesButton", "Replace", [0.5, 0], [1, 0], [-12, 32]),
-                     text_button("NoButton", "Keep mine", [0.5, 0], [0, 0], [12, 32])]}
-    return buttons + [hint, message, panel]
+    # The question covers the screen with a shade, so that nothing behind it is pressed while
+    # it waits for an answer.
+    question = {"name": "PasteQuestion", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                                             "sizeDelta": [0, 0]}},
+        {"type": "Image", "fields": {"sprite": "sprites/white.png", "color": [0, 0, 0, 0.35]}}],
+        "children": [{"name": "Panel", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                                                 "pivot": [0.5, 0.5], "sizeDelta": [560, 220]}},
+            {"type": "Image", "fields": {"sprite": "sprites/panel_bg.png"}}],
+            "children": [label("Question", "Replace this town with the pasted one?", 26, [0.5, 1], [0.5, 1],
+                               [0, -36], [520, 40], "MiddleCenter", TEXT_DARK),
+                         text_button("YesButton", "Replace", [0.5, 0], [1, 0], [-12, 32]),
+                         text_button("NoButton", "Keep mine", [0.5, 0], [0, 0], [12, 32])]}]}
+    return buttons + [hint, message, question]
 
 
 def keeper_nodes():
@@ -209,9 +215,9 @@ def keeper_nodes():
                 "placementManager": "/PlacementManager", "roadManager": "/RoadManager",
                 "feedback": "/Feedback", "undoButton": "/Canvas/UndoButton",
                 "redoButton": "/Canvas/RedoButton", "copyButton": "/Canvas/CopyCodeButton",
-                "pasteButton": "/Canvas/PasteCodeButton", "pastePanel": "/Canvas/PastePanel",
-                "pasteYesButton": "/Canvas/PastePanel/YesButton",
-                "pasteNoButton": "/Canvas/PastePanel/NoButton"}}]},
+                "pasteButton": "/Canvas/PasteCodeButton", "pastePanel": "/Canvas/PasteQuestion",
+                "pasteYesButton": "/Canvas/PasteQuestion/Panel/YesButton",
+                "pasteNoButton": "/Canvas/PasteQuestion/Panel/NoButton"}}]},
     ]
 
 

@@ -3,6 +3,8 @@
 // file survives damage without losing anything.
 #include "builder/town_keeper.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +14,7 @@
 #include "builder/share_code.h"
 #include "builder/town_dump.h"
 #include "builder/town_file.h"
+#include "builder/town_journal.h"
 #include "engine/os/clipboard.h"
 #include "tests/builder/builder_fixture.h"
 #include "tests/temp_dir.h"
@@ -71,11 +74,23 @@ struct KeptTownTest : BuilderFixture {
 };
 
 TEST_F(KeptTownTest, UndoAndRedoGiveBackEveryTownOfARandomSession) {
-    Open(dir / "town.tvt");
+    // Saved after each of some 450 changes: in memory where the system offers it, so that the
+    // test checks the journal rather than the disk's flush time.
+    std::filesystem::path folder = "/dev/shm/tarvo-keeper-" + std::to_string(getpid());
+    std::error_code ec;
+    if (!std::filesystem::create_directories(folder, ec)) folder = dir.Path();
+    struct Cleanup {
+        std::filesystem::path folder;
+        ~Cleanup() {
+            std::error_code ec;
+            if (folder.string().rfind("/dev/shm/", 0) == 0) std::filesystem::remove_all(folder, ec);
+        }
+    } cleanup{folder};
+    Open(folder / "town.tvt");
     std::mt19937 rng(7);
     auto cell = [&] { return Vec3Int{int(rng() % 12), 0, int(rng() % 12)}; };
     std::vector<std::string> dumps{Dump()};
-    while (dumps.size() < 151) {
+    while (dumps.size() < 221) {
         switch (rng() % 6) {
             case 0:
             case 1:
@@ -116,7 +131,7 @@ TEST_F(KeptTownTest, UndoAndRedoGiveBackEveryTownOfARandomSession) {
     }
     EXPECT_FALSE(keeper->Redo());
     // The last town is the kept one.
-    TownFileRead read = ReadTownFile((dir / "town.tvt").string());
+    TownFileRead read = ReadTownFile((folder / "town.tvt").string());
     ASSERT_EQ(read.status, TownFileRead::Status::Loaded) << read.error;
     EXPECT_EQ(read.town, CaptureTown(*placement));
 }
@@ -305,6 +320,30 @@ TEST_F(KeptTownTest, CodeOfAnotherGridSizeIsRefusedAndChangesNothing) {
     EXPECT_FALSE(keeper->LoadCode(EncodeShareCode(other), &error));
     EXPECT_NE(error.find("does not fit this 30 x 30 grid"), std::string::npos) << error;
     EXPECT_EQ(Dump(), before);
+}
+
+TEST(TownJournal, HoldsItsCapacityOfStepsAndDropsTheOldest) {
+    TownJournal journal;
+    journal.Reset(TownData::Empty(20, 20));
+    auto town = [](int step) {
+        TownData t = TownData::Empty(20, 20);
+        size_t cell = size_t(step % 400);
+        t.cells[cell] = CellType::Road;
+        t.roads = {Point(int(cell % 20), int(cell / 20))};
+        t.structures = {{int(cell % 20), int(cell / 20), CellType::Road, "deadEnd", 0}};
+        return t;
+    };
+    EXPECT_FALSE(journal.Record(TownData::Empty(20, 20)));  // no change, no step
+    for (int step = 0; step < 300; ++step) ASSERT_TRUE(journal.Record(town(step)));
+    EXPECT_EQ(journal.UndoCount(), TownJournal::Capacity);
+    size_t undone = 0;
+    while (auto t = journal.Undo()) {
+        ++undone;
+        ASSERT_EQ(*t, town(int(299 - undone)));
+    }
+    EXPECT_EQ(undone, TownJournal::Capacity);
+    EXPECT_EQ(journal.RedoCount(), TownJournal::Capacity);
+    EXPECT_EQ(*journal.Redo(), town(300 - int(TownJournal::Capacity)));
 }
 
 TEST(ShareCode, HostileTextIsRefusedWithoutHarm) {
