@@ -4,26 +4,28 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/engine_assembly.h"
 #include "app/graphics.h"
+#include "app/run_tape.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
 #include "builder/town_session.h"
+#include "engine/os/clipboard.h"
+#include "engine/platform/sdl_clipboard.h"
+#include "engine/settings/data_dir.h"
 #include "engine/app/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
-#include "engine/os/clipboard.h"
-#include "engine/platform/sdl_clipboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/scene/layers.h"
-#include "engine/settings/data_dir.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ int PrintTownCode(Scene& scene, const Options& options, const std::string& townF
 
 }  // namespace
 
-int RunTown(const Options& options) {
+int RunTown(const Options& options, RunTape& tape) {
     if (options.grid)
         if (auto refusal = CheckGridSide(*options.grid)) {
             std::fprintf(stderr, "tarvo: %s\n", refusal->c_str());
@@ -127,6 +129,8 @@ int RunTown(const Options& options) {
             return 2;
         }
     }
+    // Play in a window always records, so a run that went wrong can be sent.
+    if (display.realTime) tape.RecordWindowedRun(options);
     Engine engine;
     if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
     EngineParts parts;
@@ -157,40 +161,45 @@ int RunTown(const Options& options) {
     if (display.realTime) Clipboard::Install(std::make_unique<SdlClipboard>());
 
     ScriptedInput* scripted = nullptr;
-    if (script) {
+    if (tape.Replaying()) {
+        // A window's own input can only close a replay.
+        input.SetSource(tape.Source(display.realTime ? graphics.PlayerInput() : nullptr));
+    } else if (script) {
         auto source = std::make_unique<ScriptedInput>(std::move(*script));
         scripted = source.get();
         ConnectScript(*scripted, scene);
-        input.SetSource(std::move(source));
+        input.SetSource(tape.Source(std::move(source)));
     }
 
+    int frames = 0;
+    auto frame = [&](float dt) {
+        engine.Frame(tape.FrameTime(dt));
+        ++frames;
+        tape.AfterFrame(scene);
+    };
     // The first frame starts every component (the kept town loads); the script's commands
     // begin with it, and a share code asked for is loaded after it.
-    engine.Frame(1.0f / 60.0f);
-    int frames = 1;
+    frame(1.0f / 60.0f);
     if (std::string error; !session.AfterFirstFrame(scene, &error)) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+        Clipboard::Install(nullptr);
         return 1;
     }
-    if (scripted) {
-        while (!scripted->Finished() && frames < MaxFrames) {
-            engine.Frame(1.0f / 60.0f);
-            ++frames;
-        }
-    }
-    if (display.realTime) {
-        // Play at the window until it closes.
-        input.SetSource(graphics.PlayerInput());
-        RealClock clock;
-        clock.Elapsed();
-        while (!engine.quitRequested) {
-            engine.Frame(clock.Elapsed());
-            ++frames;
-        }
+    if (tape.Replaying()) {
+        while (!tape.ReplayOver() && !engine.quitRequested) frame(1.0f / 60.0f);
     } else {
-        int extra = options.frames > 0 ? options.frames : 1;
-        engine.RunFrames(extra);
-        frames += extra;
+        if (scripted)
+            while (!scripted->Finished() && frames < MaxFrames) frame(1.0f / 60.0f);
+        if (display.realTime) {
+            // Play at the window until it closes.
+            input.SetSource(tape.Source(graphics.PlayerInput()));
+            RealClock clock;
+            clock.Elapsed();
+            while (!engine.quitRequested) frame(clock.Elapsed());
+        } else {
+            int extra = options.frames > 0 ? options.frames : 1;
+            for (int i = 0; i < extra && !engine.quitRequested; ++i) frame(1.0f / 60.0f);
+        }
     }
 
     auto* placement = scene.FindComponent<PlacementManager>();
@@ -202,6 +211,8 @@ int RunTown(const Options& options) {
     int status = scripted && !scripted->Errors().empty() ? 1 : 0;
     if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
     if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;
+    std::fflush(stdout);
     Clipboard::Install(nullptr);
-    return status;
+    // A replay that played back as recorded succeeds; one that parted exits 3.
+    return tape.Finish(scene, tape.Replaying() ? 0 : status, std::cout);
 }

@@ -21,9 +21,12 @@ public:
 
     InputState& State() { return _state; }
     InputSource* Source() { return _source.get(); }
+    // The source of that type, looking through wrappers such as a recording.
     template <class T>
     T* SourceAs() {
-        return dynamic_cast<T*>(_source.get());
+        for (InputSource* s = _source.get(); s; s = s->Wrapped())
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
     }
     // Replaces the source; the state (held keys, pointer) carries over.
     void SetSource(std::unique_ptr<InputSource> source) { _source = std::move(source); }

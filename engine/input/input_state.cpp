@@ -99,24 +99,33 @@ void InputState::EndFrame(float dt) {
 }
 
 void InputState::PointerDown(Vec2 position) {
-    _queue.push_back({Kind::PointerDown, position, {}});
+    if (Tapped({InputEventKind::PointerDown, position}))
+        _queue.push_back({Kind::PointerDown, position, {}});
 }
 void InputState::PointerMove(Vec2 position) {
-    _queue.push_back({Kind::PointerMove, position, {}});
+    if (Tapped({InputEventKind::PointerMove, position}))
+        _queue.push_back({Kind::PointerMove, position, {}});
 }
 void InputState::PointerUp(Vec2 position) {
-    _queue.push_back({Kind::PointerUp, position, {}});
+    if (Tapped({InputEventKind::PointerUp, position}))
+        _queue.push_back({Kind::PointerUp, position, {}});
 }
 
 void InputState::KeyDown(std::string_view name) {
-    if (!name.empty()) _queue.push_back({Kind::KeyDown, {}, KeyName(name)});
+    if (name.empty()) return;
+    std::string key = KeyName(name);
+    if (Tapped({InputEventKind::KeyDown, {}, true, key}))
+        _queue.push_back({Kind::KeyDown, {}, key});
 }
 
 void InputState::KeyUp(std::string_view name) {
-    if (!name.empty()) _queue.push_back({Kind::KeyUp, {}, KeyName(name)});
+    if (name.empty()) return;
+    std::string key = KeyName(name);
+    if (Tapped({InputEventKind::KeyUp, {}, true, key})) _queue.push_back({Kind::KeyUp, {}, key});
 }
 
 void InputState::ReleaseAll() {
+    if (!Tapped({InputEventKind::ReleaseAll})) return;
     // Keys queued to go down are lifted too, after they went down.
     std::set<std::string, std::less<>> down = _held;
     for (const Event& e : _queue)
@@ -126,11 +135,25 @@ void InputState::ReleaseAll() {
 }
 
 void InputState::SetScreenSize(Vec2 pixels) {
-    _screenSize = pixels;
+    if (Tapped({InputEventKind::ScreenSize, pixels})) _screenSize = pixels;
 }
 
 void InputState::SetStickOverride(std::optional<Vec2> deflection) {
-    _stick = deflection;
+    if (Tapped({InputEventKind::Stick, deflection.value_or(Vec2{}), deflection.has_value()}))
+        _stick = deflection;
+}
+
+void InputState::RequestQuit() {
+    if (Tapped({InputEventKind::Quit})) _quit = true;
+}
+
+void InputState::Scroll(float steps) {
+    if (Tapped({InputEventKind::Scroll, {steps, 0}})) _scrollQueued += steps;
+}
+
+InputState::Tap InputState::SetTap(Tap tap) {
+    std::swap(tap, _tap);
+    return tap;
 }
 
 bool InputState::Key(std::string_view name) const {

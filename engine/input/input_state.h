@@ -2,12 +2,14 @@
 // key transitions, smoothed axes, the screen size and the stick override.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/input/input_event.h"
 #include "engine/math/vec.h"
 
 class InputState {
@@ -34,10 +36,16 @@ public:
     void SetScreenSize(Vec2 pixels);
     // A deflection the on-screen stick reads instead of a finger; nullopt lifts it.
     void SetStickOverride(std::optional<Vec2> deflection);
-    void RequestQuit() { _quit = true; }
+    void RequestQuit();
     // Wheel steps (positive away from the user, "zoom in") or a pinch turned into steps;
     // read in the frame whose poll reported them.
-    void Scroll(float steps) { _scrollQueued += steps; }
+    void Scroll(float steps);
+
+    // Sees every event a source posts, before it is applied; returning false drops
+    // it. Recordings and the attract mode listen here. Returns the tap it replaces,
+    // which the new one should pass events on to.
+    using Tap = std::function<bool(const InputEvent&)>;
+    Tap SetTap(Tap tap);
 
     bool PointerPressed() const { return _pointerPressed; }  // went down this frame
     bool PointerHeld() const { return _pointerHeld; }  // down this frame, press frame included
@@ -68,6 +76,7 @@ private:
         float value = 0;
     };
 
+    bool Tapped(const InputEvent& e) const { return !_tap || _tap(e); }
     const AxisDef* FindAxis(std::string_view name) const;
     float RawOf(const AxisDef& axis) const;
 
@@ -83,6 +92,7 @@ private:
     Vec2 _screenSize{1280, 720};
     std::optional<Vec2> _stick;
     bool _quit = false;
+    Tap _tap;
     float _scrollQueued = 0;
     float _scroll = 0;
 };
