@@ -15,17 +15,17 @@
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
 #include "builder/town_session.h"
-#include "engine/os/clipboard.h"
-#include "engine/platform/sdl_clipboard.h"
-#include "engine/settings/data_dir.h"
 #include "engine/app/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
+#include "engine/os/clipboard.h"
+#include "engine/platform/sdl_clipboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/scene/layers.h"
+#include "engine/settings/data_dir.h"
 
 namespace {
 
@@ -151,6 +151,9 @@ int RunTown(const Options& options, RunTape& tape) {
     }
 
     TownSessionOptions sessionOptions = SessionOptions(options);
+    // A replay plays a recorded session; it must not load the player's town nor save its
+    // steps over it.
+    if (tape.Replaying()) sessionOptions.townFile.clear();
     if (options.exportCode) return PrintTownCode(scene, options, sessionOptions.townFile);
     TownSession session;
     if (std::string error; !session.Prepare(scene, sessionOptions, &error)) {

@@ -285,3 +285,28 @@ TEST(TownKeep, GridSideIsTenToTwoHundredFiftySix) {
 }
 
 }  // namespace
+
+namespace {
+
+// A replay in the player's data folder starts from the recorded session, not from the kept
+// town, and leaves the kept town as it was.
+TEST(TownKeep, ReplayNeitherLoadsNorOverwritesTheKeptTown) {
+    TempDir dir;
+    std::string script = Script(dir, "mode road\npress 0 0\ndrag 4 4\nrelease\n");
+    auto recorded = Dump(dir, {"--input", script, "--record", (dir / "t.replay").string()});
+    // The player goes on building; the kept town now differs from the recording's start.
+    Dump(dir, {"--input", Script(dir, "mode road\npress 8 8\ndrag 12 8\nrelease\n")});
+    std::string kept = ReadFile(dir / "data" / "town.tvt");
+
+    std::string command = std::string("\"") + TARVO_BINARY + "\" --replay \"" +
+                          (dir / "t.replay").string() + "\" --headless --data-dir \"" +
+                          (dir / "data").string() + "\" --dump-town \"" +
+                          (dir / "replayed.json").string() + "\" > /dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(dir / "replayed.json")), recorded);
+    EXPECT_EQ(ReadFile(dir / "data" / "town.tvt"), kept);
+}
+
+}  // namespace
