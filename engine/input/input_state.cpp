@@ -84,6 +84,7 @@ void InputState::EndFrame(float dt) {
         }
     }
     _queue = std::move(later);
+    _carried = _queue.size();
 
     for (AxisDef& axis : _axes) {
         float raw = RawOf(axis);
@@ -96,6 +97,15 @@ void InputState::EndFrame(float dt) {
         }
         axis.value = std::clamp(axis.value, -1.0f, 1.0f);
     }
+}
+
+void InputState::Intercept(InputInterceptor& by) {
+    size_t carried = std::min(_carried, _queue.size());
+    std::vector<Event> fresh(std::make_move_iterator(_queue.begin() + std::ptrdiff_t(carried)),
+                             std::make_move_iterator(_queue.end()));
+    _queue.resize(carried);
+    by.Intercept(fresh, *this);
+    for (Event& e : fresh) _queue.push_back(std::move(e));
 }
 
 void InputState::PointerDown(Vec2 position) {

@@ -12,6 +12,26 @@
 #include "engine/input/input_event.h"
 #include "engine/math/vec.h"
 
+// A pointer or key event waiting in the state's queue until the frame applies it.
+struct QueuedInput {
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    Kind kind;
+    Vec2 position;    // pointer events: pixels, y up from the bottom left
+    std::string key;  // key events: the key name in lower case
+    bool IsPointer() const { return kind <= Kind::PointerUp; }
+};
+
+class InputState;
+
+// Something drawn over the game that takes input first (the debug overlay).
+class InputInterceptor {
+public:
+    virtual ~InputInterceptor() = default;
+    // Sees the events reported this frame, in order, before the state applies them, and
+    // erases the ones it takes; those never reach the game.
+    virtual void Intercept(std::vector<QueuedInput>& fresh, const InputState& state) = 0;
+};
+
 class InputState {
 public:
     // Axis response to the keys, in units per second (as desktop engines do).
@@ -40,6 +60,9 @@ public:
     // Wheel steps (positive away from the user, "zoom in") or a pinch turned into steps;
     // read in the frame whose poll reported them.
     void Scroll(float steps);
+    // Hands this frame's new events (not those held back from an earlier frame, which it saw
+    // then) to `by`; run between the source's poll and EndFrame.
+    void Intercept(InputInterceptor& by);
 
     // Sees every event a source posts, before it is applied; returning false drops
     // it. Recordings and the attract mode listen here. Returns the tap it replaces,
@@ -63,12 +86,8 @@ public:
     float ScrollDelta() const { return _scroll; }  // wheel steps this frame
 
 private:
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
-    struct Event {
-        Kind kind;
-        Vec2 position;
-        std::string key;
-    };
+    using Kind = QueuedInput::Kind;
+    using Event = QueuedInput;
     struct AxisDef {
         const char* name;
         const char* negative[2];
@@ -81,6 +100,7 @@ private:
     float RawOf(const AxisDef& axis) const;
 
     std::vector<Event> _queue;
+    size_t _carried = 0;  // leading events of _queue held back from the last frame
     bool _pointerHeld = false;
     bool _pointerPressed = false;
     bool _pointerReleased = false;
