@@ -20,6 +20,7 @@ constexpr KindName Names[] = {
     {InputEventKind::ScreenSize, "screen-size"},
     {InputEventKind::Stick, "stick"},
     {InputEventKind::Quit, "quit"},
+    {InputEventKind::Scroll, "scroll"},
     {InputEventKind::FocusLost, "focus-lost"},
     {InputEventKind::FocusGained, "focus-gained"},
     {InputEventKind::Background, "background"},
@@ -67,6 +68,9 @@ void PostInputEvent(InputState& state, const InputEvent& e) {
             break;
         case InputEventKind::Quit:
             state.RequestQuit();
+            break;
+        case InputEventKind::Scroll:
+            state.Scroll(e.position.x);
             break;
         case InputEventKind::FocusLost:
             state.PostAppEvent(AppEvent::FocusLost);

@@ -22,6 +22,7 @@ float MoveTowards(float current, float target, float maxStep) {
 }  // namespace
 
 void InputState::BeginFrame() {
+    _scroll = 0;
     _pointerPressed = _pointerReleased = false;
     _pressPosition.reset();
     _appEvents.clear();
@@ -30,6 +31,8 @@ void InputState::BeginFrame() {
 }
 
 void InputState::EndFrame(float dt) {
+    _scroll = _scrollQueued;
+    _scrollQueued = 0;
     // Apply events in order; an event that would change a control a second time
     // this frame waits for the next frame, and so do the later events of that
     // control (other controls go on).
@@ -165,6 +168,10 @@ void InputState::PostAppEvent(AppEvent event) {
 
 void InputState::RequestQuit() {
     if (Tapped({InputEventKind::Quit})) _quit = true;
+}
+
+void InputState::Scroll(float steps) {
+    if (Tapped({InputEventKind::Scroll, {steps, 0}})) _scrollQueued += steps;
 }
 
 InputState::Tap InputState::SetTap(Tap tap) {

@@ -8,13 +8,19 @@
 //   focus off|on  the window loses / regains focus
 //   background    the application goes to the background
 //   foreground    the application comes back
-//   mode M        clicks the button of builder mode M (road, house, special)
+//   mode M        clicks the button of builder mode M (road, house, special, bulldoze)
+//   undo, redo    click the builder's undo or redo button
+//   zoom F        one wheel step of F (positive zooms in)
+//   copy-code     clicks the builder's "Copy code" button
+//   paste-code C  puts C on the clipboard, clicks "Paste code" and then the button that
+//                 confirms it (when the code was refused no confirmation shows and the
+//                 script goes on)
 //   press X Z     the pointer goes down over the world point (X, 0, Z)
 //   drag X Z      the pointer, held, moves over the world point (X, 0, Z)
 //   release       the pointer goes up
 // Commands run at once, in order, until one that takes frames: wait; click, mode
 // and key (the press this frame, the release the next, the script going on the
-// frame after); press, drag and release, focus, background and foreground (one
+// frame after); press, drag, release, zoom, focus, background and foreground (one
 // frame each).
 #pragma once
 
@@ -28,7 +34,21 @@
 #include "engine/math/vec.h"
 
 enum class ScriptCommandKind {
-    Wait, Stick, Click, Key, Mode, Press, Drag, Release, FocusOff, FocusOn, Background, Foreground
+    Wait,
+    Stick,
+    Click,
+    Key,
+    Mode,
+    Press,
+    Drag,
+    Release,
+    Control,    // a builder control by name: undo, redo, copy, paste, paste-confirm
+    Zoom,       // values.x wheel steps
+    Clipboard,  // puts `text` on the clipboard
+    FocusOff,
+    FocusOn,
+    Background,
+    Foreground,
 };
 
 struct ScriptCommand {
@@ -36,7 +56,8 @@ struct ScriptCommand {
     int line = 0;      // 1-based line in the file
     int frames = 0;    // wait
     Vec2 values;       // stick (H, V); press and drag (X, Z)
-    std::string text;  // click: UI path; key: key name; mode: road, house or special
+    std::string text;  // click: UI path; key: key name; mode: its name; control: its name
+    bool optional = false;  // control: skipped without an error when not on screen
 };
 
 struct InputScript {
@@ -60,6 +81,7 @@ public:
     std::function<std::optional<Vec2>(const std::string& path)> resolveUiPath;
     std::function<std::optional<Vec2>(Vec3 world)> resolveWorldPoint;
     std::function<std::optional<Vec2>(const std::string& mode)> resolveModeButton;
+    std::function<std::optional<Vec2>(const std::string& control)> resolveControl;
 
     const InputScript& Script() const { return _script; }
     const std::vector<ScriptCommand>& Commands() const { return _script.commands; }
