@@ -1008,6 +1008,10 @@ void PhysicsWorld::Step(float dt) {
     Impl::Deliver(m.DiffTriggerPairs());
 }
 
+void PhysicsWorld::StepSimulationOnly(float dt) {
+    if (dt > 0) _impl->world.stepSimulation(dt, 0, dt);
+}
+
 void PhysicsWorld::Add(Collider& c) {
     _impl->AddCollider(c);
 }

@@ -25,6 +25,9 @@ public:
     // One step of `dt` seconds: node poses in, simulate, dynamic bodies out,
     // then trigger enter and exit hooks.
     void Step(float dt);
+    // The simulation alone, as one step would run it, without syncing nodes, moves or
+    // contacts: what the physics library itself costs for this world (benchmarks).
+    void StepSimulationOnly(float dt);
     // Brings the world up to date with nodes moved, activated or changed since
     // the last step. Queries do this themselves.
     void SyncTransforms();
