@@ -131,7 +131,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         _localScale = SafeDiv(worldScale, ps);
     }
     Touch();
-    if (self._scene) self._scene->NodeActivityChanged(self, wasActive);
+    if (self._scene) {
+        self._scene->HierarchyChanged();
+        self._scene->NodeActivityChanged(self, wasActive);
+    }
 }
 
 int Transform::ChildCount() const {
@@ -160,6 +163,7 @@ void Transform::SetSiblingIndex(int index) {
     v.erase(v.begin() + cur);
     index = std::clamp(index, 0, int(v.size()));
     v.insert(v.begin() + index, std::move(owned));
+    if (_node->_scene && index != cur) _node->_scene->HierarchyChanged();
 }
 
 void Transform::SetAsLastSibling() {
