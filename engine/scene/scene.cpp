@@ -23,6 +23,8 @@ void ReportHookFailure(Component& component, const char* hook, const std::except
 }
 
 Scene::Scene(std::string name) : _name(std::move(name)), _root(std::make_unique<SceneNode>("")) {
+    static uint64_t serials = 0;
+    _serial = ++serials;
     _root->_scene = this;
 }
 

@@ -58,6 +58,8 @@ public:
     // components added or freed. Callers that keep lists of found components refresh them
     // when it moves; handles in such lists stay valid while it stands still.
     uint64_t StructureVersion() const { return _structureVersion; }
+    // Different for every scene the program creates (caches keyed by scene use it).
+    uint64_t Serial() const { return _serial; }
     // Nodes in the tree (the hidden root not counted), and how many are active in it.
     void CountNodes(int& all, int& active) const;
 
@@ -137,6 +139,7 @@ private:
     uint64_t _hierarchyVersion = 1;  // bumped when node numbers may be out of order
     uint64_t _numberedAt = 0;
     uint64_t _structureVersion = 1;
+    uint64_t _serial;
 };
 
 // Logs the failure of one hook (`e` null for a throw of something that is no exception).
