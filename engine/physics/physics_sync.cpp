@@ -8,7 +8,18 @@ using PhysicsDetail::BodyEntry;
 using PhysicsDetail::BodySettings;
 using PhysicsDetail::ColliderEntry;
 
+namespace {
+// The moved list is one for the program; with several worlds alive each one looks at all of
+// its entries instead.
+int gLiveWorlds = 0;
+}  // namespace
+
+PhysicsWorld::Impl::~Impl() {
+    --gLiveWorlds;
+}
+
 PhysicsWorld::Impl::Impl() {
+    ++gLiveWorlds;
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Static objects are refreshed by hand when their node moves.
@@ -135,8 +146,8 @@ void PhysicsWorld::Impl::SyncStatic(ColliderEntry& e) {
 BodyEntry* PhysicsWorld::Impl::FindOwner(const ColliderEntry& e) const {
     for (SceneNode* n = &e.collider->Node(); n; n = n->Parent())
         for (auto& c : n->Components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->_entry && c->Alive())
-                return rb->_entry;
+            if (ComponentIs<Rigidbody>(*c) && c->Alive())
+                if (auto* rb = static_cast<Rigidbody*>(c.get()); rb->_entry) return rb->_entry;
     return nullptr;
 }
 
@@ -386,6 +397,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     e->collider = &c;
     c._entry = e.get();
     c._world = owner;
+    c.GetTransform().AddPhysicsWatch(1);
     colliders.push_back(std::move(e));
     ownersDirty = true;
 }
@@ -398,6 +410,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     b->rb = &rb;
     rb._entry = b.get();
     rb._world = owner;
+    rb.GetTransform().AddPhysicsWatch(1);
     bodies.push_back(std::move(b));
     ownersDirty = true;
 }
@@ -410,6 +423,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     size_t slot = e->slot;
     c._entry = nullptr;
     c._world = nullptr;
+    c.GetTransform().AddPhysicsWatch(-1);
     std::swap(colliders[slot], colliders.back());
     colliders[slot]->slot = slot;
     colliders.pop_back();
@@ -434,6 +448,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     ownersDirty = true;
     rb._entry = nullptr;
     rb._world = nullptr;
+    rb.GetTransform().AddPhysicsWatch(-1);
     rb._hasMoveTarget = false;
     rb._hasRotationTarget = false;
     size_t slot = b->slot;
@@ -447,12 +462,14 @@ void PhysicsWorld::Impl::Clear() {
         TakeOut(*b);
         b->rb->_entry = nullptr;
         b->rb->_world = nullptr;
+        b->rb->GetTransform().AddPhysicsWatch(-1);
     }
     for (auto& e : colliders) {
         if (!e->body && e->object && e->object->getBroadphaseHandle())
             world.removeCollisionObject(e->object.get());
         e->collider->_entry = nullptr;
         e->collider->_world = nullptr;
+        e->collider->GetTransform().AddPhysicsWatch(-1);
     }
     bodies.clear();
     colliders.clear();
@@ -463,14 +480,40 @@ void PhysicsWorld::Impl::Clear() {
 
 void PhysicsWorld::Impl::Sync() {
     if (needsScan) Scan();
+    // Every static collider is looked at when membership changed; otherwise only those under
+    // nodes that moved, and for the rest whether their fields changed their shape.
+    bool all = ownersDirty || gLiveWorlds > 1;
     // A second round settles colliders found to have changed body in the first.
     for (int round = 0; round < 2; ++round) {
-        if (ownersDirty) AssignOwners();
-        for (size_t i = 0; i < colliders.size(); ++i) {
-            ColliderEntry& e = *colliders[i];
-            if (e.placed && !e.body) SyncStatic(e);
+        if (ownersDirty) {
+            AssignOwners();
+            all = true;
+        }
+        if (all) {
+            for (size_t i = 0; i < colliders.size(); ++i) {
+                ColliderEntry& e = *colliders[i];
+                if (e.placed && !e.body) SyncStatic(e);
+            }
+        } else {
+            for (Transform* t : Transform::Moved()) SyncMovedUnder(t->Node());
+            for (size_t i = 0; i < colliders.size(); ++i) {
+                ColliderEntry& e = *colliders[i];
+                if (e.placed && !e.body && !(e.collider->Shape() == e.desc)) SyncStatic(e);
+            }
         }
         for (auto& b : bodies) SyncBody(*b);
         if (!ownersDirty) break;
     }
+    if (gLiveWorlds <= 1) Transform::ClearMoved();
+}
+
+void PhysicsWorld::Impl::SyncMovedUnder(SceneNode& node) {
+    if (!node.GetTransform().PhysicsWatched()) return;
+    for (auto& c : node.Components()) {
+        if (!ComponentIs<Collider>(*c)) continue;
+        auto* collider = static_cast<Collider*>(c.get());
+        ColliderEntry* e = collider->_entry;
+        if (e && collider->_world == owner && e->placed && !e->body) SyncStatic(*e);
+    }
+    for (auto& child : node.Children()) SyncMovedUnder(*child);
 }

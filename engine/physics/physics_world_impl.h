@@ -173,6 +173,7 @@ struct PhysicsWorld::Impl {
     std::vector<Moved> moved;
 
     Impl();
+    ~Impl();
 
     static Party Describe(const btCollisionObject* o);
 
@@ -232,7 +233,10 @@ struct PhysicsWorld::Impl {
 
     void Clear();
 
+    // Brings the Bullet objects up to date: moved nodes (through the transforms' moved list),
+    // changed shapes and body settings, colliders that changed body.
     void Sync();
+    void SyncMovedUnder(SceneNode& node);
 
     // ---- moves --------------------------------------------------------------
 
