@@ -3,6 +3,7 @@
 #include "engine/physics/physics_world_impl.h"
 
 using PhysicsDetail::ColliderEntry;
+using PhysicsDetail::QueryBox;
 
 float PhysicsWorld::Impl::ReachWithin(Vec3 origin, float maxDistance) {
     btVector3 lo, hi;
@@ -48,16 +49,17 @@ std::vector<RaycastHit> PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, 
                                                  uint32_t layerMask, TriggerQuery triggers) {
     Impl& m = *_impl;
     m.Sync();
-    std::unique_ptr<btBoxShape> box = MakeBox(ToBt(Abs(halfExtents)));
+    QueryBox qbox(ToBt(Abs(halfExtents)));
+    btBoxShape* box = &qbox.shape;
     btTransform start(ToBt(orientation.Normalized()), ToBt(center));
     float len = direction.Length();
     Vec3 d = len > 1e-6f ? direction / len : Vec3{};
 
     std::vector<RaycastHit> out;
     btCollisionObject probe;
-    probe.setCollisionShape(box.get());
+    probe.setCollisionShape(box);
     probe.setWorldTransform(start);
-    Impl::StartOverlaps overlaps(&probe, layerMask, triggers);
+    Impl::StartOverlaps overlaps(&probe, layerMask, triggers, m.overlapScratch);
     m.world.contactTest(&probe, overlaps);
     for (ColliderEntry* e : overlaps.found) {
         RaycastHit h;
@@ -70,7 +72,7 @@ std::vector<RaycastHit> PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, 
         btTransform end = start;
         end.setOrigin(ToBt(center + d * reach));
         Impl::SweepAll sweep(layerMask, triggers);
-        m.world.convexSweepTest(box.get(), start, end, sweep, 0);
+        m.world.convexSweepTest(box, start, end, sweep, 0);
         std::sort(sweep.hits.begin(), sweep.hits.end(),
                   [](auto& a, auto& b) { return a.fraction < b.fraction; });
         for (auto& h : sweep.hits) {
@@ -87,15 +89,20 @@ std::vector<RaycastHit> PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, 
 
 std::vector<Collider*> PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation,
                                                 uint32_t layerMask, TriggerQuery triggers) {
+    std::vector<Collider*> out;
+    OverlapBox(out, center, halfExtents, orientation, layerMask, triggers);
+    return out;
+}
+
+void PhysicsWorld::OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents,
+                              Quat orientation, uint32_t layerMask, TriggerQuery triggers) {
     Impl& m = *_impl;
     m.Sync();
-    std::unique_ptr<btBoxShape> box = MakeBox(ToBt(Abs(halfExtents)));
+    QueryBox box(ToBt(Abs(halfExtents)));
     btCollisionObject probe;
-    probe.setCollisionShape(box.get());
+    probe.setCollisionShape(&box.shape);
     probe.setWorldTransform(btTransform(ToBt(orientation.Normalized()), ToBt(center)));
-    Impl::StartOverlaps overlaps(&probe, layerMask, triggers);
+    Impl::StartOverlaps overlaps(&probe, layerMask, triggers, m.overlapScratch);
     m.world.contactTest(&probe, overlaps);
-    std::vector<Collider*> out;
     for (ColliderEntry* e : overlaps.found) out.push_back(e->collider);
-    return out;
 }

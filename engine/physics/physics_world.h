@@ -43,6 +43,9 @@ public:
     std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation,
                                       uint32_t layerMask,
                                       TriggerQuery triggers = TriggerQuery::Collide);
+    // Appends to `out` instead.
+    void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat orientation,
+                    uint32_t layerMask, TriggerQuery triggers = TriggerQuery::Collide);
 
     // Called from the components' enable and disable hooks (and destructors).
     void Add(Collider& c);

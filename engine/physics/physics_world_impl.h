@@ -107,13 +107,28 @@ inline btVector3 Unfrozen(const BodySettings& s, const btVector3& w) {
     return {s.freezeX ? 0 : w.x(), s.freezeY ? 0 : w.y(), s.freezeZ ? 0 : w.z()};
 }
 
-inline std::unique_ptr<btBoxShape> MakeBox(btVector3 half) {
+inline btVector3 BoxHalf(btVector3 half) {
     half.setMax(btVector3(MinExtent, MinExtent, MinExtent));
+    return half;
+}
+// The margin lies inside the extents; thin boxes need a thin one.
+inline btScalar BoxMargin(const btVector3& half) {
+    return std::min(btScalar(0.04), btScalar(0.2) * half[half.minAxis()]);
+}
+inline std::unique_ptr<btBoxShape> MakeBox(btVector3 half) {
+    half = BoxHalf(half);
     auto box = std::make_unique<btBoxShape>(half);
-    // The margin lies inside the extents; thin boxes need a thin one.
-    box->setMargin(std::min(btScalar(0.04), btScalar(0.2) * half[half.minAxis()]));
+    box->setMargin(BoxMargin(half));
     return box;
 }
+// A query's box, on the stack: queries run every frame.
+struct QueryBox {
+    btVector3 half;
+    btBoxShape shape;
+    explicit QueryBox(btVector3 h) : half(BoxHalf(h)), shape(half) {
+        shape.setMargin(BoxMargin(half));
+    }
+};
 }  // namespace PhysicsDetail
 
 using PhysicsDetail::Abs;
@@ -171,6 +186,7 @@ struct PhysicsWorld::Impl {
         btScalar friction;
     };
     std::vector<Moved> moved;
+    std::vector<ColliderEntry*> overlapScratch;  // reused by every box query
 
     Impl();
     ~Impl();
@@ -334,9 +350,12 @@ struct PhysicsWorld::Impl {
         const btCollisionObject* probe;
         uint32_t mask;
         TriggerQuery triggers;
-        std::vector<ColliderEntry*> found;
-        StartOverlaps(const btCollisionObject* p, uint32_t m, TriggerQuery t)
-            : probe(p), mask(m), triggers(t) {}
+        std::vector<ColliderEntry*>& found;
+        StartOverlaps(const btCollisionObject* p, uint32_t m, TriggerQuery t,
+                      std::vector<ColliderEntry*>& out)
+            : probe(p), mask(m), triggers(t), found(out) {
+            found.clear();
+        }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             return o != probe && o->getUserIndex() != PhysicsDetail::KindNone;
