@@ -112,6 +112,7 @@ bool DeliveryRun::Start(std::string* error) {
 
     _engine = std::make_unique<Engine>();
     Engine& engine = *_engine;
+    _stats.Begin();
     engine.AddModule(
         std::make_unique<AudioModule>(_settings.audioBackend ? _settings.audioBackend() : nullptr));
     engine.AddModule(std::make_unique<HttpClient>());
@@ -251,6 +252,7 @@ int DeliveryRun::Finish() {
           ", delivered " + std::to_string(_tally.delivered) + ", timed out " +
           std::to_string(_tally.timedOut) + ", balance " +
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
+    if (_settings.stats && _engine) _stats.Print(_settings.out ? *_settings.out : std::cout, *_engine);
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
     if (_player) return 0;
@@ -293,6 +295,7 @@ int RunDelivery(const Options& options) {
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;
     settings.script = options.input;
+    settings.stats = options.stats;
     if (presentation.draw) {
         std::string error;
         if (!graphics.Open(presentation, &error)) {

@@ -11,6 +11,7 @@
 
 #include "app/graphics.h"
 #include "app/options.h"
+#include "app/run_stats.h"
 
 class Autopilot;
 class Engine;
@@ -36,6 +37,7 @@ struct DeliveryRunSettings {
     // The sound device; null: the headless backend, which only records.
     std::function<std::unique_ptr<AudioBackend>()> audioBackend;
     int frameLimit = 0;  // frames to run in all, the starting one included; 0: no limit
+    bool stats = false;  // the run's figures after the summary (--stats)
 };
 
 // What the run has seen so far.
@@ -92,6 +94,7 @@ private:
     long _frames = 0;
     bool _player = false;  // driven by playerInput
     RealClock _realClock;  // real-time runs
+    RunStats _stats;
 };
 
 // The "delivery" mode of the executable.

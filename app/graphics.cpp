@@ -47,6 +47,7 @@ void Graphics::AddModules(Engine& engine) {
     auto renderer = std::make_unique<GlRenderer>();
     renderer->presentToWindow = !_window->Offscreen();
     _renderer = &engine.AddModule(std::move(renderer));
+    engine.Stats().drawCallSource = [r = _renderer] { return r->DrawCallsLastFrame(); };
     engine.AddModule(std::make_unique<SdlWindowModule>(*_window));
 }
 

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/graphics.h"
+#include "app/run_stats.h"
 #include "app/pointer_feed.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
@@ -113,6 +115,8 @@ int RunTown(const Options& options) {
         }
     }
     Engine engine;
+    RunStats stats;
+    stats.Begin();
     if (!presentation.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
     engine.AddModule(std::make_unique<AudioModule>(SoundFor(presentation)));
     auto& input = engine.AddModule(std::make_unique<InputModule>());
@@ -175,6 +179,8 @@ int RunTown(const Options& options) {
     size_t structures = placement ? placement->structureDictionary.size() : 0;
     std::printf("town: %d frames, %zu road cells, %zu committed structures\n", frames, roads,
                 structures);
+    std::fflush(stdout);
+    if (options.stats) stats.Print(std::cout, engine);
     int status = scripted && !scripted->Errors().empty() ? 1 : 0;
     if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
     if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;
