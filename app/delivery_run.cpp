@@ -302,6 +302,7 @@ int RunDelivery(const Options& options) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
+        graphics.drawWrittenFramesOnly = options.screenshot.has_value();
         settings.addModules = [&graphics](Engine& engine) { graphics.AddModules(engine); };
         settings.realTime = presentation.realTime;
         settings.audioBackend = [presentation] { return SoundFor(presentation); };

@@ -33,6 +33,34 @@ Presentation ChoosePresentation(const Options& o, bool displayAvailable, std::st
     return p;
 }
 
+namespace {
+// Hands the renderer only the frames a screenshot run draws; the rest are simulated.
+class WrittenFramesRenderer final : public EngineModule {
+public:
+    WrittenFramesRenderer(std::unique_ptr<GlRenderer> renderer, bool& drew)
+        : _renderer(std::move(renderer)), _drew(drew) {}
+    void ReadInput() override {
+        _drew = false;
+        _renderer->ReadInput();
+    }
+    void PhysicsStep(float dt) override { _renderer->PhysicsStep(dt); }
+    void Render() override {
+        if (_warm) return;
+        _warm = true;
+        _renderer->Render();
+        _drew = true;
+    }
+    void EndOfFrame() override { _renderer->EndOfFrame(); }
+    void SceneUnloading(Scene& scene) override { _renderer->SceneUnloading(scene); }
+    GlRenderer& Renderer() { return *_renderer; }
+
+private:
+    std::unique_ptr<GlRenderer> _renderer;
+    bool& _drew;
+    bool _warm = false;
+};
+}  // namespace
+
 Graphics::Graphics() = default;
 Graphics::~Graphics() = default;
 
@@ -46,8 +74,16 @@ bool Graphics::Open(const Presentation& presentation, std::string* error) {
 void Graphics::AddModules(Engine& engine) {
     auto renderer = std::make_unique<GlRenderer>();
     renderer->presentToWindow = !_window->Offscreen();
-    _renderer = &engine.AddModule(std::move(renderer));
-    engine.Stats().drawCallSource = [r = _renderer] { return r->DrawCallsLastFrame(); };
+    _renderer = renderer.get();
+    if (drawWrittenFramesOnly) {
+        engine.AddModule(std::make_unique<WrittenFramesRenderer>(std::move(renderer), _drewThisFrame));
+        engine.Stats().drawCallSource = [this] {
+            return _drewThisFrame ? _renderer->DrawCallsLastFrame() : -1;
+        };
+    } else {
+        engine.AddModule(std::move(renderer));
+        engine.Stats().drawCallSource = [r = _renderer] { return r->DrawCallsLastFrame(); };
+    }
     engine.AddModule(std::make_unique<SdlWindowModule>(*_window));
 }
 
@@ -56,6 +92,8 @@ std::unique_ptr<InputSource> Graphics::PlayerInput() {
 }
 
 bool Graphics::Screenshot(const std::string& path) {
+    // The frame written is drawn now, from the scene as the last frame left it.
+    if (drawWrittenFramesOnly && _renderer) _renderer->Render();
     std::string error;
     if (!_renderer || !_renderer->WriteScreenshot(path, &error)) {
         std::fprintf(stderr, "tarvo: %s\n",

@@ -39,6 +39,9 @@ public:
 
     // Opens the window (offscreen or visible); false with the reason in `error`.
     bool Open(const Presentation& presentation, std::string* error);
+    // A screenshot run: frames are simulated without drawing, but for the first (which warms
+    // the renderer up: shaders, textures, targets); Screenshot draws the frame it writes.
+    bool drawWrittenFramesOnly = false;
     // Adds the renderer and the window's frame part to the engine (after its other modules).
     void AddModules(Engine& engine);
     // Input from the window's events (pointer, touches, keys, close).
@@ -49,6 +52,7 @@ public:
 private:
     std::unique_ptr<SdlWindow> _window;
     GlRenderer* _renderer = nullptr;
+    bool _drewThisFrame = false;
 };
 
 // Real seconds since the last call (0 on the first); the engine's clock caps long gaps.

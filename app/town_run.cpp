@@ -126,6 +126,7 @@ int RunTown(const Options& options) {
     engine.AddModule(std::make_unique<PointerFeed>(input, *uiModule));
     engine.AddModule(std::move(uiModule));
     engine.AddModule(std::make_unique<PhysicsModule>());
+    graphics.drawWrittenFramesOnly = options.screenshot.has_value();
     if (presentation.draw) graphics.AddModules(engine);
 
     RegisterPhysicsComponents();
