@@ -252,7 +252,8 @@ int DeliveryRun::Finish() {
           ", delivered " + std::to_string(_tally.delivered) + ", timed out " +
           std::to_string(_tally.timedOut) + ", balance " +
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
-    if (_settings.stats && _engine) _stats.Print(_settings.out ? *_settings.out : std::cout, *_engine);
+    if (_settings.stats && _engine)
+        _stats.Print(_settings.out ? *_settings.out : std::cout, *_engine);
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
     if (_player) return 0;

@@ -76,7 +76,8 @@ void Graphics::AddModules(Engine& engine) {
     renderer->presentToWindow = !_window->Offscreen();
     _renderer = renderer.get();
     if (drawWrittenFramesOnly) {
-        engine.AddModule(std::make_unique<WrittenFramesRenderer>(std::move(renderer), _drewThisFrame));
+        engine.AddModule(
+            std::make_unique<WrittenFramesRenderer>(std::move(renderer), _drewThisFrame));
         engine.Stats().drawCallSource = [this] {
             return _drewThisFrame ? _renderer->DrawCallsLastFrame() : -1;
         };

@@ -33,8 +33,7 @@ void RunStats::Print(std::ostream& out, Engine& engine) const {
     double allocations = s.AllocationsPerFrame();
     out << "stats: allocations per frame "
         << (allocations < 0 ? std::string("not counted") : Fixed(allocations, 2)) << '\n';
-    double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
     double game = engine.Clock().UnscaledTime() - (_begun ? _gameAtStart : 0);
     out << "stats: game seconds per wall second " << Fixed(wall > 0 ? game / wall : 0, 1) << '\n';
     int all = 0, active = 0;

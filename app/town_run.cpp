@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/graphics.h"
-#include "app/run_stats.h"
 #include "app/pointer_feed.h"
+#include "app/run_stats.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"

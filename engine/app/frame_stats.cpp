@@ -4,8 +4,8 @@
 #include <algorithm>
 
 const char* FrameStats::PhaseName(int phase) {
-    static const char* const names[Count] = {"input",    "physics",    "update", "routines",
-                                             "tweens",   "lateupdate", "render", "endofframe"};
+    static const char* const names[Count] = {"input",  "physics",    "update", "routines",
+                                             "tweens", "lateupdate", "render", "endofframe"};
     return phase >= 0 && phase < Count ? names[phase] : "?";
 }
 

@@ -124,21 +124,21 @@ bool ComponentIs(const Component& c) {
 }
 
 // Declares the registered type name inside a component class.
-#define TARVO_COMPONENT(Name)                                                  \
-public:                                                                        \
-    static constexpr const char* StaticTypeName = Name;                        \
-    const char* TypeName() const override {                                    \
-        return StaticTypeName;                                                 \
-    }                                                                          \
-    static int StaticTypeIndex() {                                             \
-        static const int index = NextComponentTypeIndex();                     \
-        return index;                                                          \
-    }                                                                          \
-    int TypeIndex() const override {                                           \
-        return StaticTypeIndex();                                              \
-    }                                                                          \
-    uint8_t HookMask() const override {                                        \
+#define TARVO_COMPONENT(Name)                                                            \
+public:                                                                                  \
+    static constexpr const char* StaticTypeName = Name;                                  \
+    const char* TypeName() const override {                                              \
+        return StaticTypeName;                                                           \
+    }                                                                                    \
+    static int StaticTypeIndex() {                                                       \
+        static const int index = NextComponentTypeIndex();                               \
+        return index;                                                                    \
+    }                                                                                    \
+    int TypeIndex() const override {                                                     \
+        return StaticTypeIndex();                                                        \
+    }                                                                                    \
+    uint8_t HookMask() const override {                                                  \
         return HookMaskOf<std::remove_cv_t<std::remove_reference_t<decltype(*this)>>>(); \
-    }                                                                          \
-                                                                               \
+    }                                                                                    \
+                                                                                         \
 private:

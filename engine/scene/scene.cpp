@@ -18,8 +18,8 @@ void ReportHookFailure(Component& component, const char* hook, const std::except
         ReportError(std::string(component.TypeName()) + "." + hook, component.Node().Path(), *e);
         return;
     }
-    Log::Error(std::string(component.TypeName()) + "." + hook + " on '" +
-               component.Node().Path() + "' threw a non-standard exception");
+    Log::Error(std::string(component.TypeName()) + "." + hook + " on '" + component.Node().Path() +
+               "' threw a non-standard exception");
 }
 
 Scene::Scene(std::string name) : _name(std::move(name)), _root(std::make_unique<SceneNode>("")) {

@@ -72,7 +72,8 @@ public:
     // physics world refreshes only what moved.
     void AddPhysicsWatch(int delta);
     bool PhysicsWatched() const { return _physicsBelow > 0; }
-    // Nodes moved since the list was last taken; the physics world clears it once it has refreshed them.
+    // Nodes moved since the list was last taken; the physics world clears it once it has refreshed
+    // them.
     static const std::vector<Transform*>& Moved();
     static void ClearMoved();
 
