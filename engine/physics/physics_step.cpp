@@ -106,7 +106,7 @@ bool PhysicsWorld::Impl::StillIn(const Ref<Collider>& c, uint64_t id) {
     return c && c->_entry && c->_entry->id == id;
 }
 
-std::vector<PhysicsWorld::Impl::TriggerEvent> PhysicsWorld::Impl::DiffTriggerPairs() {
+void PhysicsWorld::Impl::DiffTriggerPairs() {
     std::vector<Pair>& now = scratchPairs;
     now.clear();
     int count = dispatcher.getNumManifolds();
@@ -125,7 +125,8 @@ std::vector<PhysicsWorld::Impl::TriggerEvent> PhysicsWorld::Impl::DiffTriggerPai
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
 
-    std::vector<TriggerEvent> events;
+    std::vector<TriggerEvent>& events = triggerEvents;
+    events.clear();
     auto event = [&](const Pair& p, bool enter) {
         auto bodyNode = [](ColliderEntry* e) {
             return e->body ? Ref<SceneNode>(&e->body->rb->Node()) : Ref<SceneNode>();
@@ -145,14 +146,13 @@ std::vector<PhysicsWorld::Impl::TriggerEvent> PhysicsWorld::Impl::DiffTriggerPai
         }
     }
     std::swap(pairs, now);
-    return events;
 }
 
 void PhysicsWorld::Impl::DeliverTo(SceneNode* node, const TriggerEvent& ev,
                                    const Ref<Collider>& other) {
     if (!node) return;
-    std::vector<Ref<Component>> targets;
-    targets.reserve(node->Components().size());
+    std::vector<Ref<Component>>& targets = deliverTargets;
+    targets.clear();
     for (auto& c : node->Components()) targets.emplace_back(c.get());
     for (auto& ref : targets) {
         if (!StillIn(ev.a, ev.ida) || !StillIn(ev.b, ev.idb)) return;
@@ -166,8 +166,8 @@ void PhysicsWorld::Impl::DeliverTo(SceneNode* node, const TriggerEvent& ev,
     }
 }
 
-void PhysicsWorld::Impl::Deliver(const std::vector<TriggerEvent>& events) {
-    for (const TriggerEvent& ev : events) {
+void PhysicsWorld::Impl::Deliver() {
+    for (const TriggerEvent& ev : triggerEvents) {
         if (!StillIn(ev.a, ev.ida) || !StillIn(ev.b, ev.idb)) continue;
         Ref<SceneNode> nodeA(&ev.a->Node()), nodeB(&ev.b->Node());
         DeliverTo(nodeA.Get(), ev, ev.b);
@@ -184,7 +184,8 @@ void PhysicsWorld::Step(float dt) {
     m.ApplyMoves(dt);
     m.world.stepSimulation(dt, 0, dt);
     m.WriteBack();
-    Impl::Deliver(m.DiffTriggerPairs());
+    m.DiffTriggerPairs();
+    m.Deliver();
 }
 
 void PhysicsWorld::StepSimulationOnly(float dt) {

@@ -397,6 +397,12 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     e->collider = &c;
     c._entry = e.get();
     c._world = owner;
+    using Type = ColliderEntry::Type;
+    e->type = ComponentIs<BoxCollider>(c)       ? Type::Box
+              : ComponentIs<PlaneCollider>(c)   ? Type::Plane
+              : ComponentIs<SphereCollider>(c)  ? Type::Sphere
+              : ComponentIs<CapsuleCollider>(c) ? Type::Capsule
+                                                : Type::Other;
     c.GetTransform().AddPhysicsWatch(1);
     colliders.push_back(std::move(e));
     ownersDirty = true;
@@ -498,7 +504,7 @@ void PhysicsWorld::Impl::Sync() {
             for (Transform* t : Transform::Moved()) SyncMovedUnder(t->Node());
             for (size_t i = 0; i < colliders.size(); ++i) {
                 ColliderEntry& e = *colliders[i];
-                if (e.placed && !e.body && !(e.collider->Shape() == e.desc)) SyncStatic(e);
+                if (e.placed && !e.body && !e.ShapeUnchanged()) SyncStatic(e);
             }
         }
         for (auto& b : bodies) SyncBody(*b);

@@ -37,6 +37,26 @@ struct ColliderEntry {
     btTransform local = btTransform::getIdentity();   // shape pose in body space
     int childIndex = -1;                              // in the body's compound (solid only)
     unsigned poseVersion = 0;  // static: node pose version; on a body: relative to the body
+    // The collider's own type, so that the check for changed fields needs no virtual call.
+    enum class Type { Box, Sphere, Capsule, Plane, Other } type = Type::Other;
+
+    // Whether the collider's fields still describe the shape as built.
+    bool ShapeUnchanged() const {
+        const Collider& c = *collider;
+        if (c.isTrigger != desc.trigger || !(c.center == desc.center)) return false;
+        switch (type) {
+            case Type::Box:
+                return static_cast<const BoxCollider&>(c).size == desc.size;
+            case Type::Plane: {
+                Vec2 s = static_cast<const PlaneCollider&>(c).size;
+                return s.x == desc.size.x && s.y == desc.size.z;
+            }
+            case Type::Sphere:
+                return static_cast<const SphereCollider&>(c).radius == desc.size.x;
+            default:
+                return c.Shape() == desc;
+        }
+    }
 };
 
 struct BodySettings {
@@ -304,11 +324,15 @@ struct PhysicsWorld::Impl {
 
     static bool StillIn(const Ref<Collider>& c, uint64_t id);
 
-    std::vector<TriggerEvent> DiffTriggerPairs();
+    // Fills triggerEvents with the contacts begun and ended in the last step.
+    void DiffTriggerPairs();
 
-    static void DeliverTo(SceneNode* node, const TriggerEvent& ev, const Ref<Collider>& other);
+    void DeliverTo(SceneNode* node, const TriggerEvent& ev, const Ref<Collider>& other);
 
-    static void Deliver(const std::vector<TriggerEvent>& events);
+    void Deliver();
+    // Reused step after step (hooks run from Deliver never step the world again).
+    std::vector<TriggerEvent> triggerEvents;
+    std::vector<Ref<Component>> deliverTargets;
 
     // ---- queries ------------------------------------------------------------
 

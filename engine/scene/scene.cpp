@@ -275,26 +275,36 @@ void Scene::RunLateUpdate() {
 }
 
 namespace {
-// Handles to the components of `node` and its descendants, the node first, depth first;
-// with `ownFlagsOn`, children whose own active flag is off are left out with their
-// subtrees. Hooks run over such a snapshot may change the tree under it.
-std::vector<Ref<Component>> SnapshotComponents(const SceneNode& node, bool ownFlagsOn) {
-    std::vector<Ref<Component>> list;
-    std::function<void(const SceneNode&)> walk = [&](const SceneNode& n) {
-        if (!n.Alive()) return;
-        for (auto& c : n.Components()) list.emplace_back(c.get());
-        for (auto& ch : n.Children())
-            if (!ownFlagsOn || ch->ActiveSelf()) walk(*ch);
-    };
-    walk(node);
-    return list;
+void AppendComponents(const SceneNode& n, bool ownFlagsOn, std::vector<Ref<Component>>& list) {
+    if (!n.Alive()) return;
+    for (auto& c : n.Components()) list.emplace_back(c.get());
+    for (auto& ch : n.Children())
+        if (!ownFlagsOn || ch->ActiveSelf()) AppendComponents(*ch, ownFlagsOn, list);
 }
 }  // namespace
+
+// Handles to the components of `node` and its descendants, the node first, depth first;
+// with `ownFlagsOn`, children whose own active flag is off are left out with their
+// subtrees. Hooks run over such a snapshot may change the tree under it, and may take
+// snapshots of their own: each depth of nesting keeps its buffer.
+Scene::Snapshot::Snapshot(Scene& scene, const SceneNode& node, bool ownFlagsOn) : _scene(scene) {
+    if (scene._snapshotDepth == scene._snapshots.size()) scene._snapshots.emplace_back();
+    auto& list = scene._snapshots[scene._snapshotDepth++];
+    list.clear();
+    AppendComponents(node, ownFlagsOn, list);
+    _list = &list;
+}
+
+Scene::Snapshot::~Snapshot() {
+    _list->clear();
+    --_scene._snapshotDepth;
+}
 
 void Scene::EnableSubtree(SceneNode& node) {
     if (!node.ActiveInHierarchy()) return;
     // Snapshot first: hooks may add, move or deactivate nodes.
-    for (auto& ref : SnapshotComponents(node, true)) {
+    Snapshot snapshot(*this, node, true);
+    for (auto& ref : snapshot.List()) {
         Component* c = ref.Get();
         if (!c || !c->_node->ActiveInHierarchy()) continue;
         if (!c->_awoken) {
@@ -311,7 +321,8 @@ void Scene::EnableSubtree(SceneNode& node) {
 
 void Scene::DisableSubtree(SceneNode& node) {
     // Everything under `node` whose own flags are on was active before.
-    for (auto& ref : SnapshotComponents(node, true)) {
+    Snapshot snapshot(*this, node, true);
+    for (auto& ref : snapshot.List()) {
         Component* c = ref.Get();
         if (!c) continue;
         c->StopAllRoutines();
@@ -323,7 +334,8 @@ void Scene::DisableSubtree(SceneNode& node) {
 }
 
 void Scene::DestroyHooks(SceneNode& node) {
-    for (auto& ref : SnapshotComponents(node, false)) {
+    Snapshot snapshot(*this, node, false);
+    for (auto& ref : snapshot.List()) {
         Component* c = ref.Get();
         if (!c || !c->_awoken || c->_destroyHookRan) continue;
         c->_destroyHookRan = true;

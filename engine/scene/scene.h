@@ -2,6 +2,7 @@
 // copies node trees and destroys nodes at the end of the frame.
 #pragma once
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -98,6 +99,18 @@ public:
 private:
     enum EveryFrameHook { FixedUpdateHook, UpdateHook, LateUpdateHook, HookCount };
 
+    // Components of a subtree, held for one walk of hooks over it (see scene.cpp).
+    class Snapshot {
+    public:
+        Snapshot(Scene& scene, const SceneNode& node, bool ownFlagsOn);
+        ~Snapshot();
+        const std::vector<Ref<Component>>& List() const { return *_list; }
+
+    private:
+        Scene& _scene;
+        std::vector<Ref<Component>>* _list;
+    };
+
     // Runs one every-frame hook over the components listed for it (see _hookLists).
     void RunListedHook(EveryFrameHook which, const char* name, void (Component::*hook)());
     void DisableSubtree(SceneNode& node);
@@ -136,6 +149,8 @@ private:
     std::vector<Component*> _pendingStarts;
     // The walks' copies of the lists, reused frame after frame.
     std::vector<Component*> _walk;
+    std::deque<std::vector<Ref<Component>>> _snapshots;  // by nesting depth; kept stable
+    size_t _snapshotDepth = 0;
     uint64_t _hierarchyVersion = 1;  // bumped when node numbers may be out of order
     uint64_t _numberedAt = 0;
     uint64_t _structureVersion = 1;

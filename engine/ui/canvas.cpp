@@ -132,7 +132,9 @@ struct UIDrawCache {
     uint64_t serial = 0, version = 0;
     std::vector<LayoutEntry> entries;
     std::vector<DrawGroup> groups;
+    size_t groupCount = 0;
     std::vector<size_t> groupOrder;
+    std::vector<size_t> start;
     std::vector<SeenCanvas> canvases;
     std::vector<SeenGroup> canvasGroups;
     std::vector<UIDrawItem> items;
@@ -169,11 +171,12 @@ struct UIDrawCache {
             if (!canvas->Enabled()) return;  // a disabled canvas hides everything below it
             if (!root) root = canvas;
             if (group < 0 || canvas->overrideSorting) {
-                groups.push_back({root->renderMode == RenderMode::WorldSpace ? 0 : 1,
-                                  canvas->sortingOrder,
-                                  groups.size(),
-                                  {}});
-                group = int(groups.size() - 1);
+                if (groupCount == groups.size()) groups.emplace_back();
+                DrawGroup& g = groups[groupCount];
+                g.rank = root->renderMode == RenderMode::WorldSpace ? 0 : 1;
+                g.sortingOrder = canvas->sortingOrder;
+                g.sequence = groupCount;
+                group = int(groupCount++);
             }
         }
         int self = -1;
@@ -206,12 +209,13 @@ struct UIDrawCache {
         entries.clear();
         canvases.clear();
         canvasGroups.clear();
+        // Groups are kept with their buffers; only the first groupCount are in use.
         for (auto& g : groups) g.items.clear();
-        groups.clear();
+        groupCount = 0;
         for (auto& top : scene.Root().Children()) Collect(*top, -1, nullptr, true, -1);
         // Few groups: an insertion sort keeps equal keys in walk order without a buffer.
         groupOrder.clear();
-        for (size_t i = 0; i < groups.size(); ++i) {
+        for (size_t i = 0; i < groupCount; ++i) {
             groupOrder.push_back(i);
             for (size_t j = groupOrder.size() - 1; j > 0; --j) {
                 const DrawGroup& a = groups[groupOrder[j - 1]];
@@ -221,7 +225,7 @@ struct UIDrawCache {
                 std::swap(groupOrder[j - 1], groupOrder[j]);
             }
         }
-        std::vector<size_t> start(groups.size());
+        start.assign(groupCount, 0);
         items.clear();
         for (size_t g : groupOrder) {
             start[g] = items.size();
