@@ -5,19 +5,22 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "app/bus_notes.h"
 #include "engine/app/engine.h"
 #include "engine/log/log.h"
+#include "engine/platform/debug_overlay.h"
 #include "engine/platform/gl_renderer.h"
 #include "engine/platform/mixer_audio_backend.h"
 #include "engine/platform/sdl_input_source.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/ui/recent_notes.h"
 
 bool DisplayAvailable() {
     return SdlWindow::DisplayAvailable();
 }
 
-Presentation ChoosePresentation(const Options& o, bool displayAvailable, std::string* notice) {
-    Presentation p;
+DisplayChoice ChooseDisplay(const Options& o, bool displayAvailable, std::string* notice) {
+    DisplayChoice p;
     if (o.screenshot) {
         p.draw = true;
         p.offscreen = o.headless || !displayAvailable;
@@ -39,9 +42,9 @@ class WrittenFramesRenderer final : public EngineModule {
 public:
     WrittenFramesRenderer(std::unique_ptr<GlRenderer> renderer, bool& drew)
         : _renderer(std::move(renderer)), _drew(drew) {}
-    void ReadInput() override {
+    void BeginFrame() override {
         _drew = false;
-        _renderer->ReadInput();
+        _renderer->BeginFrame();
     }
     void PhysicsStep(float dt) override { _renderer->PhysicsStep(dt); }
     void Render() override {
@@ -64,9 +67,9 @@ private:
 Graphics::Graphics() = default;
 Graphics::~Graphics() = default;
 
-bool Graphics::Open(const Presentation& presentation, std::string* error) {
+bool Graphics::Open(const DisplayChoice& display, std::string* error) {
     SdlWindowOptions wo;
-    wo.offscreen = presentation.offscreen;
+    wo.offscreen = display.offscreen;
     _window = SdlWindow::Open(wo, error);
     return _window != nullptr;
 }
@@ -86,10 +89,40 @@ void Graphics::AddModules(Engine& engine) {
         engine.Stats().drawCallSource = [r = _renderer] { return r->DrawCallsLastFrame(); };
     }
     engine.AddModule(std::make_unique<SdlWindowModule>(*_window));
+    AddOverlay(engine);
+}
+
+void Graphics::AddOverlay(Engine& engine) {
+    // The overlay is a debugging aid: a run goes on without it rather than fail.
+    try {
+        _overlay = &engine.AddModule(std::make_unique<DebugOverlay>(_window->Handle()));
+    } catch (const std::runtime_error& e) {
+        Log::Warning(std::string(e.what()) + "; running without the debug overlay");
+        return;
+    }
+    DebugOverlay* overlay = _overlay;
+    GlRenderer* renderer = _renderer;
+    _renderer->drawOnTop = [overlay] { overlay->Draw(); };
+    // The engine's frame statistics: per-phase times of the last frame, allocations per
+    // frame since the warm-up where the executable counts them.
+    Engine* owner = &engine;
+    overlay->figures = [renderer, owner](DebugOverlay::Figures& f) {
+        f.drawCalls = renderer->DrawCalls();
+        const FrameStats& stats = owner->Stats();
+        f.phaseMs.resize(FrameStats::Count);
+        for (int p = 0; p < FrameStats::Count; ++p)
+            f.phaseMs[size_t(p)] = {FrameStats::PhaseName(p), float(stats.phaseUs[size_t(p)] / 1000)};
+        double allocations = stats.AllocationsPerFrame();
+        if (allocations >= 0) f.allocations = allocations;
+    };
+    NoteBusEvents(DebugGUI::Notes());
 }
 
 std::unique_ptr<InputSource> Graphics::PlayerInput() {
-    return std::make_unique<SdlInputSource>(_window->Handle());
+    auto source = std::make_unique<SdlInputSource>(_window->Handle());
+    if (DebugOverlay* overlay = _overlay)
+        source->listeners.push_back([overlay](const SDL_Event& e) { overlay->HandleSdlEvent(e); });
+    return source;
 }
 
 bool Graphics::Screenshot(const std::string& path) {
@@ -113,8 +146,8 @@ float RealClock::Elapsed() {
     return dt;
 }
 
-std::unique_ptr<AudioBackend> SoundFor(const Presentation& presentation) {
-    if (!presentation.realTime) return nullptr;
+std::unique_ptr<AudioBackend> SoundFor(const DisplayChoice& display) {
+    if (!display.realTime) return nullptr;
     std::string error;
     auto mixer = MixerAudioBackend::Open(&error);
     if (!mixer) Log::Warning("audio: no sound device (" + error + "); playing silently");

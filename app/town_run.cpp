@@ -8,28 +8,22 @@
 #include <memory>
 #include <string>
 
+#include "app/engine_assembly.h"
 #include "app/graphics.h"
-#include "app/pointer_feed.h"
 #include "app/run_stats.h"
+#include "app/run_tape.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
 #include "builder/ui_controller.h"
 #include "engine/app/engine.h"
-#include "engine/audio/audio_module.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_module.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_components.h"
 #include "engine/render/screen.h"
 #include "engine/scene/layers.h"
-#include "engine/scene/scene_loader.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_module.h"
 
 namespace {
 
@@ -44,29 +38,20 @@ std::optional<Vec2> OnScreen(Vec3 screen) {
     return Vec2{screen.x, screen.y};
 }
 
-std::optional<Vec2> CentreOf(SceneNode* node) {
-    if (!node || !node->ActiveInHierarchy()) return std::nullopt;
-    auto* rect = node->GetComponent<RectTransform>();
-    if (!rect) return std::nullopt;
-    return rect->ScreenCenter();
-}
-
 void ConnectScript(ScriptedInput& script, Scene& scene) {
     script.resolveWorldPoint = [](Vec3 world) -> std::optional<Vec2> {
         Camera* camera = Camera::Main();
         if (!camera) return std::nullopt;
         return OnScreen(camera->WorldToScreenPoint(world));
     };
-    script.resolveUiPath = [&scene](const std::string& path) {
-        return CentreOf(scene.FindPath(path));
-    };
+    ConnectClicks(script, scene);
     script.resolveModeButton = [&scene](const std::string& mode) -> std::optional<Vec2> {
         auto* controller = scene.FindComponent<UIController>();
         if (!controller) return std::nullopt;
         Ref<Button> button = mode == "road"    ? controller->placeRoadButton
                              : mode == "house" ? controller->placeHouseButton
                                                : controller->placeSpecialButton;
-        return button ? CentreOf(&button->Node()) : std::nullopt;
+        return button ? ScreenCentreOf(&button->Node()) : std::nullopt;
     };
 }
 
@@ -87,9 +72,9 @@ bool WriteDump(Scene& scene, const std::string& file) {
 
 }  // namespace
 
-int RunTown(const Options& options) {
+int RunTown(const Options& options, RunTape& tape) {
     std::string notice;
-    Presentation presentation = ChoosePresentation(options, DisplayAvailable(), &notice);
+    DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
         std::fprintf(stderr, "%s\n", notice.c_str());
         Log::Warning(notice);
@@ -107,71 +92,70 @@ int RunTown(const Options& options) {
 
     // Declared before the engine so the GL context outlives the renderer the engine owns.
     Graphics graphics;
-    if (presentation.draw) {
+    if (display.draw) {
         std::string error;
-        if (!graphics.Open(presentation, &error)) {
+        if (!graphics.Open(display, &error)) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
     }
+    // Play in a window always records, so a run that went wrong can be sent.
+    if (display.realTime) tape.RecordWindowedRun(options);
     Engine engine;
     RunStats stats;
     stats.Begin();
-    if (!presentation.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
-    engine.AddModule(std::make_unique<AudioModule>(SoundFor(presentation)));
-    auto& input = engine.AddModule(std::make_unique<InputModule>());
-    input.State().SetScreenSize({float(Screen::Width()), float(Screen::Height())});
-    // The bridge runs between the input poll and the UI's routing of the pointer.
-    auto uiModule = std::make_unique<UIModule>();
-    engine.AddModule(std::make_unique<PointerFeed>(input, *uiModule));
-    engine.AddModule(std::move(uiModule));
-    engine.AddModule(std::make_unique<PhysicsModule>());
+    if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
+    EngineParts parts;
+    parts.sound = SoundFor(display);
     graphics.drawWrittenFramesOnly = options.screenshot.has_value();
-    if (presentation.draw) graphics.AddModules(engine);
+    if (display.draw) parts.addDrawing = [&graphics](Engine& e) { graphics.AddModules(e); };
+    InputModule& input = AssembleEngine(engine, std::move(parts));
+    input.State().SetScreenSize({float(Screen::Width()), float(Screen::Height())});
 
-    RegisterPhysicsComponents();
-    RegisterRenderComponents();
-    RegisterUIComponents();
-    RegisterAudioComponents();
+    RegisterEngineComponents();
     RegisterBuilderComponents();
 
     Scene& scene = engine.GetScene();
     Layers::Reset();
-    std::string sceneFile = std::string(TARVO_ASSETS_DIR) + "/town.json";
-    if (!SceneLoader::Load(sceneFile, scene)) {
-        std::fprintf(stderr, "tarvo: cannot load the town scene %s\n", sceneFile.c_str());
+    std::string sceneError;
+    if (!LoadSceneFile(std::string(TARVO_ASSETS_DIR) + "/town.json", scene, &sceneError)) {
+        std::fprintf(stderr, "tarvo: %s\n", sceneError.c_str());
         return 1;
     }
 
     ScriptedInput* scripted = nullptr;
-    if (script) {
+    if (tape.Replaying()) {
+        // A window's own input can only close a replay.
+        input.SetSource(tape.Source(display.realTime ? graphics.PlayerInput() : nullptr));
+    } else if (script) {
         auto source = std::make_unique<ScriptedInput>(std::move(*script));
         scripted = source.get();
         ConnectScript(*scripted, scene);
-        input.SetSource(std::move(source));
+        input.SetSource(tape.Source(std::move(source)));
     }
 
-    // The first frame starts every component; the script's commands begin with it.
     int frames = 0;
-    if (scripted) {
-        while (!scripted->Finished() && frames < MaxFrames) {
-            engine.Frame(1.0f / 60.0f);
-            ++frames;
-        }
-    }
-    if (presentation.realTime) {
-        // Play at the window until it closes.
-        input.SetSource(graphics.PlayerInput());
-        RealClock clock;
-        clock.Elapsed();
-        while (!engine.quitRequested) {
-            engine.Frame(clock.Elapsed());
-            ++frames;
-        }
+    auto frame = [&](float dt) {
+        engine.Frame(tape.FrameTime(dt));
+        ++frames;
+        tape.AfterFrame(scene);
+    };
+    if (tape.Replaying()) {
+        while (!tape.ReplayOver() && !engine.quitRequested) frame(1.0f / 60.0f);
     } else {
-        int extra = options.frames > 0 ? options.frames : 1;
-        engine.RunFrames(extra);
-        frames += extra;
+        // The first frame starts every component; the script's commands begin with it.
+        if (scripted)
+            while (!scripted->Finished() && frames < MaxFrames) frame(1.0f / 60.0f);
+        if (display.realTime) {
+            // Play at the window until it closes.
+            input.SetSource(tape.Source(graphics.PlayerInput()));
+            RealClock clock;
+            clock.Elapsed();
+            while (!engine.quitRequested) frame(clock.Elapsed());
+        } else {
+            int extra = options.frames > 0 ? options.frames : 1;
+            for (int i = 0; i < extra && !engine.quitRequested; ++i) frame(1.0f / 60.0f);
+        }
     }
 
     auto* placement = scene.FindComponent<PlacementManager>();
@@ -185,5 +169,7 @@ int RunTown(const Options& options) {
     int status = scripted && !scripted->Errors().empty() ? 1 : 0;
     if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
     if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;
-    return status;
+    std::fflush(stdout);
+    // A replay that played back as recorded succeeds; one that parted exits 3.
+    return tape.Finish(scene, tape.Replaying() ? 0 : status, std::cout);
 }

@@ -58,7 +58,7 @@ void Engine::Frame(float realElapsed) {
         mark = now;
     };
     int steps = _clock.BeginFrame(realElapsed);
-    ReadInput();
+    BeginFramePhase();
     lap(FrameStats::Input);
     PhysicsSteps(steps);
     lap(FrameStats::Physics);
@@ -86,8 +86,8 @@ void Engine::RunSeconds(float seconds, float dt) {
     while (_clock.UnscaledTime() < end && !quitRequested) Frame(dt);
 }
 
-void Engine::ReadInput() {
-    for (auto& m : _modules) m->ReadInput();
+void Engine::BeginFramePhase() {
+    for (auto& m : _modules) m->BeginFrame();
 }
 
 void Engine::PhysicsSteps(int steps) {
