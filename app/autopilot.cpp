@@ -9,6 +9,7 @@
 #include "engine/input/programmatic_input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/ui/button.h"
@@ -117,6 +118,8 @@ void Autopilot::BuildLinks() {
 }
 
 void Autopilot::Think() {
+    // The bot only looks and steers: its probes of the world share one sync.
+    PhysicsWorld::QueryBatch probes;
     bool panelUp = PressControls();
     if (panelUp) {
         SetStick(std::nullopt);

@@ -30,7 +30,7 @@ void PhysicsWorld::Impl::Fill(RaycastHit& hit, ColliderEntry& e, Vec3 point, Vec
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                            RaycastHit& hit, TriggerQuery triggers) {
     Impl& m = *_impl;
-    m.Sync();
+    m.SyncForQuery();
     float len = direction.Length();
     if (len < 1e-6f || !(maxDistance > 0)) return false;
     Vec3 d = direction / len;
@@ -48,7 +48,7 @@ std::vector<RaycastHit> PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, 
                                                  Quat orientation, float maxDistance,
                                                  uint32_t layerMask, TriggerQuery triggers) {
     Impl& m = *_impl;
-    m.Sync();
+    m.SyncForQuery();
     QueryBox qbox(ToBt(Abs(halfExtents)));
     btBoxShape* box = &qbox.shape;
     btTransform start(ToBt(orientation.Normalized()), ToBt(center));
@@ -97,7 +97,7 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Q
 void PhysicsWorld::OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents,
                               Quat orientation, uint32_t layerMask, TriggerQuery triggers) {
     Impl& m = *_impl;
-    m.Sync();
+    m.SyncForQuery();
     QueryBox box(ToBt(Abs(halfExtents)));
     btCollisionObject probe;
     probe.setCollisionShape(&box.shape);

@@ -20,6 +20,14 @@ PhysicsWorld::~PhysicsWorld() {
     _impl->Clear();
 }
 
+PhysicsWorld::QueryBatch::QueryBatch() : _world(Current()) {
+    if (_world && _world->_impl->batchDepth++ == 0) _world->_impl->batchSynced = false;
+}
+
+PhysicsWorld::QueryBatch::~QueryBatch() {
+    if (_world) --_world->_impl->batchDepth;
+}
+
 PhysicsWorld* PhysicsWorld::Current() {
     Engine* engine = Engine::Current();
     if (!engine) return nullptr;

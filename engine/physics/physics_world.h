@@ -47,6 +47,19 @@ public:
     void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat orientation,
                     uint32_t layerMask, TriggerQuery triggers = TriggerQuery::Collide);
 
+    // A run of queries between which the caller changes no node, collider or body: only
+    // the first of them brings the world up to date (a bot probing around itself).
+    class QueryBatch {
+    public:
+        QueryBatch();  // on the current world; does nothing without one
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+
+    private:
+        PhysicsWorld* _world;
+    };
+
     // Called from the components' enable and disable hooks (and destructors).
     void Add(Collider& c);
     void Remove(Collider& c);

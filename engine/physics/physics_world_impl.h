@@ -191,6 +191,15 @@ struct PhysicsWorld::Impl {
     uint64_t nextId = 1;
     bool ownersDirty = false;
     bool needsScan = true;
+    // Query batches (PhysicsWorld::QueryBatch): nesting depth, and whether the batch's first
+    // query has synced.
+    int batchDepth = 0;
+    bool batchSynced = false;
+    void SyncForQuery() {
+        if (batchDepth > 0 && batchSynced) return;
+        Sync();
+        batchSynced = batchDepth > 0;
+    }
 
     struct Pair {
         uint64_t a, b;
