@@ -98,7 +98,9 @@ int main() {
         SceneCount count = Count(engine.GetScene());
         Clock::duration thinking{}, framing{};
         uint64_t allocsBefore = AllocCounter::Count();
+        int framesAllocating = 0;
         for (int i = 0; i < MeasuredFrames; ++i) {
+            uint64_t frameAllocs = AllocCounter::Count();
             auto t0 = Clock::now();
             autopilot.Think();
             auto t1 = Clock::now();
@@ -106,6 +108,7 @@ int main() {
             auto t2 = Clock::now();
             thinking += t1 - t0;
             framing += t2 - t1;
+            if (AllocCounter::Count() != frameAllocs) ++framesAllocating;
         }
         uint64_t allocs = AllocCounter::Count() - allocsBefore;
 
@@ -127,6 +130,9 @@ int main() {
         std::printf("whole frame / bullet step: %.1f (goal at most 5)\n", whole / bullet);
         std::printf("allocations per frame over %d frames: %.2f (goal 0)\n", MeasuredFrames,
                     double(allocs) / MeasuredFrames);
+        // Game events (an order delivered: coins flying, a sound, a log line) allocate; the
+        // frames between them should not.
+        std::printf("frames that allocated: %d of %d\n", framesAllocating, MeasuredFrames);
         SettingsStore::SetMain(nullptr);
     }
     std::filesystem::remove_all(dir);
