@@ -1,5 +1,12 @@
 // The executable's heap allocation counter: operator new counted, so that --stats can report
-// allocations per frame.
+// allocations per frame. Sanitizer builds keep the sanitizer's own operator new (it tells
+// new from malloc), and report allocations as not counted.
+#if defined(__SANITIZE_ADDRESS__)
+#include "engine/app/frame_stats.h"
+int64_t HeapAllocationCount() {
+    return -1;
+}
+#else
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -55,3 +62,4 @@ void operator delete[](void* p, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
+#endif

@@ -13,7 +13,8 @@
 namespace {
 
 std::vector<std::string> RunLines(const std::string& args) {
-    std::string command = std::string("'") + TARVO_BINARY + "' " + args + " 2>/dev/null";
+    std::string command =
+        std::string("ASAN_OPTIONS=detect_leaks=0 '") + TARVO_BINARY + "' " + args + " 2>/dev/null";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buf[512];
@@ -50,7 +51,12 @@ void ExpectFigures(const std::vector<std::string>& stats) {
     for (const char* phase :
          {"input", "physics", "update", "routines", "tweens", "lateupdate", "render", "endofframe"})
         expected.push_back(std::regex(std::string("stats: phase ") + phase + " us mean " + num));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps its own operator new: nothing counts allocations there.
+    expected.push_back(std::regex("stats: allocations per frame not counted"));
+#else
     expected.push_back(std::regex("stats: allocations per frame " + num));
+#endif
     expected.push_back(std::regex("stats: game seconds per wall second " + num));
     expected.push_back(std::regex("stats: nodes [1-9][0-9]* active [0-9]+"));
     ASSERT_EQ(stats.size(), expected.size());
