@@ -6,7 +6,10 @@
 namespace Core {
 
 void EventMgr::RegKey(uint16_t key, EventHandler action, Component* bindObj) {
-    if (key >= _listOfKey.size()) _listOfKey.resize(size_t(key) + 1, -1);
+    if (key >= _listOfKey.size()) {
+        _listOfKey.resize(size_t(key) + 1, -1);
+        _listByKey.resize(size_t(key) + 1, nullptr);
+    }
     if (_listOfKey[key] >= 0) {
         List& list = *_lists[size_t(_listOfKey[key])];
         for (auto& e : list.entries)
@@ -19,6 +22,7 @@ void EventMgr::RegKey(uint16_t key, EventHandler action, Component* bindObj) {
         _lists[slot] = std::make_unique<List>();
         _lists[slot]->entries.push_back(std::make_unique<const EventHandler>(action));
         _listOfKey[key] = static_cast<int32_t>(slot);
+        _listByKey[key] = _lists[slot].get();
     }
     if (bindObj && bindObj->Alive()) {
         SceneNode& node = bindObj->Node();
@@ -53,6 +57,7 @@ void EventMgr::DropKey(uint16_t key) {
     }
     slot.reset();
     _listOfKey[key] = -1;
+    _listByKey[key] = nullptr;
 }
 
 void EventMgr::FreeDropped() {

@@ -59,16 +59,15 @@ private:
     };
 
     const List* Find(uint16_t key) const {
-        if (key >= _listOfKey.size() || _listOfKey[key] < 0) return nullptr;
-        return _lists[static_cast<size_t>(_listOfKey[key])].get();
+        return key < _listByKey.size() ? _listByKey[key] : nullptr;
     }
     void RegKey(uint16_t key, EventHandler action, Component* bindObj);
     void UnRegKey(uint16_t key, const EventHandler& action);
     void DropKey(uint16_t key);
     void NotifyKey(uint16_t key, const EventArgs& msg) {
-        if (key >= _listOfKey.size() || _listOfKey[key] < 0) return;
+        const List* list = key < _listByKey.size() ? _listByKey[key] : nullptr;
+        if (!list) return;
         // The list stays put while walked: dropped entries and lists wait for the walk's end.
-        const List* list = _lists[static_cast<size_t>(_listOfKey[key])].get();
         ++_walks;
         struct WalkEnd {
             EventMgr& bus;
@@ -88,6 +87,7 @@ private:
     // notification. Lists are owned one by one so that a walk keeps its list when a handler
     // drops the whole identifier.
     std::vector<int32_t> _listOfKey;
+    std::vector<List*> _listByKey;  // the same lists by pointer, for the walk
     std::vector<std::unique_ptr<List>> _lists;  // an empty slot is free for the next identifier
     int _walks = 0;
     bool _dropped = false;
