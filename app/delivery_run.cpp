@@ -122,6 +122,7 @@ bool DeliveryRun::BuildEngine(std::string* error) {
     };
     _engine = std::make_unique<Engine>();
     Engine& engine = *_engine;
+    _stats.Begin();
     EngineParts parts;
     if (_settings.audioBackend) parts.sound = _settings.audioBackend();
     parts.addDrawing = _settings.addModules;
@@ -291,6 +292,8 @@ int DeliveryRun::Finish() {
           ", delivered " + std::to_string(_tally.delivered) + ", timed out " +
           std::to_string(_tally.timedOut) + ", balance " +
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
+    if (_settings.stats && _engine)
+        _stats.Print(_settings.out ? *_settings.out : std::cout, *_engine);
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
     if (_traceFile) _traceFile->flush();
@@ -339,6 +342,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
     settings.startLevel = options.level;
     settings.script = options.input;
     settings.trace = options.trace;
+    settings.stats = options.stats;
     settings.frameTimes = options.frameTimes;
     settings.tape = &tape;
     settings.attract = tape.Replaying() ? tape.Loaded().attract
@@ -351,6 +355,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
+        graphics.drawWrittenFramesOnly = options.screenshot.has_value();
         bool playerAtWindow = display.realTime && !options.autopilot && !options.input;
         // A script or the autopilot drives: the window module reads the window's close,
         // focus and background itself.

@@ -28,6 +28,7 @@ struct Options {
     std::optional<std::string> importCode;  // load this share code (town)
     std::optional<std::string> dumpSteps;   // one town dump line per change (town)
     std::optional<std::string> trace;   // one JSON line per frame (delivery)
+    bool stats = false;                 // print the run's figures at its end
 };
 
 // Parses argv; on --help or a bad option prints the message and returns the exit

@@ -10,6 +10,7 @@
 
 #include "app/engine_assembly.h"
 #include "app/graphics.h"
+#include "app/run_stats.h"
 #include "app/run_tape.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
@@ -132,9 +133,12 @@ int RunTown(const Options& options, RunTape& tape) {
     // Play in a window always records, so a run that went wrong can be sent.
     if (display.realTime) tape.RecordWindowedRun(options);
     Engine engine;
+    RunStats stats;
+    stats.Begin();
     if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
     EngineParts parts;
     parts.sound = SoundFor(display);
+    graphics.drawWrittenFramesOnly = options.screenshot.has_value();
     // Drawing without play at the window (a scripted screenshot run): the window module reads
     // the window's close itself.
     bool windowEvents = !display.realTime;
@@ -218,6 +222,8 @@ int RunTown(const Options& options, RunTape& tape) {
     size_t structures = placement ? placement->structureDictionary.size() : 0;
     std::printf("town: %d frames, %zu road cells, %zu committed structures\n", frames, roads,
                 structures);
+    std::fflush(stdout);
+    if (options.stats) stats.Print(std::cout, engine);
     int status = scripted && !scripted->Errors().empty() ? 1 : 0;
     if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
     if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;

@@ -39,6 +39,8 @@ public:
 
     // Draw calls of the last frame (meshes, sprites, UI items, passes).
     int DrawCalls() const;
+    // The draw calls the last rendered frame issued.
+    int DrawCallsLastFrame() const { return DrawCalls(); }
 
 private:
     struct Impl;

@@ -36,17 +36,19 @@ TEST(QuitSignal, AWindowedRunEndsWithinASecondWithItsSettingsFlushed) {
         SCOPED_TRACE(c.name);
         TempDir data;
         std::string script = (data.Path() / "long.txt").string();
-        std::ofstream(script) << "wait 100000\n";
+        std::ofstream(script) << "wait 1000000\n";
         std::string screenshot = (data.Path() / "last.png").string();
         // The level index given on the command line is written, not yet flushed.
         std::vector<std::string> args = {
             TARVO_BINARY,         "delivery",     "--level",  "2",        "--data-dir",
-            data.Path().string(), "--screenshot", screenshot, "--frames", "100000"};
+            data.Path().string(), "--screenshot", screenshot, "--frames", "1000000"};
         if (c.script) {
             args.push_back("--input");
             args.push_back(script);
         } else {
-            args.push_back("--autopilot");
+            // Levels enough to play on well past the signal.
+            for (const char* a : {"--autopilot", "--levels", "100", "--max-minutes", "600"})
+                args.push_back(a);
         }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -85,7 +87,13 @@ TEST(QuitSignal, AWindowedRunEndsWithinASecondWithItsSettingsFlushed) {
         std::printf("%s: ended %.3f s after the signal\n", c.name, seconds);
         EXPECT_TRUE(WIFEXITED(status)) << "killed by the signal instead of ending";
         auto store = SettingsStore::Open(data.Path());
-        EXPECT_EQ(store->GetInt("CurLevelIndex", -1), 2);
+        // The scripted run stays on the splash, so only the exit can have flushed the
+        // index; the autopilot may have won levels (and flushed) since, so there the
+        // index need only be on disk.
+        if (c.script)
+            EXPECT_EQ(store->GetInt("CurLevelIndex", -1), 2);
+        else
+            EXPECT_TRUE(store->HasKey("CurLevelIndex"));
     }
 }
 
