@@ -65,6 +65,14 @@ bool Graphics::Screenshot(const std::string& path) {
     return true;
 }
 
+void Graphics::PrintStats() const {
+    if (!_renderer) return;
+    const auto& t = _renderer->DrawCallsSoFar();
+    if (t.frames == 0) return;
+    std::printf("stats: draw calls per frame mean %.1f max %d\n",
+                double(t.calls) / double(t.frames), t.most);
+}
+
 float RealClock::Elapsed() {
     double now =
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

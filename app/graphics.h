@@ -45,6 +45,8 @@ public:
     std::unique_ptr<InputSource> PlayerInput();
     // Writes the last rendered frame; prints the reason and returns false on failure.
     bool Screenshot(const std::string& path);
+    // Prints "stats: draw calls per frame mean M max X" when frames were drawn.
+    void PrintStats() const;
 
 private:
     std::unique_ptr<SdlWindow> _window;

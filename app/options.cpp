@@ -23,6 +23,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--dump-town", o.dumpTown, "write the town as JSON after the script (town)");
     app.add_option("--scene", o.scene, "play this scene file instead of the game's city (delivery)")
         ->check(CLI::ExistingFile);
+    app.add_flag("--stats", o.stats, "print figures at the end of the run");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -18,6 +18,7 @@ struct Options {
     double maxMinutes = 30;    // game-time limit of a headless run
     std::optional<std::string> dumpTown;
     std::optional<std::string> scene;  // scene file instead of the mode's own (delivery)
+    bool stats = false;                // print figures at the end of the run
 };
 
 // Parses argv; on --help or a bad option prints the message and returns the exit

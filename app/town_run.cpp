@@ -178,5 +178,6 @@ int RunTown(const Options& options) {
     int status = scripted && !scripted->Errors().empty() ? 1 : 0;
     if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
     if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;
+    if (options.stats) graphics.PrintStats();
     return status;
 }

@@ -59,6 +59,11 @@ class Mesh:
         for i in range(1, len(points) - 1):
             idx.extend((base, base + i, base + i + 1))
 
+    def flat(self, points, colour, **kw):
+        """A polygon lying on the ground, facing up whichever way its corners run."""
+        n = _cross(_sub(points[1], points[0]), _sub(points[2], points[0]))
+        self.poly(points if n[1] >= 0 else points[::-1], colour, **kw)
+
     def box(self, lo, hi, colour, top=None, bottom=True, sides=None):
         """An axis-aligned box from corner lo to corner hi; `top` and `sides` colour those faces."""
         x0, y0, z0 = lo

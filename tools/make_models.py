@@ -144,7 +144,7 @@ def enemy():
         a0, a1 = 2 * math.pi * i / n, 2 * math.pi * (i + 1) / n
         r0, r1 = 2.0, 2.45
         col = C("#F2C12E") if i % 2 else black
-        body.poly([(r1 * math.cos(a0), 0.04, r1 * math.sin(a0)), (r0 * math.cos(a0), 0.04, r0 * math.sin(a0)),
+        body.flat([(r1 * math.cos(a0), 0.04, r1 * math.sin(a0)), (r0 * math.cos(a0), 0.04, r0 * math.sin(a0)),
                    (r0 * math.cos(a1), 0.04, r0 * math.sin(a1)), (r1 * math.cos(a1), 0.04, r1 * math.sin(a1))], col)
     for i in range(8):  # spikes about the turning node's origin
         a = 2 * math.pi * i / 8
@@ -313,8 +313,8 @@ def streets(rng):
     ground = edge + 20 + 6
     asphalt, kerb, pave, paint = C("#4B4D52"), C("#9B978F"), C("#BDB7AA"), C("#ECE7D3")
     grass = C("#6E9A52")
-    m.poly([(-ground, 0, ground), (ground, 0, ground), (ground, 0, -ground), (-ground, 0, -ground)][::-1], grass)
-    m.poly([(-edge - 2, 0.01, edge + 2), (edge + 2, 0.01, edge + 2), (edge + 2, 0.01, -edge - 2),
+    m.flat([(-ground, 0, ground), (ground, 0, ground), (ground, 0, -ground), (-ground, 0, -ground)][::-1], grass)
+    m.flat([(-edge - 2, 0.01, edge + 2), (edge + 2, 0.01, edge + 2), (edge + 2, 0.01, -edge - 2),
             (-edge - 2, 0.01, -edge - 2)][::-1], asphalt)
     walk = 1.8  # pavement reaching into the street from each block's edge
     for i in range(len(lines) - 1):
@@ -327,11 +327,11 @@ def streets(rng):
                 t = k / 17
                 for (a, b) in (((x0 + (x1 - x0) * t, z0), (x0 + (x1 - x0) * t, z1)),):
                     for zz in (z0, z1 - walk):
-                        m.poly([(a[0] - 0.05, 0.145, zz), (a[0] - 0.05, 0.145, zz + walk),
+                        m.flat([(a[0] - 0.05, 0.145, zz), (a[0] - 0.05, 0.145, zz + walk),
                                 (a[0] + 0.05, 0.145, zz + walk), (a[0] + 0.05, 0.145, zz)], C("#A9A397"))
                 zz = z0 + (z1 - z0) * t
                 for xx in (x0, x1 - walk):
-                    m.poly([(xx, 0.145, zz - 0.05), (xx + walk, 0.145, zz - 0.05),
+                    m.flat([(xx, 0.145, zz - 0.05), (xx + walk, 0.145, zz - 0.05),
                             (xx + walk, 0.145, zz + 0.05), (xx, 0.145, zz + 0.05)][::-1], C("#A9A397"))
             # Lamps halfway along each side, trees at the corners.
             mx, mz = (x0 + x1) / 2, (z0 + z1) / 2
@@ -349,10 +349,10 @@ def streets(rng):
                 c = s0 + k * (s1 - s0) / max(n, 1)
                 for horizontal in (True, False):
                     if horizontal:
-                        m.poly([(c - 1.5, 0.02, fixed - 0.15), (c - 1.5, 0.02, fixed + 0.15),
+                        m.flat([(c - 1.5, 0.02, fixed - 0.15), (c - 1.5, 0.02, fixed + 0.15),
                                 (c + 1.5, 0.02, fixed + 0.15), (c + 1.5, 0.02, fixed - 0.15)], paint)
                     else:
-                        m.poly([(fixed - 0.15, 0.02, c - 1.5), (fixed + 0.15, 0.02, c - 1.5),
+                        m.flat([(fixed - 0.15, 0.02, c - 1.5), (fixed + 0.15, 0.02, c - 1.5),
                                 (fixed + 0.15, 0.02, c + 1.5), (fixed - 0.15, 0.02, c + 1.5)][::-1], paint)
     for cx in lines:
         for cz in lines:
@@ -364,11 +364,11 @@ def streets(rng):
                     off = -street / 2 + walk + 0.5 + k * (street - 2 * walk - 1) / 5.5
                     if d[0]:
                         x = cx + d[0] * (base + 1.5)
-                        m.poly([(x - 1.5, 0.02, cz + off), (x - 1.5, 0.02, cz + off + 0.7),
+                        m.flat([(x - 1.5, 0.02, cz + off), (x - 1.5, 0.02, cz + off + 0.7),
                                 (x + 1.5, 0.02, cz + off + 0.7), (x + 1.5, 0.02, cz + off)], paint)
                     else:
                         z = cz + d[1] * (base + 1.5)
-                        m.poly([(cx + off, 0.02, z - 1.5), (cx + off + 0.7, 0.02, z - 1.5),
+                        m.flat([(cx + off, 0.02, z - 1.5), (cx + off + 0.7, 0.02, z - 1.5),
                                 (cx + off + 0.7, 0.02, z + 1.5), (cx + off, 0.02, z + 1.5)][::-1], paint)
     # Trees along the grass beyond the wall.
     k = 0
@@ -409,27 +409,27 @@ def road_tile(openings):
                 o = -a + 0.06 + k * 0.16
                 if side[1] == "x":
                     x = 0.41 if side[0] == "+" else -0.41
-                    m.poly([(x - 0.07, y, o), (x - 0.07, y, o + 0.09), (x + 0.07, y, o + 0.09), (x + 0.07, y, o)], paint)
+                    m.flat([(x - 0.07, y, o), (x - 0.07, y, o + 0.09), (x + 0.07, y, o + 0.09), (x + 0.07, y, o)], paint)
                 else:
                     z = 0.41 if side[0] == "+" else -0.41
-                    m.poly([(o, y, z - 0.07), (o + 0.09, y, z - 0.07), (o + 0.09, y, z + 0.07), (o, y, z + 0.07)][::-1],
+                    m.flat([(o, y, z - 0.07), (o + 0.09, y, z - 0.07), (o + 0.09, y, z + 0.07), (o, y, z + 0.07)][::-1],
                            paint)
     else:
         for side in openings:  # a dash of centre line on each arm, a stop line on a branch
             if side[1] == "x":
                 x = 0.32 if side[0] == "+" else -0.32
-                m.poly([(x - 0.12, y, -0.025), (x - 0.12, y, 0.025), (x + 0.12, y, 0.025), (x + 0.12, y, -0.025)],
+                m.flat([(x - 0.12, y, -0.025), (x - 0.12, y, 0.025), (x + 0.12, y, 0.025), (x + 0.12, y, -0.025)],
                        paint)
             else:
                 z = 0.32 if side[0] == "+" else -0.32
-                m.poly([(-0.025, y, z - 0.12), (0.025, y, z - 0.12), (0.025, y, z + 0.12), (-0.025, y, z + 0.12)][::-1],
+                m.flat([(-0.025, y, z - 0.12), (0.025, y, z - 0.12), (0.025, y, z + 0.12), (-0.025, y, z + 0.12)][::-1],
                        paint)
         if len(openings) == 2 and set(openings) in ({"+x", "-x"}, {"+z", "-z"}):
-            m.poly([(-0.06, y, -0.025), (-0.06, y, 0.025), (0.06, y, 0.025), (0.06, y, -0.025)]
+            m.flat([(-0.06, y, -0.025), (-0.06, y, 0.025), (0.06, y, 0.025), (0.06, y, -0.025)]
                    if "+x" in openings else
                    [(-0.025, y, -0.06), (0.025, y, -0.06), (0.025, y, 0.06), (-0.025, y, 0.06)][::-1], paint)
         if len(openings) == 3:
-            m.poly([(-a, y, -0.3), (-a, y, 0.3), (-a + 0.04, y, 0.3), (-a + 0.04, y, -0.3)], paint)
+            m.flat([(-a, y, -0.3), (-a, y, 0.3), (-a + 0.04, y, 0.3), (-a + 0.04, y, -0.3)], paint)
     # A lamp on a pavement corner that no arm crosses.
     for cx, cz in ((0.42, 0.42), (-0.42, -0.42), (0.42, -0.42), (-0.42, 0.42)):
         m.cylinder((cx, 0.05, cz), (cx, 0.5, cz), 0.015, C("#3B3F46"), segments=4, cap=False)
