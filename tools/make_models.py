@@ -218,19 +218,42 @@ def facade(mesh, rng, width, height, floor_height, ground_floor, lit_share=0.18,
         mesh.add(f, turn=turn)
 
 
+def parapet(m, w, height, rise, colour, top):
+    """A low wall round the edge of a flat roof, 0.5 thick."""
+    o, t = w / 2 + 0.2, 0.5
+    y0, y1 = height - 0.05, height + rise
+    m.box((-o, y0, -o), (o, y1, -o + t), colour, top=top, bottom=False)
+    m.box((-o, y0, o - t), (o, y1, o), colour, top=top, bottom=False)
+    m.box((-o, y0, -o + t), (-o + t, y1, o - t), colour, top=top, bottom=False)
+    m.box((o - t, y0, -o + t), (o, y1, o - t), colour, top=top, bottom=False)
+
+
+def roof(m, w, height):
+    """Roofing sheets: a darker field inside the parapet with seams across it."""
+    y = height + 0.02
+    inner = w / 2 - 0.4
+    m.flat([(-inner, y, -inner), (inner, y, -inner), (inner, y, inner), (-inner, y, inner)], C("#85817A"))
+    k = 1
+    while -inner + k * 4.0 < inner:
+        x = -inner + k * 4.0
+        m.flat([(x - 0.08, y + 0.01, -inner), (x + 0.08, y + 0.01, -inner), (x + 0.08, y + 0.01, inner),
+                (x - 0.08, y + 0.01, inner)], C("#6F6C66"))
+        k += 1
+
+
 def building(rng, height, kind):
     w = LOT_SIZE
     m = Mesh()
     m.box((-w / 2, 0, -w / 2), (w / 2, height, w / 2), WHITE, top=C("#9A968E"), bottom=False)
     m.box((-w / 2 - 0.15, 0, -w / 2 - 0.15), (w / 2 + 0.15, 3.0, w / 2 + 0.15), C("#C8C2B8"), bottom=False)
     # Parapet round the roof, a cornice band on the taller kinds.
-    m.box((-w / 2 - 0.2, height - 0.05, -w / 2 - 0.2), (w / 2 + 0.2, height + 0.6, w / 2 + 0.2), C("#D9D4CA"),
-          top=C("#BDB8AE"), bottom=False)
+    parapet(m, w, height, 0.6, C("#D9D4CA"), C("#BDB8AE"))
     if kind != "Low":
         band = height * 0.66
         m.box((-w / 2 - 0.12, band, -w / 2 - 0.12), (w / 2 + 0.12, band + 0.4, w / 2 + 0.12), C("#DAD5CB"),
               bottom=False)
     facade(m, rng, w, height, 3.2, 3.0)
+    roof(m, w, height)
     # Roof furniture: air conditioners, a stair house, a water tank on the tall kind.
     m.cbox((-6, height + 0.9, 5), (4, 1.8, 3), C("#8C8F94"), bottom=False)
     m.cbox((7, height + 0.7, -6), (3, 1.4, 3), C("#A3A6AA"), bottom=False)
@@ -245,10 +268,10 @@ def shop_building(rng):
     w, height = LOT_SIZE, 12.0
     m = Mesh()
     m.box((-w / 2, 0, -w / 2), (w / 2, height, w / 2), WHITE, top=C("#9A968E"), bottom=False)
-    m.box((-w / 2 - 0.2, height - 0.05, -w / 2 - 0.2), (w / 2 + 0.2, height + 0.7, w / 2 + 0.2), C("#E9E3D6"),
-          bottom=False)
+    parapet(m, w, height, 0.7, C("#E9E3D6"), C("#CFC8BA"))
     m.box((-w / 2 - 0.15, 0, -w / 2 - 0.15), (w / 2 + 0.15, 0.5, w / 2 + 0.15), C("#8C877E"), bottom=False)
     facade(m, rng, w, height, 3.2, 4.2, lit_share=0.3, shopfront=True)
+    roof(m, w, height)
     m.cbox((5, height + 1.0, -4), (4, 2, 3), C("#8C8F94"), bottom=False)
     return unit(m, w, height)
 
@@ -311,7 +334,7 @@ def streets(rng):
     half, street, lines = make_city.HALF, make_city.STREET, make_city.LINES
     edge = half + street / 2
     ground = edge + 20 + 6
-    asphalt, kerb, pave, paint = C("#4B4D52"), C("#9B978F"), C("#BDB7AA"), C("#ECE7D3")
+    asphalt, kerb, pave, paint = C("#4B4D52"), C("#8E8A82"), C("#A9A397"), C("#E4DFCB")
     grass = C("#6E9A52")
     m.flat([(-ground, 0, ground), (ground, 0, ground), (ground, 0, -ground), (-ground, 0, -ground)][::-1], grass)
     m.flat([(-edge - 2, 0.01, edge + 2), (edge + 2, 0.01, edge + 2), (edge + 2, 0.01, -edge - 2),
@@ -328,11 +351,11 @@ def streets(rng):
                 for (a, b) in (((x0 + (x1 - x0) * t, z0), (x0 + (x1 - x0) * t, z1)),):
                     for zz in (z0, z1 - walk):
                         m.flat([(a[0] - 0.05, 0.145, zz), (a[0] - 0.05, 0.145, zz + walk),
-                                (a[0] + 0.05, 0.145, zz + walk), (a[0] + 0.05, 0.145, zz)], C("#A9A397"))
+                                (a[0] + 0.05, 0.145, zz + walk), (a[0] + 0.05, 0.145, zz)], C("#958F83"))
                 zz = z0 + (z1 - z0) * t
                 for xx in (x0, x1 - walk):
                     m.flat([(xx, 0.145, zz - 0.05), (xx + walk, 0.145, zz - 0.05),
-                            (xx + walk, 0.145, zz + 0.05), (xx, 0.145, zz + 0.05)][::-1], C("#A9A397"))
+                            (xx + walk, 0.145, zz + 0.05), (xx, 0.145, zz + 0.05)][::-1], C("#958F83"))
             # Lamps halfway along each side, trees at the corners.
             mx, mz = (x0 + x1) / 2, (z0 + z1) / 2
             for (lx, lz, d) in ((mx + 8, z0 + 0.6, (0, -1)), (mx - 8, z1 - 0.6, (0, 1)),

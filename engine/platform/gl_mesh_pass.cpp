@@ -70,6 +70,7 @@ uniform vec3 uGround;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform float uAlphaCut;
 out vec4 outColor;
 
 float Lit(float facing) {
@@ -87,7 +88,10 @@ float Lit(float facing) {
 }
 
 void main() {
-    vec4 c = vColor * texture(uTexture, vUv);
+    vec4 t = texture(uTexture, vUv);
+    // Solid meshes have no blending: their pictures' clear pixels are cut out instead.
+    if (t.a < uAlphaCut) discard;
+    vec4 c = vColor * t;
     vec3 n = normalize(vNormal);
     float facing = dot(n, uToLight);
     float direct = max(facing, 0.0) * mix(1.0 - uShadowStrength, 1.0, Lit(facing));
@@ -303,7 +307,7 @@ struct GlMeshPass::Impl {
 
     // Draws runs of items sharing a mesh; `accept` picks the instances of each run.
     template <class Accept>
-    int DrawRuns(const std::vector<Item>& items, Program& program, bool textured, Accept accept) {
+    int DrawRuns(const std::vector<Item>& items, bool textured, Accept accept) {
         int calls = 0;
         for (size_t start = 0; start < items.size();) {
             size_t end = start;
@@ -338,7 +342,6 @@ struct GlMeshPass::Impl {
             start = end;
         }
         gl::BindVertexArray(0);
-        (void)program;
         return calls;
     }
 
@@ -454,7 +457,7 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light) {
     gl::UniformMatrix4fv(r.depth.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(r.lightViewProj));
     Frustum box(r.lightViewProj);
     float minRadius = texel;  // smaller casters leave no readable shadow
-    int calls = r.DrawRuns(r.solid, r.depth, false, [&](const Item& it) {
+    int calls = r.DrawRuns(r.solid, false, [&](const Item& it) {
         return it.radius >= minRadius && box.Touches(it.centre, it.radius);
     });
     gl::Disable(GL_POLYGON_OFFSET_FILL);
@@ -502,7 +505,8 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         float distance = cam.orthographic ? 1.0f : std::max(glm::length(it.centre - e), 1e-3f);
         return it.radius * perUnit / distance >= 0.6f;
     };
-    int calls = r.DrawRuns(r.solid, p, true, sees);
+    gl::Uniform1f(p.U("uAlphaCut"), 0.5f);
+    int calls = r.DrawRuns(r.solid, true, sees);
 
     // See-through meshes: blended over the solid picture, farthest first, one at a time.
     if (!r.blended.empty()) {
@@ -513,10 +517,11 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
+        gl::Uniform1f(p.U("uAlphaCut"), 0.004f);
         std::vector<Item> one(1);
         for (auto& [d, it] : order) {
             one[0] = *it;
-            calls += r.DrawRuns(one, p, true, [](const Item&) { return true; });
+            calls += r.DrawRuns(one, true, [](const Item&) { return true; });
         }
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);

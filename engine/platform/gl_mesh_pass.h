@@ -17,8 +17,8 @@ class Scene;
 
 struct SceneLight {
     Vec3 direction{0.38f, -1.0f, 0.5f};  // the way the light travels
-    Color color{0.84f, 0.79f, 0.68f, 1};
-    Color sky{0.56f, 0.61f, 0.70f, 1};     // ambient from above
+    Color color{0.76f, 0.72f, 0.62f, 1};
+    Color sky{0.54f, 0.59f, 0.68f, 1};     // ambient from above
     Color ground{0.37f, 0.35f, 0.32f, 1};  // ambient from below
     float shadowStrength = 0.62f;          // share of the direct light a shadow takes away
     int shadowMapSize = 2048;              // texels a side
