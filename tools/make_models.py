@@ -500,9 +500,9 @@ def town_meshes(rng):
         ("Road Corner", road_tile(["-x", "+z"])),
         ("Road ThreeWay", road_tile(["+z", "+x", "-z"])),
         ("Road FourWay", road_tile(["+x", "-x", "+z", "-z"])),
-        ("House Cottage", gable_house(0.62, 0.34, 0.5, C("#F1E4C4"), C("#B5432F"), chimney=True)),
-        ("House Tall", gable_house(0.5, 0.66, 0.46, C("#C9D6E3"), C("#3F4E6E"), floors=2)),
-        ("House Wide", gable_house(0.8, 0.3, 0.56, C("#EAD7A8"), C("#5B7A3C"))),
+        ("House Cottage", gable_house(0.74, 0.42, 0.62, C("#F1E4C4"), C("#B5432F"), chimney=True)),
+        ("House Tall", gable_house(0.6, 0.86, 0.56, C("#C9D6E3"), C("#3F4E6E"), floors=2)),
+        ("House Wide", gable_house(0.86, 0.38, 0.68, C("#EAD7A8"), C("#5B7A3C"))),
     ]
     tower = Mesh()
     stone, dark = C("#C9BC9C"), C("#8C7E62")

@@ -110,7 +110,8 @@ def scene(rng):
             {"name": "Ground", "layer": "Ground", "position": [(GRID - 1) / 2, 0, (GRID - 1) / 2],
              "scale": [ground_extent / 10, 1, ground_extent / 10],
              "components": [
-                 {"type": "MeshRenderer", "fields": {"mesh": "plane", "texture": "sprites/ground_grass.png"}},
+                 {"type": "MeshRenderer", "fields": {"mesh": "plane", "texture": "sprites/ground_grass.png",
+                                                     "color": [0.86, 0.92, 0.8, 1]}},
                  {"type": "PlaneCollider"}]},
             {"name": "Nature", "children": nature(rng)},
             {"name": "PlacementManager", "components": [
