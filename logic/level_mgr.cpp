@@ -6,7 +6,7 @@
 #include "engine/log/log.h"
 #include "engine/settings/settings_store.h"
 #include "logic/game_config_mgr.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 
 namespace Logic {
 namespace {
@@ -40,7 +40,7 @@ void LevelMgr::OnOrderTimeOut(const Core::EventArgs&) {
     Log::Info("订单超时！！！");
     int penalty = GameConfigMgr::Ins().CurLevelConfig().OrderMoney / 2;
     int balance = SettingsStore::Main().GetInt(CoinKey, 0);
-    Presentation::Ins().SetCoin(balance - penalty);
+    PresentationHooks::Ins().SetCoin(balance - penalty);
     CurLevelCoinTotal -= penalty;
 }
 
@@ -55,19 +55,19 @@ void LevelMgr::OnLevelStart(const Core::EventArgs&) {
     Log::Info("第   " + std::to_string(config.CurLevelIndex()) + "   关开始！！！");
     InGaming = true;
     const char* music = config.CurLevelIndex() == 2 ? "music2" : "music1";
-    Presentation::Ins().PlaySoundByName(music, AudioSourceId::BackgroundMusic, true);
+    PresentationHooks::Ins().PlaySoundByName(music, AudioSourceId::BackgroundMusic, true);
 }
 
 void LevelMgr::OnStartNextLevel(const Core::EventArgs& args) {
-    Presentation::Ins().PopLevelInfo(GameConfigMgr::Ins().CurLevelIndex());
+    PresentationHooks::Ins().PopLevelInfo(GameConfigMgr::Ins().CurLevelIndex());
     OnLevelStart(args);
 }
 
 // The stored level stays, so a retry plays the same level.
 void LevelMgr::OnGameFail(const Core::EventArgs&) {
     Log::Info("游戏失败！！！");
-    Presentation::Ins().PlaySoundByName("lose", AudioSourceId::EffectSource, false);
-    Presentation::Ins().PopFailPanel();
+    PresentationHooks::Ins().PlaySoundByName("lose", AudioSourceId::EffectSource, false);
+    PresentationHooks::Ins().PopFailPanel();
     InGaming = false;
 }
 
@@ -76,8 +76,8 @@ void LevelMgr::OnGameWin(const Core::EventArgs&) {
     Log::Info("游戏胜利！！！");
     auto& config = GameConfigMgr::Ins();
     config.SetCurLevelIndex(config.CurLevelIndex() + 1);
-    Presentation::Ins().PlaySoundByName("win", AudioSourceId::EffectSource, false);
-    Presentation::Ins().PopWinPanel();
+    PresentationHooks::Ins().PlaySoundByName("win", AudioSourceId::EffectSource, false);
+    PresentationHooks::Ins().PopWinPanel();
     InGaming = false;
 }
 
