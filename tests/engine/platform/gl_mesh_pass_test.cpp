@@ -14,20 +14,30 @@
 
 namespace {
 
+// One offscreen window and GL context for the whole test program, never closed: the software
+// GL driver keeps a few allocations until the process ends, which the leak checker would report
+// as ours once the driver is unloaded.
+SdlWindow* SharedWindow(std::string& error) {
+    static std::string openError;
+    static SdlWindow* window = [] {
+        SdlWindowOptions o;
+        o.offscreen = true;
+        o.width = 64;
+        o.height = 64;
+        return SdlWindow::Open(o, &openError).release();
+    }();
+    error = openError;
+    return window;
+}
+
 struct GlFixture : ::testing::Test {
-    std::unique_ptr<SdlWindow> window;  // declared first: the context outlives the renderer
     Engine engine;
     GlRenderer* renderer = nullptr;
     Scene& scene = engine.GetScene();
 
     void SetUp() override {
-        SdlWindowOptions o;
-        o.offscreen = true;
-        o.width = 64;
-        o.height = 64;
         std::string error;
-        window = SdlWindow::Open(o, &error);
-        if (!window) GTEST_SKIP() << "no GL context here: " << error;
+        if (!SharedWindow(error)) GTEST_SKIP() << "no GL context here: " << error;
         renderer = &engine.AddModule(std::make_unique<GlRenderer>());
         renderer->presentToWindow = false;
         Screen::SetSize(64, 64);
