@@ -189,8 +189,16 @@ struct GlMeshPass::Impl {
     std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes;  // "model|mesh"
     std::unordered_map<const Model*, std::vector<GLuint>> modelTextures;
     std::unordered_set<std::string> warned;
-    std::vector<Item> solid, blended;
+    std::vector<Item> solid, blended, one;
+    std::vector<std::pair<float, const Item*>> order;
     std::vector<float> instances;
+    // The mesh each renderer showed last frame, so a frame looks nothing up by name; checked
+    // against the names in case a renderer's memory is reused for another.
+    struct Known {
+        std::string model, mesh;
+        GpuMesh* gpu = nullptr;
+    };
+    std::unordered_map<const MeshRenderer*, Known> known;
 
     ~Impl() {
         for (auto& [key, m] : meshes)
@@ -261,6 +269,15 @@ struct GlMeshPass::Impl {
         gl::BindVertexArray(0);
         p.count = GLsizei(part.indices.size());
         return p;
+    }
+
+    GpuMesh* MeshOf(const MeshRenderer& mr) {
+        auto it = known.find(&mr);
+        if (it != known.end() && it->second.model == mr.model && it->second.mesh == mr.mesh)
+            return it->second.gpu;
+        GpuMesh* gpu = Mesh(mr);
+        known[&mr] = {mr.model, mr.mesh, gpu};
+        return gpu;
     }
 
     GpuMesh* Mesh(const MeshRenderer& mr) {
@@ -378,6 +395,10 @@ GlMeshPass::GlMeshPass(std::function<unsigned(const std::string&)> texture)
 
 GlMeshPass::~GlMeshPass() = default;
 
+void GlMeshPass::ForgetRenderers() {
+    _impl->known.clear();
+}
+
 void GlMeshPass::Collect(Scene& scene) {
     Impl& r = *_impl;
     r.solid.clear();
@@ -387,7 +408,7 @@ void GlMeshPass::Collect(Scene& scene) {
         float opacity = std::clamp(mr->opacity, 0.0f, 1.0f);
         Color c = mr->material.color;
         if (c.a <= 0 || opacity <= 0) continue;
-        GpuMesh* mesh = r.Mesh(*mr);
+        GpuMesh* mesh = r.MeshOf(*mr);
         if (!mesh) continue;
         Item item{mesh, r.texture(mr->material.mainTexture), ModelMatrix(mr->GetTransform()),
                   c, {}, 0, mr->Node().layer};
@@ -510,7 +531,8 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
 
     // See-through meshes: blended over the solid picture, farthest first, one at a time.
     if (!r.blended.empty()) {
-        std::vector<std::pair<float, const Item*>> order;
+        auto& order = r.order;
+        order.clear();
         for (const Item& it : r.blended)
             if (sees(it)) order.emplace_back(glm::length(it.centre - e), &it);
         std::stable_sort(order.begin(), order.end(),
@@ -518,9 +540,9 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
         gl::Uniform1f(p.U("uAlphaCut"), 0.004f);
-        std::vector<Item> one(1);
+        auto& one = r.one;
         for (auto& [d, it] : order) {
-            one[0] = *it;
+            one.assign(1, *it);
             calls += r.DrawRuns(one, true, [](const Item&) { return true; });
         }
         gl::DepthMask(GL_TRUE);

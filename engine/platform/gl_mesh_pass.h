@@ -35,6 +35,8 @@ public:
 
     // Gathers the scene's mesh renderers for this frame.
     void Collect(Scene& scene);
+    // Forgets which renderer showed which mesh (the uploaded meshes stay).
+    void ForgetRenderers();
     // Draws the shadow map as the light sees the part of the world `cam` shows; the next
     // Draw calls with shadows read it. Returns the draw calls made.
     int DrawShadows(const Camera& cam, const SceneLight& light);

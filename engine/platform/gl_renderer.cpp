@@ -474,6 +474,7 @@ void GlRenderer::SceneUnloading(Scene&) {
     // Render targets belong to the scene's cameras; pictures stay cached by path.
     for (auto& [name, t] : _impl->targets) t.Release();
     _impl->targets.clear();
+    _impl->meshes->ForgetRenderers();
 }
 
 int GlRenderer::DrawCallsLastFrame() const {
