@@ -235,9 +235,9 @@ struct GlMeshPass::Impl {
         std::vector<float> v;
         v.reserve(part.vertices.size() * 12);
         for (const ModelVertex& x : part.vertices)
-            v.insert(v.end(), {x.position.x, x.position.y, x.position.z, x.normal.x, x.normal.y,
-                               x.normal.z, x.uv.x, x.uv.y, x.color.r, x.color.g, x.color.b,
-                               x.color.a});
+            v.insert(v.end(),
+                     {x.position.x, x.position.y, x.position.z, x.normal.x, x.normal.y, x.normal.z,
+                      x.uv.x, x.uv.y, x.color.r, x.color.g, x.color.b, x.color.a});
         GpuPart p;
         gl::GenVertexArrays(1, &p.vao);
         gl::BindVertexArray(p.vao);
@@ -310,7 +310,8 @@ struct GlMeshPass::Impl {
         for (const ModelPart& part : source->parts) {
             if (part.indices.empty()) continue;
             GpuPart p = UploadPart(part);
-            if (model && part.texture >= 0) p.texture = modelTextures[model.get()][size_t(part.texture)];
+            if (model && part.texture >= 0)
+                p.texture = modelTextures[model.get()][size_t(part.texture)];
             gpu->parts.push_back(p);
         }
         glm::vec3 lo(source->boundsMin.x, source->boundsMin.y, source->boundsMin.z);
@@ -410,12 +411,17 @@ void GlMeshPass::Collect(Scene& scene) {
         if (c.a <= 0 || opacity <= 0) continue;
         GpuMesh* mesh = r.MeshOf(*mr);
         if (!mesh) continue;
-        Item item{mesh, r.texture(mr->material.mainTexture), ModelMatrix(mr->GetTransform()),
-                  c, {}, 0, mr->Node().layer};
+        Item item{mesh,
+                  r.texture(mr->material.mainTexture),
+                  ModelMatrix(mr->GetTransform()),
+                  c,
+                  {},
+                  0,
+                  mr->Node().layer};
         item.centre = glm::vec3(item.model * glm::vec4(mesh->centre, 1));
-        float scale = std::max({glm::length(glm::vec3(item.model[0])),
-                                glm::length(glm::vec3(item.model[1])),
-                                glm::length(glm::vec3(item.model[2]))});
+        float scale =
+            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                      glm::length(glm::vec3(item.model[2]))});
         item.radius = mesh->radius * scale;
         if (opacity < 1) {
             item.color.a *= opacity;
@@ -452,7 +458,8 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light) {
     float radius = 0;
     for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
     radius = std::ceil(radius);
-    glm::vec3 dir = glm::normalize(glm::vec3(light.direction.x, light.direction.y, light.direction.z));
+    glm::vec3 dir =
+        glm::normalize(glm::vec3(light.direction.x, light.direction.y, light.direction.z));
     glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 view = glm::lookAt(glm::vec3(0), dir, up);
     // Whole texels of movement only, so shadow edges do not crawl as the camera moves.
@@ -490,8 +497,8 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
     Impl& r = *_impl;
     Program& p = r.lit;
     gl::UseProgram(p.id);
-    glm::vec3 toLight = -glm::normalize(
-        glm::vec3(light.direction.x, light.direction.y, light.direction.z));
+    glm::vec3 toLight =
+        -glm::normalize(glm::vec3(light.direction.x, light.direction.y, light.direction.z));
     gl::UniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     gl::UniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(r.lightViewProj));
     gl::Uniform3f(p.U("uToLight"), toLight.x, toLight.y, toLight.z);

@@ -293,8 +293,8 @@ struct GlRenderer::Impl {
         auto base = uint32_t(flatVertices.size());
         for (const UIVertex& v : uiMesh.vertices) {
             glm::vec4 p = model * glm::vec4(v.position.x, v.position.y, v.position.z, 1);
-            flatVertices.push_back(
-                {p.x, p.y, p.z, v.color.r, v.color.g, v.color.b, v.color.a * alpha, v.uv.x, v.uv.y});
+            flatVertices.push_back({p.x, p.y, p.z, v.color.r, v.color.g, v.color.b,
+                                    v.color.a * alpha, v.uv.x, v.uv.y});
         }
         for (uint32_t i : uiMesh.indices) flatIndices.push_back(base + i);
     }
@@ -410,7 +410,8 @@ GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {
         Shader::Register({e.name, e.properties, true});
     }
 
-    r.meshes = std::make_unique<GlMeshPass>([&r](const std::string& name) { return r.Texture(name).id; });
+    r.meshes =
+        std::make_unique<GlMeshPass>([&r](const std::string& name) { return r.Texture(name).id; });
 
     gl::GenVertexArrays(1, &r.flatVao);
     gl::BindVertexArray(r.flatVao);

@@ -21,7 +21,7 @@ public:
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
 
-    SceneLight light;  // the sun, its shadows, the sky's ambient light and the fog
+    SceneLight light;             // the sun, its shadows, the sky's ambient light and the fog
     bool presentToWindow = true;  // copy the picture to the window's framebuffer
 
     void Render() override;

@@ -23,6 +23,6 @@ void MeshRenderer::CheckAssets(std::vector<std::pair<std::string, std::string>>&
         return;
     }
     if (!loaded->FindMesh(mesh))
-        problems.emplace_back("mesh", "model " + model + " has no mesh '" + mesh +
-                                          "' (it has " + loaded->MeshNames() + ")");
+        problems.emplace_back("mesh", "model " + model + " has no mesh '" + mesh + "' (it has " +
+                                          loaded->MeshNames() + ")");
 }

@@ -81,13 +81,12 @@ struct ImageSink {
     std::map<int, std::shared_ptr<Texture>> decoded;
 };
 
-bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int,
-                 int, const unsigned char* bytes, int size, void* user) {
+bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
+                 const unsigned char* bytes, int size, void* user) {
     auto& sink = *static_cast<ImageSink*>(user);
     std::vector<uint8_t> data(bytes, bytes + std::max(size, 0));
     std::string why;
-    auto texture =
-        Texture::Decode(data, sink.modelName + "#image" + std::to_string(index), &why);
+    auto texture = Texture::Decode(data, sink.modelName + "#image" + std::to_string(index), &why);
     if (!texture) {
         if (err) *err += "image " + std::to_string(index) + " is not a picture (" + why + ")\n";
         return false;
@@ -104,13 +103,17 @@ bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std:
 size_t ComponentBytes(int type) {
     switch (type) {
         case TINYGLTF_COMPONENT_TYPE_BYTE:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return 1;
         case TINYGLTF_COMPONENT_TYPE_SHORT:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            return 2;
         case TINYGLTF_COMPONENT_TYPE_INT:
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-        default: return 0;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -168,8 +171,12 @@ public:
                 const uint8_t* q = p + i * stride + size_t(c) * comp;
                 float value;
                 switch (a.componentType) {
-                    case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&value, q, 4); break;
-                    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: value = float(*q) / 255.0f; break;
+                    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                        std::memcpy(&value, q, 4);
+                        break;
+                    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                        value = float(*q) / 255.0f;
+                        break;
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                         uint16_t s;
                         std::memcpy(&s, q, 2);
@@ -195,14 +202,18 @@ public:
         for (size_t i = 0; i < count; ++i) {
             const uint8_t* q = p + i * stride;
             switch (a.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out[i] = *q; break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    out[i] = *q;
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     uint16_t s;
                     std::memcpy(&s, q, 2);
                     out[i] = s;
                     break;
                 }
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: std::memcpy(&out[i], q, 4); break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                    std::memcpy(&out[i], q, 4);
+                    break;
                 default:
                     throw Bad("accessor " + std::to_string(index) +
                               " holds indices of a signed or float type");
@@ -348,7 +359,8 @@ private:
                     auto at = [&](uint32_t k) {
                         return glm::vec3(pos[k * 3], pos[k * 3 + 1], pos[k * 3 + 2]);
                     };
-                    glm::vec3 f = glm::cross(at(idx[i + 1]) - at(idx[i]), at(idx[i + 2]) - at(idx[i]));
+                    glm::vec3 f =
+                        glm::cross(at(idx[i + 1]) - at(idx[i]), at(idx[i + 2]) - at(idx[i]));
                     for (int k = 0; k < 3; ++k) faceNormals[idx[i + size_t(k)]] += f;
                 }
             }
@@ -364,8 +376,9 @@ private:
                 v.normal = {n.x, n.y, n.z};
                 // glTF counts v from the top of the picture; our textures start at the bottom.
                 if (!uv.empty()) v.uv = {uv[i * 2], 1 - uv[i * 2 + 1]};
-                Color c = col.empty() ? Color{1, 1, 1, 1}
-                                      : Color{col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]};
+                Color c = col.empty()
+                              ? Color{1, 1, 1, 1}
+                              : Color{col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]};
                 v.color = {c.r * base.r, c.g * base.g, c.b * base.b, c.a * base.a};
                 part->vertices.push_back(v);
             }
@@ -410,8 +423,8 @@ std::string Model::MeshNames() const {
     return out.empty() ? "none" : out;
 }
 
-std::shared_ptr<Model> Model::FromBytes(const std::vector<uint8_t>& bytes,
-                                        const std::string& name, std::string* error) {
+std::shared_ptr<Model> Model::FromBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                                        std::string* error) {
     try {
         if (bytes.size() > MaxFileBytes)
             throw Bad(std::to_string(bytes.size()) + " bytes, more than the " +
@@ -470,8 +483,8 @@ std::shared_ptr<Model> Model::FromFile(const std::string& path, const std::strin
     auto size = std::filesystem::file_size(path, ec);
     if (ec) return fail("cannot read the file (" + ec.message() + ")");
     if (size > MaxFileBytes)
-        return fail(std::to_string(size) + " bytes, more than the " +
-                    std::to_string(MaxFileBytes) + " a model may have");
+        return fail(std::to_string(size) + " bytes, more than the " + std::to_string(MaxFileBytes) +
+                    " a model may have");
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))

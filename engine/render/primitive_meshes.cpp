@@ -14,7 +14,8 @@ void Face(ModelPart& p, Vec3 n, Vec3 a, Vec3 b) {
     Vec3 c = n * 0.5f;
     const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     for (auto& k : corners)
-        p.vertices.push_back({c + a * k[0] + b * k[1], n, {k[0] + 0.5f, k[1] + 0.5f}, {1, 1, 1, 1}});
+        p.vertices.push_back(
+            {c + a * k[0] + b * k[1], n, {k[0] + 0.5f, k[1] + 0.5f}, {1, 1, 1, 1}});
     p.indices.insert(p.indices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
 }
 

@@ -51,7 +51,8 @@ struct Triangle {
     Triangle() {
         auto add = [&](const void* p, size_t n) {
             size_t at = bin.size();
-            bin.insert(bin.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+            bin.insert(bin.end(), static_cast<const uint8_t*>(p),
+                       static_cast<const uint8_t*>(p) + n);
             while (bin.size() % 4) bin.push_back(0);
             return at;
         };
@@ -68,8 +69,9 @@ struct Triangle {
             {"asset", {{"version", "2.0"}}},
             {"scene", 0},
             {"scenes", {{{"nodes", {0}}}}},
-            {"nodes", {{{"name", "Holder"}, {"translation", {10, 0, 0}}, {"children", {1}}},
-                       {{"name", "Tri"}, {"mesh", 0}, {"scale", {2, 2, 2}}}}},
+            {"nodes",
+             {{{"name", "Holder"}, {"translation", {10, 0, 0}}, {"children", {1}}},
+              {{"name", "Tri"}, {"mesh", 0}, {"scale", {2, 2, 2}}}}},
             {"meshes",
              {{{"name", "tri"},
                {"primitives",
@@ -82,9 +84,16 @@ struct Triangle {
             {"textures", {{{"source", 0}}}},
             {"images", {{{"bufferView", 4}, {"mimeType", "image/png"}}}},
             {"accessors",
-             {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"},
-               {"min", {0, 0, 0}}, {"max", {1, 1, 0}}},
-              {{"bufferView", 1}, {"componentType", 5121}, {"normalized", true}, {"count", 3},
+             {{{"bufferView", 0},
+               {"componentType", 5126},
+               {"count", 3},
+               {"type", "VEC3"},
+               {"min", {0, 0, 0}},
+               {"max", {1, 1, 0}}},
+              {{"bufferView", 1},
+               {"componentType", 5121},
+               {"normalized", true},
+               {"count", 3},
                {"type", "VEC4"}},
               {{"bufferView", 2}, {"componentType", 5126}, {"count", 3}, {"type", "VEC2"}},
               {{"bufferView", 3}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}}},
@@ -141,7 +150,10 @@ TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
              return b;
          },
          "truncated"},
-        {"cut inside the header", [] { return std::vector<uint8_t>{'g', 'l', 'T', 'F', 2}; },
+        {"cut inside the header",
+         [] {
+             return std::vector<uint8_t>{'g', 'l', 'T', 'F', 2};
+         },
          "truncated"},
         {"wrong magic",
          [] {

@@ -80,7 +80,8 @@ TEST_F(SceneModelFixture, ASceneNamingABrokenModelIsRefusedWhole) {
         std::ifstream in(TARVO_ASSETS_DIR "/models/bike.glb", std::ios::binary);
         std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
         bytes.resize(bytes.size() / 2);
-        std::ofstream(truncated, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(truncated, std::ios::binary)
+            .write(bytes.data(), std::streamsize(bytes.size()));
     }
     struct Case {
         std::string renderer;
@@ -91,8 +92,7 @@ TEST_F(SceneModelFixture, ASceneNamingABrokenModelIsRefusedWhole) {
          "scene: test.json: /Thing/Part: MeshRenderer.model: model: models/nowhere.glb: cannot "
          "read the file"},
         {R"({"type": "MeshRenderer", "fields": {"model": ")" + truncated + R"(", "mesh": "Body"}})",
-         "scene: test.json: /Thing/Part: MeshRenderer.model: model: " + truncated +
-             ": truncated"},
+         "scene: test.json: /Thing/Part: MeshRenderer.model: model: " + truncated + ": truncated"},
         {R"({"type": "MeshRenderer", "fields": {"model": "models/bike.glb", "mesh": "Wing"}})",
          "scene: test.json: /Thing/Part: MeshRenderer.mesh: model models/bike.glb has no mesh "
          "'Wing'"},
