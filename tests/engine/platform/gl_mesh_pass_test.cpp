@@ -111,4 +111,31 @@ TEST_F(GlFixture, SeeThroughMeshesBlendOverTheSolidOnesEachOnItsOwn) {
     EXPECT_NEAR(back.g, solid.g, 0.02f);
 }
 
+TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGround) {
+    SceneNode* cam = scene.FindPath("/Camera");
+    cam->GetTransform().SetPosition({0, 12, 0});
+    cam->GetTransform().SetLocalEulerAngles({90, 0, 0});  // straight down
+    renderer->light.direction = {1, -1, 0};               // the shadow falls toward +x
+    renderer->light.fogDensity = 0;
+    MeshRenderer* ground = Cube({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
+    ground->mesh = "plane";
+    Cube({0, 2, 0}, {1, 1, 1, 1});
+    engine.RunFrames(1);
+    auto* camera = cam->GetComponent<Camera>();
+    int w = 0, h = 0;
+    auto px = renderer->ReadPixels(w, h);
+    auto at = [&](Vec3 world) {
+        Vec3 p = camera->WorldToScreenPoint(world);
+        const uint8_t* c = &px[(size_t(p.y) * size_t(w) + size_t(p.x)) * 4];
+        return (c[0] + c[1] + c[2]) / (3 * 255.0f);
+    };
+    float shadowed = at({2, 0, 0}), lit = at({-2, 0, 0});
+    EXPECT_LT(shadowed, lit * 0.8f) << shadowed << " " << lit;
+    // Without the light's shadow map (a camera that is not the game's) both sides are lit.
+    cam->tag = "Untagged";
+    engine.RunFrames(1);
+    px = renderer->ReadPixels(w, h);
+    EXPECT_NEAR(at({2, 0, 0}), at({-2, 0, 0}), 0.02f);
+}
+
 }  // namespace
