@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
 
     SceneLight light;             // the sun, its shadows, the sky's ambient light and the fog
     bool presentToWindow = true;  // copy the picture to the window's framebuffer
+    // Drawn into the picture after the UI canvases, before it is shown or read back (the
+    // debug overlay); the picture's framebuffer is bound and its viewport set.
+    std::function<void()> drawOnTop;
 
     void Render() override;
     void SceneUnloading(Scene&) override;
