@@ -67,7 +67,7 @@ void Graphics::AddOverlay(Engine& engine) {
     _renderer->drawOnTop = [overlay] { overlay->Draw(); };
     // Per-phase times and allocation counts are not measured yet: those figures stay empty.
     overlay->figures = [renderer](DebugOverlay::Figures& f) {
-        f.drawCalls = renderer->DrawCalls();
+        f.drawCalls = renderer->DrawCallsLastFrame();
     };
     NoteBusEvents(DebugGUI::Notes());
 }
