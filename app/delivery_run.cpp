@@ -351,6 +351,6 @@ int RunDelivery(const Options& options, RunTape& tape) {
     DeliveryRun run(std::move(settings));
     int status = run.Run();
     // A screenshot run succeeds with its picture, however far the game got.
-    if (options.screenshot && status != 2) return graphics.Screenshot(*options.screenshot) ? 0 : 2;
+    if (options.screenshot && status != 2) status = graphics.Screenshot(*options.screenshot) ? 0 : 2;
     return status;
 }
