@@ -376,6 +376,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
     // A screenshot run succeeds with its picture, however far the game got; one stopped by
     // Ctrl+C or SIGTERM ends at once, without it.
     if (QuitSignal::Requested()) return status;
-    if (options.screenshot && status != 2) return graphics.Screenshot(*options.screenshot) ? 0 : 2;
+    // A screenshot run succeeds with its picture, however far the game got.
+    if (options.screenshot && status != 2) status = graphics.Screenshot(*options.screenshot) ? 0 : 2;
     return status;
 }

@@ -107,7 +107,7 @@ void Graphics::AddOverlay(Engine& engine) {
     // frame since the warm-up where the executable counts them.
     Engine* owner = &engine;
     overlay->figures = [renderer, owner](DebugOverlay::Figures& f) {
-        f.drawCalls = renderer->DrawCalls();
+        f.drawCalls = renderer->DrawCallsLastFrame();
         const FrameStats& stats = owner->Stats();
         f.phaseMs.resize(FrameStats::Count);
         for (int p = 0; p < FrameStats::Count; ++p)
@@ -137,6 +137,7 @@ bool Graphics::Screenshot(const std::string& path) {
     Log::Info("screenshot: " + path);
     return true;
 }
+
 
 float RealClock::Elapsed() {
     double now =

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/field.h"
@@ -40,6 +41,9 @@ public:
     virtual uint8_t HookMask() const { return AllEveryFrameHooks; }
     // Lists the fields a scene may set and Instantiate copies.
     virtual void Reflect(FieldVisitor&) {}
+    // Problems with the files the loaded fields name (a model that does not load), as
+    // (field, what) pairs; the scene loader refuses a scene or template that has any.
+    virtual void CheckAssets(std::vector<std::pair<std::string, std::string>>&) const {}
 
     // Hooks, in the order the engine may call them.
     virtual void Awake() {}
