@@ -17,7 +17,7 @@ struct Options {
     int levels = 1;            // levels to win in an autopilot run
     double maxMinutes = 30;    // game-time limit of a headless run
     std::optional<std::string> dumpTown;
-    std::optional<std::string> scene;  // scene file instead of the mode's own (delivery)
+    std::optional<std::string> scene;  // scene file instead of the mode's own (the city or the town)
 };
 
 // Parses argv; on --help or a bad option prints the message and returns the exit

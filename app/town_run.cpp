@@ -132,9 +132,12 @@ int RunTown(const Options& options) {
 
     Scene& scene = engine.GetScene();
     Layers::Reset();
-    std::string sceneFile = std::string(TARVO_ASSETS_DIR) + "/town.json";
-    if (!SceneLoader::Load(sceneFile, scene)) {
+    std::string sceneFile =
+        options.scene ? *options.scene : std::string(TARVO_ASSETS_DIR) + "/town.json";
+    std::vector<std::string> errors;
+    if (!SceneLoader::Load(sceneFile, scene, &errors)) {
         std::fprintf(stderr, "tarvo: cannot load the town scene %s\n", sceneFile.c_str());
+        for (auto& e : errors) std::fprintf(stderr, "  %s\n", e.c_str());
         return 1;
     }
 
@@ -149,7 +152,7 @@ int RunTown(const Options& options) {
     // The first frame starts every component; the script's commands begin with it.
     int frames = 0;
     if (scripted) {
-        while (!scripted->Finished() && frames < MaxFrames) {
+        while (!scripted->Finished() && frames < MaxFrames && !engine.quitRequested) {
             engine.Frame(1.0f / 60.0f);
             ++frames;
         }
