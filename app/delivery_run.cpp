@@ -25,6 +25,7 @@
 #include "engine/scene/scene_node.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/settings_notice.h"
 #include "engine/ui/ui_module.h"
 #include "logic/game_config_mgr.h"
 #include "logic/game_root.h"
@@ -130,6 +131,7 @@ bool DeliveryRun::Start(std::string* error) {
         for (auto& e : errors) why += "\n  " + e;
         return fail(why);
     }
+    SettingsNotice::Attach(engine.GetScene());
 
     if (script) {
         auto source = std::make_unique<ScriptedInput>(std::move(*script));

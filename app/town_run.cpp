@@ -27,6 +27,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/settings_notice.h"
 #include "engine/ui/ui_module.h"
 
 namespace {
@@ -140,6 +141,7 @@ int RunTown(const Options& options) {
         for (auto& e : errors) std::fprintf(stderr, "  %s\n", e.c_str());
         return 1;
     }
+    SettingsNotice::Attach(scene);
 
     ScriptedInput* scripted = nullptr;
     if (script) {
