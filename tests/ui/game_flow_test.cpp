@@ -120,7 +120,7 @@ TEST_F(GameFlow, ALostLevelIsRetriedWithoutAnIntro) {
     ASSERT_NE(lose, nullptr);
     Click(lose, lose, {{"PanelHandler", "OnClickResetLevel"}, {"Popup", "Close"}});
     EXPECT_TRUE(Level().InGaming);
-    EXPECT_EQ(Popups("Intro2").size(), 1u);  // only the first one
+    EXPECT_EQ(Popups("Intro2").size(), 0u);  // the first one closed and went; no new one
     EXPECT_EQ(Time::TimeScale(), 1);
     EXPECT_EQ(Logic::GameConfigMgr::Ins().CurLevelIndex(), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
