@@ -3,30 +3,20 @@
 
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 
 #include "app/autopilot.h"
+#include "app/engine_assembly.h"
 #include "app/graphics.h"
-#include "app/pointer_feed.h"
 #include "core/events/event_mgr.h"
 #include "engine/app/engine.h"
-#include "engine/audio/audio_module.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
-#include "engine/net/http_client.h"
 #include "engine/os/url_opener.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_module.h"
-#include "engine/render/render_components.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/settings_store.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/settings_notice.h"
-#include "engine/ui/ui_module.h"
 #include "logic/game_config_mgr.h"
 #include "logic/game_root.h"
 #include "logic/level_mgr.h"
@@ -38,27 +28,6 @@
 namespace {
 
 constexpr float FrameTime = 1.0f / 60.0f;
-
-// A node by "/"-separated path, taking the active one where several children share
-// a name (closed panels stay in the scene, inactive, beside the open one).
-SceneNode* FindShownNode(Scene& scene, const std::string& path) {
-    SceneNode* at = &scene.Root();
-    std::stringstream parts(path);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part.empty()) continue;
-        SceneNode* found = nullptr;
-        Transform& t = at->GetTransform();
-        for (int i = 0; i < t.ChildCount(); ++i) {
-            SceneNode& n = t.GetChild(i)->Node();
-            if (n.name != part) continue;
-            if (!found || (n.ActiveInHierarchy() && !found->ActiveInHierarchy())) found = &n;
-        }
-        if (!found) return nullptr;
-        at = found;
-    }
-    return at == &scene.Root() ? nullptr : at;
-}
 
 // The street graph of the scene, when it has one.
 std::optional<RoadGraph> FindRoadGraph(Scene& scene) {
@@ -104,45 +73,25 @@ bool DeliveryRun::Start(std::string* error) {
         if (!script) return fail(why);
     }
 
-    RegisterPhysicsComponents();
-    RegisterUIComponents();
-    RegisterRenderComponents();
-    RegisterAudioComponents();
+    RegisterEngineComponents();
     RegisterLogicComponents();
     RegisterPresentationComponents();
 
     _engine = std::make_unique<Engine>();
     Engine& engine = *_engine;
-    engine.AddModule(
-        std::make_unique<AudioModule>(_settings.audioBackend ? _settings.audioBackend() : nullptr));
-    engine.AddModule(std::make_unique<HttpClient>());
-    _input = &engine.AddModule(std::make_unique<InputModule>());
-    auto ui = std::make_unique<UIModule>();
-    engine.AddModule(std::make_unique<PointerFeed>(*_input, *ui));
-    engine.AddModule(std::move(ui));
-    engine.AddModule(std::make_unique<PhysicsModule>());
-    if (_settings.addModules) _settings.addModules(engine);
+    EngineParts parts;
+    if (_settings.audioBackend) parts.sound = _settings.audioBackend();
+    parts.addDrawing = _settings.addModules;
+    _input = &AssembleEngine(engine, std::move(parts));
 
     if (_settings.startLevel) SettingsStore::Main().SetInt("CurLevelIndex", *_settings.startLevel);
 
-    std::vector<std::string> errors;
-    if (!SceneLoader::Load(_settings.scene, engine.GetScene(), &errors)) {
-        std::string why = "cannot load the scene " + _settings.scene;
-        for (auto& e : errors) why += "\n  " + e;
-        return fail(why);
-    }
-    SettingsNotice::Attach(engine.GetScene());
+    std::string why;
+    if (!LoadSceneFile(_settings.scene, engine.GetScene(), &why)) return fail(why);
 
     if (script) {
         auto source = std::make_unique<ScriptedInput>(std::move(*script));
-        Scene* scene = &engine.GetScene();
-        source->resolveUiPath = [scene](const std::string& path) -> std::optional<Vec2> {
-            SceneNode* node = FindShownNode(*scene, path);
-            if (!node || !node->ActiveInHierarchy()) return std::nullopt;
-            auto* rect = node->GetComponent<RectTransform>();
-            if (!rect) return std::nullopt;
-            return rect->ScreenCenter();
-        };
+        ConnectClicks(*source, engine.GetScene());
         _input->SetSource(std::move(source));
     } else if (_settings.playerInput) {
         _player = true;
@@ -282,7 +231,7 @@ public:
 
 int RunDelivery(const Options& options) {
     std::string notice;
-    Presentation presentation = ChoosePresentation(options, DisplayAvailable(), &notice);
+    DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
         std::fprintf(stderr, "%s\n", notice.c_str());
         Log::Warning(notice);
@@ -295,21 +244,21 @@ int RunDelivery(const Options& options) {
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;
     settings.script = options.input;
-    if (presentation.draw) {
+    if (display.draw) {
         std::string error;
-        if (!graphics.Open(presentation, &error)) {
+        if (!graphics.Open(display, &error)) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
         settings.addModules = [&graphics](Engine& engine) { graphics.AddModules(engine); };
-        settings.realTime = presentation.realTime;
-        settings.audioBackend = [presentation] { return SoundFor(presentation); };
-        if (presentation.realTime && !options.autopilot && !options.input)
+        settings.realTime = display.realTime;
+        settings.audioBackend = [display] { return SoundFor(display); };
+        if (display.realTime && !options.autopilot && !options.input)
             settings.playerInput = [&graphics] { return graphics.PlayerInput(); };
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
     }
     // Only play in a window hands web pages to the desktop's browser; other runs note them.
-    if (!presentation.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());
+    if (!display.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());
     DeliveryRun run(std::move(settings));
     int status = run.Run();
     // A screenshot run succeeds with its picture, however far the game got.

@@ -16,8 +16,8 @@ bool DisplayAvailable() {
     return SdlWindow::DisplayAvailable();
 }
 
-Presentation ChoosePresentation(const Options& o, bool displayAvailable, std::string* notice) {
-    Presentation p;
+DisplayChoice ChooseDisplay(const Options& o, bool displayAvailable, std::string* notice) {
+    DisplayChoice p;
     if (o.screenshot) {
         p.draw = true;
         p.offscreen = o.headless || !displayAvailable;
@@ -36,9 +36,9 @@ Presentation ChoosePresentation(const Options& o, bool displayAvailable, std::st
 Graphics::Graphics() = default;
 Graphics::~Graphics() = default;
 
-bool Graphics::Open(const Presentation& presentation, std::string* error) {
+bool Graphics::Open(const DisplayChoice& display, std::string* error) {
     SdlWindowOptions wo;
-    wo.offscreen = presentation.offscreen;
+    wo.offscreen = display.offscreen;
     _window = SdlWindow::Open(wo, error);
     return _window != nullptr;
 }
@@ -73,8 +73,8 @@ float RealClock::Elapsed() {
     return dt;
 }
 
-std::unique_ptr<AudioBackend> SoundFor(const Presentation& presentation) {
-    if (!presentation.realTime) return nullptr;
+std::unique_ptr<AudioBackend> SoundFor(const DisplayChoice& display) {
+    if (!display.realTime) return nullptr;
     std::string error;
     auto mixer = MixerAudioBackend::Open(&error);
     if (!mixer) Log::Warning("audio: no sound device (" + error + "); playing silently");

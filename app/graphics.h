@@ -13,7 +13,7 @@ class GlRenderer;
 class InputSource;
 class SdlWindow;
 
-struct Presentation {
+struct DisplayChoice {
     bool draw = false;       // open a GL context and render
     bool offscreen = false;  // no visible window
     bool realTime = false;   // frames take the real elapsed time (play in a window)
@@ -22,13 +22,13 @@ struct Presentation {
 // Whether a desktop display can be reached.
 bool DisplayAvailable();
 
-// The presentation the options ask for. `notice` gets a line for the user when a window was
+// The display the options ask for. `notice` gets a line for the user when a window was
 // wanted but no display exists (the run then goes on headless).
-Presentation ChoosePresentation(const Options& options, bool displayAvailable, std::string* notice);
+DisplayChoice ChooseDisplay(const Options& options, bool displayAvailable, std::string* notice);
 
 // The sound device for play in a window (SDL2_mixer, on its dummy driver where no sound
 // card answers); null for every other run, which keeps the headless backend.
-std::unique_ptr<AudioBackend> SoundFor(const Presentation& presentation);
+std::unique_ptr<AudioBackend> SoundFor(const DisplayChoice& display);
 
 // The window, its GL context and the renderer of one run.
 class Graphics {
@@ -38,7 +38,7 @@ public:
     Graphics(const Graphics&) = delete;
 
     // Opens the window (offscreen or visible); false with the reason in `error`.
-    bool Open(const Presentation& presentation, std::string* error);
+    bool Open(const DisplayChoice& display, std::string* error);
     // Adds the renderer and the window's frame part to the engine (after its other modules).
     void AddModules(Engine& engine);
     // Input from the window's events (pointer, touches, keys, close).

@@ -7,28 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "app/engine_assembly.h"
 #include "app/graphics.h"
-#include "app/pointer_feed.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
 #include "builder/ui_controller.h"
 #include "engine/app/engine.h"
-#include "engine/audio/audio_module.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_module.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_components.h"
 #include "engine/render/screen.h"
 #include "engine/scene/layers.h"
-#include "engine/scene/scene_loader.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/settings_notice.h"
-#include "engine/ui/ui_module.h"
 
 namespace {
 
@@ -43,29 +35,20 @@ std::optional<Vec2> OnScreen(Vec3 screen) {
     return Vec2{screen.x, screen.y};
 }
 
-std::optional<Vec2> CentreOf(SceneNode* node) {
-    if (!node || !node->ActiveInHierarchy()) return std::nullopt;
-    auto* rect = node->GetComponent<RectTransform>();
-    if (!rect) return std::nullopt;
-    return rect->ScreenCenter();
-}
-
 void ConnectScript(ScriptedInput& script, Scene& scene) {
     script.resolveWorldPoint = [](Vec3 world) -> std::optional<Vec2> {
         Camera* camera = Camera::Main();
         if (!camera) return std::nullopt;
         return OnScreen(camera->WorldToScreenPoint(world));
     };
-    script.resolveUiPath = [&scene](const std::string& path) {
-        return CentreOf(scene.FindPath(path));
-    };
+    ConnectClicks(script, scene);
     script.resolveModeButton = [&scene](const std::string& mode) -> std::optional<Vec2> {
         auto* controller = scene.FindComponent<UIController>();
         if (!controller) return std::nullopt;
         Ref<Button> button = mode == "road"    ? controller->placeRoadButton
                              : mode == "house" ? controller->placeHouseButton
                                                : controller->placeSpecialButton;
-        return button ? CentreOf(&button->Node()) : std::nullopt;
+        return button ? ScreenCentreOf(&button->Node()) : std::nullopt;
     };
 }
 
@@ -88,7 +71,7 @@ bool WriteDump(Scene& scene, const std::string& file) {
 
 int RunTown(const Options& options) {
     std::string notice;
-    Presentation presentation = ChoosePresentation(options, DisplayAvailable(), &notice);
+    DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
         std::fprintf(stderr, "%s\n", notice.c_str());
         Log::Warning(notice);
@@ -106,42 +89,33 @@ int RunTown(const Options& options) {
 
     // Declared before the engine so the GL context outlives the renderer the engine owns.
     Graphics graphics;
-    if (presentation.draw) {
+    if (display.draw) {
         std::string error;
-        if (!graphics.Open(presentation, &error)) {
+        if (!graphics.Open(display, &error)) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
     }
     Engine engine;
-    if (!presentation.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
-    engine.AddModule(std::make_unique<AudioModule>(SoundFor(presentation)));
-    auto& input = engine.AddModule(std::make_unique<InputModule>());
+    if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
+    EngineParts parts;
+    parts.sound = SoundFor(display);
+    if (display.draw) parts.addDrawing = [&graphics](Engine& e) { graphics.AddModules(e); };
+    InputModule& input = AssembleEngine(engine, std::move(parts));
     input.State().SetScreenSize({float(Screen::Width()), float(Screen::Height())});
-    // The bridge runs between the input poll and the UI's routing of the pointer.
-    auto uiModule = std::make_unique<UIModule>();
-    engine.AddModule(std::make_unique<PointerFeed>(input, *uiModule));
-    engine.AddModule(std::move(uiModule));
-    engine.AddModule(std::make_unique<PhysicsModule>());
-    if (presentation.draw) graphics.AddModules(engine);
 
-    RegisterPhysicsComponents();
-    RegisterRenderComponents();
-    RegisterUIComponents();
-    RegisterAudioComponents();
+    RegisterEngineComponents();
     RegisterBuilderComponents();
 
     Scene& scene = engine.GetScene();
     Layers::Reset();
+    std::string sceneError;
     std::string sceneFile =
         options.scene ? *options.scene : std::string(TARVO_ASSETS_DIR) + "/town.json";
-    std::vector<std::string> errors;
-    if (!SceneLoader::Load(sceneFile, scene, &errors)) {
-        std::fprintf(stderr, "tarvo: cannot load the town scene %s\n", sceneFile.c_str());
-        for (auto& e : errors) std::fprintf(stderr, "  %s\n", e.c_str());
+    if (!LoadSceneFile(sceneFile, scene, &sceneError)) {
+        std::fprintf(stderr, "tarvo: %s\n", sceneError.c_str());
         return 1;
     }
-    SettingsNotice::Attach(scene);
 
     ScriptedInput* scripted = nullptr;
     if (script) {
@@ -159,7 +133,7 @@ int RunTown(const Options& options) {
             ++frames;
         }
     }
-    if (presentation.realTime) {
+    if (display.realTime) {
         // Play at the window until it closes.
         input.SetSource(graphics.PlayerInput());
         RealClock clock;

@@ -51,7 +51,7 @@ void BM_UIFrame(benchmark::State& state) {
     for (auto _ : state) {
         x = x > 1200 ? 0 : x + 7;
         ui.FeedPointer({false, true, false, {x, 360}});
-        ui.ReadInput();
+        ui.BeginFrame();
         benchmark::DoNotOptimize(ui.Events().IsPointerOverGameObject());
     }
     state.SetItemsProcessed(state.iterations());

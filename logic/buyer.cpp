@@ -6,9 +6,9 @@
 #include "core/util/tween_number.h"
 #include "core/util/util_random.h"
 #include "engine/log/log.h"
+#include "logic/child_lookup.h"
 #include "logic/game_config_mgr.h"
-#include "logic/presentation.h"
-#include "logic/scene_refs.h"
+#include "logic/presentation_hooks.h"
 #include "logic/shops_mgr.h"
 
 namespace Logic {
@@ -82,7 +82,8 @@ void Buyer::OnOrderSongDa(const Core::EventArgs& obj) {
     if (obj.Get<Buyer>(0) != this) return;
     SetCurState(BuyerState::Idle);
     StopCountdown();
-    Presentation::Ins().ShowMoneyEffect(objWaitMark->GetTransform().Position(), DeliveryCoinCount);
+    PresentationHooks::Ins().ShowMoneyEffect(objWaitMark->GetTransform().Position(),
+                                             DeliveryCoinCount);
 }
 
 // Silent: no time-out and no money change.

@@ -7,7 +7,7 @@
 #include "logic/level_mgr.h"
 #include "logic/map_view_ui.h"
 #include "logic/player.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 #include "logic/shops_mgr.h"
 
 void GameRoot::Awake() {
@@ -25,6 +25,6 @@ void GameRoot::Start() {
     Logic::EnemyMgr::Ins->OnInit();
     Logic::LevelMgr::Ins().OnInit();
     Logic::GameConfigMgr::Ins().OnInit();
-    Logic::Presentation::Ins().InitScreens(*this);
+    Logic::PresentationHooks::Ins().InitScreens(*this);
     Logic::MapViewUI::Ins->OnInit();
 }

@@ -7,7 +7,7 @@
 #include "engine/log/log.h"
 #include "engine/settings/settings_store.h"
 #include "logic/game_config_mgr.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 
 namespace Logic {
 namespace {
@@ -42,7 +42,7 @@ void LevelMgr::OnOrderTimeOut(const Core::EventArgs&) {
     Log::Info("订单超时！！！");
     int penalty = GameConfigMgr::Ins().CurLevelConfig().OrderMoney / 2;
     int balance = SettingsStore::Main().GetInt(CoinKey, 0);
-    Presentation::Ins().SetCoin(Util::SaturatingAdd(balance, -penalty));
+    PresentationHooks::Ins().SetCoin(Util::SaturatingAdd(balance, -penalty));
     CurLevelCoinTotal = Util::SaturatingAdd(CurLevelCoinTotal, -penalty);
 }
 
@@ -57,19 +57,19 @@ void LevelMgr::OnLevelStart(const Core::EventArgs&) {
     Log::Info("第   " + std::to_string(config.CurLevelIndex()) + "   关开始！！！");
     InGaming = true;
     const char* music = config.CurLevelIndex() == 2 ? "music2" : "music1";
-    Presentation::Ins().PlaySoundByName(music, AudioSourceId::BackgroundMusic, true);
+    PresentationHooks::Ins().PlaySoundByName(music, AudioSourceId::BackgroundMusic, true);
 }
 
 void LevelMgr::OnStartNextLevel(const Core::EventArgs& args) {
-    Presentation::Ins().PopLevelInfo(GameConfigMgr::Ins().CurLevelIndex());
+    PresentationHooks::Ins().PopLevelInfo(GameConfigMgr::Ins().CurLevelIndex());
     OnLevelStart(args);
 }
 
 // The stored level stays, so a retry plays the same level.
 void LevelMgr::OnGameFail(const Core::EventArgs&) {
     Log::Info("游戏失败！！！");
-    Presentation::Ins().PlaySoundByName("lose", AudioSourceId::EffectSource, false);
-    Presentation::Ins().PopFailPanel();
+    PresentationHooks::Ins().PlaySoundByName("lose", AudioSourceId::EffectSource, false);
+    PresentationHooks::Ins().PopFailPanel();
     InGaming = false;
     // The end of a level is a moment progress must reach the disk.
     SettingsStore::FlushMain();
@@ -82,8 +82,8 @@ void LevelMgr::OnGameWin(const Core::EventArgs&) {
     config.SetCurLevelIndex(config.CurLevelIndex() + 1);
     // Before anyone hears of the win: a program killed right after it keeps the level.
     SettingsStore::FlushMain();
-    Presentation::Ins().PlaySoundByName("win", AudioSourceId::EffectSource, false);
-    Presentation::Ins().PopWinPanel();
+    PresentationHooks::Ins().PlaySoundByName("win", AudioSourceId::EffectSource, false);
+    PresentationHooks::Ins().PopWinPanel();
     InGaming = false;
 }
 

@@ -4,9 +4,9 @@
 
 #include "core/events/event_mgr.h"
 #include "logic/buyer.h"
+#include "logic/child_lookup.h"
 #include "logic/level_mgr.h"
-#include "logic/presentation.h"
-#include "logic/scene_refs.h"
+#include "logic/presentation_hooks.h"
 #include "logic/shop.h"
 
 #include "engine/physics/collider.h"
@@ -57,13 +57,13 @@ void Player::OnUpdatePlayState() {
 
 // A new order shows the full bar even before the goods are picked up.
 void Player::OnXiaDan(const Core::EventArgs&) {
-    Presentation::Ins().SetFillAmount(*imgSliderRemainderDuration, 1.0f);
+    PresentationHooks::Ins().SetFillAmount(*imgSliderRemainderDuration, 1.0f);
     transRemainderDurationBar->Node().SetActive(true);
 }
 
 void Player::OnUpdateRemainderDuration(const Core::EventArgs& obj) {
     float fill = obj.Float(0) / static_cast<float>(obj.Int(1));
-    Presentation::Ins().SetFillAmount(*imgSliderRemainderDuration, fill);
+    PresentationHooks::Ins().SetFillAmount(*imgSliderRemainderDuration, fill);
 }
 
 void Player::OnOrderNaDao(const Core::EventArgs&) {
@@ -73,7 +73,7 @@ void Player::OnOrderNaDao(const Core::EventArgs&) {
 void Player::OnOrderSongDa(const Core::EventArgs&) {
     SetIsHaveOrder(false);
     transRemainderDurationBar->Node().SetActive(false);
-    Presentation::Ins().PlayUISound("coin");
+    PresentationHooks::Ins().PlayUISound("coin");
 }
 
 void Player::OnOrderTimeOut(const Core::EventArgs&) {

@@ -2,9 +2,9 @@
 
 #include "core/events/event_mgr.h"
 #include "core/util/tween_number.h"
+#include "logic/child_lookup.h"
 #include "logic/game_config_mgr.h"
-#include "logic/presentation.h"
-#include "logic/scene_refs.h"
+#include "logic/presentation_hooks.h"
 
 namespace Logic {
 
@@ -23,7 +23,7 @@ void Shop::OnInit() {
     objMapMark = ChildAt(node, "MapMark");
     imgFoodBG = ChildAt(node, "ObjMakingMark/RemainderWaitBar/Image (1)");
     imgFood = ChildAt(*imgFoodBG, "Image");
-    auto& ui = Presentation::Ins();
+    auto& ui = PresentationHooks::Ins();
     ui.SetSprite(*objMapMark, spriteFoodIcon);
     ui.SetSprite(*imgFoodBG, spriteFoodIcon);
     ui.SetSprite(*imgFood, spriteFoodIcon);
@@ -72,7 +72,7 @@ void Shop::OnXiaDan(const Core::EventArgs& obj) {
 // The icon fills from empty to full over the preparation.
 void Shop::OnUpdateRemainderDuration(float obj) {
     float fill = 1.0f - obj / static_cast<float>(curShopMakeDuration);
-    Presentation::Ins().SetFillAmount(*imgFood, fill);
+    PresentationHooks::Ins().SetFillAmount(*imgFood, fill);
 }
 
 void Shop::OnMakeFinish() {

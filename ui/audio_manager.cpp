@@ -4,7 +4,7 @@
 #include "engine/audio/audio_module.h"
 #include "engine/settings/settings_store.h"
 #include "engine/tween/tween.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 
 void AudioManager::Reflect(FieldVisitor& v) {
     v.Field("clips", _clipNames);
@@ -24,7 +24,7 @@ void AudioManager::Awake() {
             for (const std::string& name : _clipNames)
                 if (auto clip = audio->Clips().Get(name)) clips.push_back(std::move(clip));
     }
-    auto& hooks = Logic::Presentation::Ins();
+    auto& hooks = Logic::PresentationHooks::Ins();
     hooks.playSoundByName = [](const std::string& clip, Logic::AudioSourceId source, bool loop) {
         AudioManager& audio = *Ins;
         audio.PlaySoundByName(clip,

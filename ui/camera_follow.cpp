@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/time/frame_clock.h"
-#include "ui/scene_refs.h"
+#include "ui/scene_lookup.h"
 #include "ui/widget_hooks.h"
 
 void CameraFollow::Reflect(FieldVisitor& v) {

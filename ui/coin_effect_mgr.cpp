@@ -8,7 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
-#include "ui/scene_refs.h"
+#include "ui/scene_lookup.h"
 #include "ui/ui_currency_collect.h"
 
 void CoinEffectMgr::Reflect(FieldVisitor& v) {

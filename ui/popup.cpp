@@ -6,7 +6,7 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "ui/scene_refs.h"
+#include "ui/scene_lookup.h"
 
 void Popup::Reflect(FieldVisitor& v) {
     v.Field("backgroundColor", backgroundColor);

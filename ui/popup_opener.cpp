@@ -4,7 +4,7 @@
 #include "engine/scene/node_template.h"
 #include "engine/scene/scene.h"
 #include "ui/popup.h"
-#include "ui/scene_refs.h"
+#include "ui/scene_lookup.h"
 
 void PopupOpener::Reflect(FieldVisitor& v) {
     v.Field("popupTemplate", popupTemplate);

@@ -11,7 +11,7 @@
 #include "engine/tween/tween.h"
 #include "logic/game_config_mgr.h"
 #include "logic/level_mgr.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 #include "ui/audio_manager.h"
 #include "ui/widget_hooks.h"
 
@@ -35,7 +35,7 @@ void TarvoUIController::Reflect(FieldVisitor& v) {
 // controller that woke last, as they would through Ins.
 void TarvoUIController::Awake() {
     SingletonMono<TarvoUIController>::Awake();
-    auto& hooks = Logic::Presentation::Ins();
+    auto& hooks = Logic::PresentationHooks::Ins();
     hooks.initScreens = [](GameRoot& root) { Ins->OnInit(root); };
     hooks.setCoin = [](int coin) { Ins->SetCoin(coin); };
     hooks.popLevelInfo = [](int index) { Ins->PopLevelInfo(index); };

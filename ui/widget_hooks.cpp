@@ -3,13 +3,13 @@
 
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 #include "ui/billboard_fx.h"
 #include "ui/camera_follow.h"
-#include "ui/scene_refs.h"
+#include "ui/scene_lookup.h"
 
 void InstallWidgetHooks() {
-    auto& hooks = Logic::Presentation::Ins();
+    auto& hooks = Logic::PresentationHooks::Ins();
     hooks.setFillAmount = [](SceneNode& node, float amount) {
         Required(node.GetComponent<Image>(), node, "Image").fillAmount = amount;
     };

@@ -50,7 +50,7 @@ void Engine::Frame(float realElapsed) {
     // The clock starts the frame before input is read so that input smoothing and
     // the audio clock see this frame's delta, not the previous one.
     int steps = _clock.BeginFrame(realElapsed);
-    ReadInput();
+    BeginFramePhase();
     PhysicsSteps(steps);
     UpdatePhase();
     RoutinePhase();
@@ -69,8 +69,8 @@ void Engine::RunSeconds(float seconds, float dt) {
     while (_clock.UnscaledTime() < end && !quitRequested) Frame(dt);
 }
 
-void Engine::ReadInput() {
-    for (auto& m : _modules) m->ReadInput();
+void Engine::BeginFramePhase() {
+    for (auto& m : _modules) m->BeginFrame();
 }
 
 void Engine::PhysicsSteps(int steps) {

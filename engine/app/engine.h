@@ -1,4 +1,4 @@
-// The engine object and its frame loop: input, time, physics steps, every-frame
+// The engine object and its frame loop: frame start (input), time, physics steps, every-frame
 // hooks, routines, tweens, after-frame hooks, render, end-of-frame destruction.
 #pragma once
 
@@ -13,7 +13,9 @@
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
-    virtual void ReadInput() {}
+    // The start of the frame, right after the clock advanced: read input, poll the network,
+    // update the sound, follow the window's size.
+    virtual void BeginFrame() {}
     // One fixed step, after the every-physics-step hooks: simulate and report contacts.
     virtual void PhysicsStep(float /*dt*/) {}
     // After the after-frame hooks.
@@ -61,7 +63,7 @@ public:
     bool quitRequested = false;
 
 private:
-    void ReadInput();
+    void BeginFramePhase();
     void PhysicsSteps(int steps);
     void UpdatePhase();
     void RoutinePhase();

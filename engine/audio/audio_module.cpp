@@ -31,7 +31,7 @@ AudioModule* AudioModule::Current() {
     return gCurrent;
 }
 
-void AudioModule::ReadInput() {
+void AudioModule::BeginFrame() {
     _backend->Update(Time::UnscaledTime());
 }
 

@@ -28,7 +28,7 @@ public:
     uint64_t Generation() const { return _generation; }
 
     // Runs first in the frame: sounds end and loop on this frame's clock time.
-    void ReadInput() override;
+    void BeginFrame() override;
     void SceneUnloading(Scene&) override;
 
 private:

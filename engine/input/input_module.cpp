@@ -17,10 +17,14 @@ InputModule* InputModule::Current() {
     return gCurrent;
 }
 
-void InputModule::ReadInput() {
+InputState& InputModule::PollFrame() {
+    uint64_t frame = Time::FrameCount();
+    if (_polledFrame == frame) return _state;
+    _polledFrame = frame;
     _state.BeginFrame();
     if (_source) _source->Poll(_state);
     _state.EndFrame(Time::UnscaledDeltaTime());
     if (_state.QuitRequested())
         if (Engine* engine = Engine::Current()) engine->quitRequested = true;
+    return _state;
 }

@@ -1,8 +1,10 @@
-// The input service of the frame loop: polls its source at the frame's input
-// phase into the state the Input facade reads.
+// The input service of the frame loop: polls its source at the frame's start into the
+// state the Input facade and the UI read.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/app/engine.h"
 #include "engine/input/input_source.h"
@@ -26,9 +28,16 @@ public:
     // Replaces the source; the state (held keys, pointer) carries over.
     void SetSource(std::unique_ptr<InputSource> source) { _source = std::move(source); }
 
-    void ReadInput() override;
+    // Reads the source into the state once a frame and returns the state: the first call of
+    // a frame polls, later ones return what that poll gave. Whatever needs this frame's input
+    // during the frame start (the UI module) calls it, so the order modules were added in
+    // does not matter.
+    InputState& PollFrame();
+
+    void BeginFrame() override { PollFrame(); }
 
 private:
+    std::optional<uint64_t> _polledFrame;  // the clock's frame count at the last poll
     std::unique_ptr<InputSource> _source;
     InputState _state;
 };

@@ -6,6 +6,6 @@ class InputState;
 class InputSource {
 public:
     virtual ~InputSource() = default;
-    // Once a frame at the input phase: report what happened since the last poll.
+    // Once a frame, at its start: report what happened since the last poll.
     virtual void Poll(InputState& state) = 0;
 };

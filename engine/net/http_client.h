@@ -114,7 +114,7 @@ public:
     // Moves every running transfer on without blocking. Returns how many still run.
     int Poll();
     int ActiveCount() const { return static_cast<int>(_active.size()); }
-    void ReadInput() override { Poll(); }
+    void BeginFrame() override { Poll(); }
 
     // Starts `request` unless it was started, then polls on the calling thread until it is
     // done, calling `onProgress` with its download progress between polls. The request's

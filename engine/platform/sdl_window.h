@@ -50,7 +50,7 @@ private:
 class SdlWindowModule final : public EngineModule {
 public:
     explicit SdlWindowModule(SdlWindow& window) : _window(window) {}
-    void ReadInput() override { _window.SyncSize(); }
+    void BeginFrame() override { _window.SyncSize(); }
     void Render() override {
         if (!_window.Offscreen()) _window.Swap();
     }

@@ -1,4 +1,4 @@
-// The primary pointer as the UI sees it in one frame; the app fills it from its input source.
+// The primary pointer as the UI sees it in one frame, read from the input module or fed by code.
 #pragma once
 
 #include "engine/math/vec.h"

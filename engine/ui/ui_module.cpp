@@ -1,6 +1,7 @@
 // The UI module: per-frame layout and pointer routing; registration of the UI components.
 #include "engine/ui/ui_module.h"
 
+#include "engine/input/input_module.h"
 #include "engine/scene/component_registry.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
@@ -19,7 +20,13 @@ void UIModule::FeedPointer(const PointerState& pointer) {
     _pointer = pointer;
 }
 
-void UIModule::ReadInput() {
+void UIModule::BeginFrame() {
+    Engine* engine = Engine::Current();
+    if (InputModule* input = engine ? engine->FindModule<InputModule>() : nullptr) {
+        const InputState& s = input->PollFrame();
+        _pointer = PointerState{s.PointerPressed(), s.PointerHeld(), s.PointerReleased(),
+                                s.PointerPosition()};
+    }
     Scene* scene = Scene::Current();
     if (scene) {
         Layout(*scene);

@@ -1,5 +1,6 @@
 // The UI's part of the frame: brings every rectangle up to date and routes the pointer
-// through the event system before the every-frame hooks, and lays out again for drawing.
+// (the engine's input module's, or one fed by code) through the event system before the
+// every-frame hooks, and lays out again for drawing.
 #pragma once
 
 #include "engine/app/engine.h"
@@ -8,14 +9,15 @@
 
 class UIModule : public EngineModule {
 public:
-    // The pointer for the coming frame. Press and release edges are used by one frame; the
-    // held flag and the position stay until the next feed (a mouse hovering stays "over" what
-    // is under it).
+    // The pointer for the coming frame, in engines without an input module (UI tests, benches;
+    // with one, the pointer is read from it at each frame start instead). Press and release
+    // edges are used by one frame; the held flag and the position stay until the next feed (a
+    // mouse hovering stays "over" what is under it).
     void FeedPointer(const PointerState& pointer);
     const PointerState& Pointer() const { return _pointer; }
     EventSystem& Events() { return _events; }
 
-    void ReadInput() override;
+    void BeginFrame() override;
     void Render() override;
     void SceneUnloading(Scene&) override { _events.Reset(); }
 

@@ -5,7 +5,7 @@
 
 #include "engine/audio/audio_backend.h"
 
-TEST(ChoosePresentation, HeadlessRunsDrawNothingAndScreenshotsDrawOffscreenWithoutADisplay) {
+TEST(ChooseDisplay, HeadlessRunsDrawNothingAndScreenshotsDrawOffscreenWithoutADisplay) {
     struct Case {
         bool headless, screenshot, display;
         bool draw, offscreen, realTime, notice;
@@ -26,7 +26,7 @@ TEST(ChoosePresentation, HeadlessRunsDrawNothingAndScreenshotsDrawOffscreenWitho
         o.headless = c.headless;
         if (c.screenshot) o.screenshot = "shot.png";
         std::string notice;
-        Presentation p = ChoosePresentation(o, c.display, &notice);
+        DisplayChoice p = ChooseDisplay(o, c.display, &notice);
         EXPECT_EQ(p.draw, c.draw);
         if (p.draw) {
             EXPECT_EQ(p.offscreen, c.offscreen);
@@ -39,13 +39,13 @@ TEST(ChoosePresentation, HeadlessRunsDrawNothingAndScreenshotsDrawOffscreenWitho
 // Play in a window gets the mixer (here on the dummy driver the tests run with); every
 // other run keeps the recording headless backend.
 TEST(Graphics, OnlyWindowPlayOpensTheSoundDevice) {
-    Presentation window;
+    DisplayChoice window;
     window.draw = true;
     window.realTime = true;
     EXPECT_NE(SoundFor(window), nullptr);
-    Presentation screenshot;
+    DisplayChoice screenshot;
     screenshot.draw = true;
     screenshot.offscreen = true;
     EXPECT_EQ(SoundFor(screenshot), nullptr);
-    EXPECT_EQ(SoundFor(Presentation{}), nullptr);
+    EXPECT_EQ(SoundFor(DisplayChoice{}), nullptr);
 }

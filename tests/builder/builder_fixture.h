@@ -22,7 +22,6 @@
 #include "engine/input/programmatic_input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "app/pointer_feed.h"
 #include "engine/physics/physics_module.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
@@ -38,7 +37,7 @@ struct BuilderFixture : ::testing::Test {
     AudioModule& audio = engine.AddModule(std::make_unique<AudioModule>());
     ProgrammaticInput* pointer = nullptr;
     InputModule& input = MakeInput();
-    UIModule& ui = MakeUI();
+    UIModule& ui = engine.AddModule(std::make_unique<UIModule>());
     PhysicsModule& physics = engine.AddModule(std::make_unique<PhysicsModule>());
     // Stand-in templates by name: an empty root, so tests read which one a cell shows.
     std::map<std::string, std::shared_ptr<NodeTemplate>> templates;
@@ -58,13 +57,6 @@ struct BuilderFixture : ::testing::Test {
         auto source = std::make_unique<ProgrammaticInput>();
         pointer = source.get();
         return engine.AddModule(std::make_unique<InputModule>(std::move(source)));
-    }
-    UIModule& MakeUI() {
-        auto module = std::make_unique<UIModule>();
-        UIModule& ref = *module;
-        engine.AddModule(std::make_unique<PointerFeed>(input, ref));
-        engine.AddModule(std::move(module));
-        return ref;
     }
 
     void Frame() { engine.Frame(1.0f / 60.0f); }

@@ -18,7 +18,7 @@ Routine RecordEachFrame(Journal& j) {
 struct PhysicsProbe : EngineModule {
     Journal* j;
     explicit PhysicsProbe(Journal* journal) : j(journal) {}
-    void ReadInput() override { j->Add("input"); }
+    void BeginFrame() override { j->Add("input"); }
     void PhysicsStep(float) override { j->Add("physics"); }
     void Render() override { j->Add("render"); }
 };

@@ -27,7 +27,7 @@
 #include "logic/map_camera.h"
 #include "logic/map_view_ui.h"
 #include "logic/player.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 #include "logic/shops_mgr.h"
 #include "tests/temp_dir.h"
 
@@ -168,7 +168,7 @@ struct City : ::testing::Test {
     }
 
     void InstallPresentation() {
-        auto& p = Logic::Presentation::Ins();
+        auto& p = Logic::PresentationHooks::Ins();
         p.initScreens = [this](GameRoot&) { Record("screens"); };
         p.setCoin = [this](int coin) {
             store->SetInt("shopping_coin", coin);

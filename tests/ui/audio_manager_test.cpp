@@ -3,13 +3,13 @@
 #include "ui/audio_manager.h"
 
 #include "engine/scene/scene_loader.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 #include "tests/ui/presentation_fixture.h"
 
 namespace PresentationTest {
 namespace {
 
-using Audio = Presentation;
+using Audio = PresentationFixture;
 
 TEST_F(Audio, TheStoredSoundSwitchSilencesEverySound) {
     struct Case {
@@ -136,7 +136,7 @@ TEST_F(Audio, SwitchingSoundsOffLastsForTheRunOnly) {
 TEST_F(Audio, TheRulesSoundsReachTheManagersSources) {
     MakeAudio();
     Frames(1);
-    auto& hooks = Logic::Presentation::Ins();
+    auto& hooks = Logic::PresentationHooks::Ins();
     hooks.PlaySoundByName("music1", Logic::AudioSourceId::BackgroundMusic, true);
     hooks.PlaySoundByName("lose", Logic::AudioSourceId::EffectSource, false);
     hooks.PlayUISound("coin");

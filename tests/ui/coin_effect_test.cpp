@@ -10,7 +10,7 @@
 namespace PresentationTest {
 namespace {
 
-struct CoinEffect : Presentation {
+struct CoinEffect : PresentationFixture {
     Camera* camera = nullptr;
     SceneNode* icon = nullptr;
     void SetUp() override {

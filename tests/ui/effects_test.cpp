@@ -7,7 +7,7 @@
 #include "engine/ui/debug_gui.h"
 #include "engine/ui/empty_raycast.h"
 #include "engine/ui/event_system.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 #include "tests/ui/presentation_fixture.h"
 #include "ui/autorotate.h"
 #include "ui/billboard_fx.h"
@@ -19,7 +19,7 @@
 namespace PresentationTest {
 namespace {
 
-using Effects = Presentation;
+using Effects = PresentationFixture;
 
 void ExpectSameRotation(Quat a, Quat b) {
     EXPECT_GT(std::fabs(Quat::Dot(a, b)), 0.9999f) << a.x << " " << a.y << " " << a.z << " " << a.w;
@@ -175,7 +175,7 @@ TEST_F(Effects, TheRulesWriteFillsSpritesAndFacingThroughTheWidgetHooks) {
     SceneNode* bar = Node("RemainderWaitBar");
     auto* fx = bar->AddComponent<BillboardFX>();
     auto* image = Node("Image", bar)->AddComponent<Image>();
-    auto& hooks = Logic::Presentation::Ins();
+    auto& hooks = Logic::PresentationHooks::Ins();
     hooks.SetFillAmount(image->Node(), 0.25f);
     hooks.SetSprite(image->Node(), "sprites/food_pizza.png");
     hooks.FaceMainCamera(*bar);

@@ -30,7 +30,7 @@ struct GameFlow : DeliveryTest::City, SceneBuilder {
         // The real screens and sounds take over from the fixture's stand-ins; the
         // city's bars are plain nodes, so its widget stand-ins stay.
         beforeStart = [this] {
-            auto& hooks = Logic::Presentation::Ins();
+            auto& hooks = Logic::PresentationHooks::Ins();
             auto fill = hooks.setFillAmount;
             auto sprite = hooks.setSprite;
             auto face = hooks.faceMainCamera;

@@ -11,7 +11,7 @@ namespace {
 
 using Core::ELevelLife;
 
-struct PopupTest : Presentation {
+struct PopupTest : PresentationFixture {
     SceneNode* canvas = nullptr;
     PopupOpener* opener = nullptr;
     void SetUp() override {

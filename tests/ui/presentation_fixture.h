@@ -197,7 +197,7 @@ struct SceneBuilder {
     }
 };
 
-struct Presentation : ::testing::Test, SceneBuilder {
+struct PresentationFixture : ::testing::Test, SceneBuilder {
     TempDir dir;
     std::unique_ptr<SettingsStore> store = SettingsStore::Open(dir.Path());
     Engine engine;
@@ -207,7 +207,7 @@ struct Presentation : ::testing::Test, SceneBuilder {
     UIModule& ui = engine.AddModule(std::make_unique<UIModule>());
     LogCapture log;
 
-    Presentation() {
+    PresentationFixture() {
         SettingsStore::SetMain(store.get());
         Screen::SetSize(1280, 720);
         RegisterUIComponents();
@@ -218,7 +218,7 @@ struct Presentation : ::testing::Test, SceneBuilder {
             audio.Clips().Add(audiotest::Tone(name, 0.5f));
         audio.Clips().Add(audiotest::Tone("moto", 0.25f));
     }
-    ~Presentation() override { SettingsStore::SetMain(nullptr); }
+    ~PresentationFixture() override { SettingsStore::SetMain(nullptr); }
 
     Scene& S() override { return engine.GetScene(); }
     AudioClips& Clips() override { return audio.Clips(); }

@@ -6,7 +6,7 @@
 #include "engine/os/url_opener.h"
 #include "engine/ui/button.h"
 #include "logic/level_mgr.h"
-#include "logic/presentation.h"
+#include "logic/presentation_hooks.h"
 #include "tests/ui/presentation_fixture.h"
 
 namespace PresentationTest {
@@ -15,7 +15,7 @@ namespace {
 using Core::ELevelLife;
 using Core::EOrder;
 
-struct ScreensTest : Presentation {
+struct ScreensTest : PresentationFixture {
     Screens s;
     void SetUp() override {
         Logic::GameConfigMgr::Ins().OnInit();
@@ -44,7 +44,7 @@ TEST_F(ScreensTest, StartHidesTheStickAndShowsTheBalanceOnInitShowsTheSplash) {
     store->SetInt(TarvoUIController::COIN_KEY, 12);
     SceneNode* rootNode = Node("GameRoot");
     auto* root = rootNode->AddComponent<GameRoot>();
-    Logic::Presentation::Ins().InitScreens(*root);
+    Logic::PresentationHooks::Ins().InitScreens(*root);
     EXPECT_EQ(C().gameRoot.Get(), root);
     EXPECT_EQ(s.label->text, "12");
     EXPECT_TRUE(s.splash->ActiveSelf());
@@ -136,10 +136,10 @@ TEST_F(ScreensTest, TheSplashStartBeginsTheLevelAndOpensItsIntro) {
 
 TEST_F(ScreensTest, WinAndLosePanelsOpenWithoutPausingTheClock) {
     Build();
-    Logic::Presentation::Ins().PopWinPanel();
+    Logic::PresentationHooks::Ins().PopWinPanel();
     EXPECT_NE(OpenPopup("Win"), nullptr);
     EXPECT_EQ(Time::TimeScale(), 1);
-    Logic::Presentation::Ins().PopFailPanel();
+    Logic::PresentationHooks::Ins().PopFailPanel();
     EXPECT_NE(OpenPopup("Lose"), nullptr);
     EXPECT_EQ(Time::TimeScale(), 1);
 }
@@ -149,7 +149,7 @@ TEST_F(ScreensTest, ADeliveryPlaysTheCoinSoundFliesCoinsAndCreditsLater) {
     Build();
     Watch(EOrder::OnStartNextOrder, "next order");
     Watch(ELevelLife::OnLevelWin, "win");
-    Logic::Presentation::Ins().ShowMoneyEffect({0, 2, 0}, 20);
+    Logic::PresentationHooks::Ins().ShowMoneyEffect({0, 2, 0}, 20);
     EXPECT_EQ(Sounding("Effects"), std::vector<std::string>{"coin"});
     EXPECT_EQ(s.coins->targetPos.Get(), &s.icon->GetTransform());
     SceneNode* coinParent = S().Find("CoinParent");

@@ -17,7 +17,7 @@ namespace {
 
 constexpr float Step = FrameClock::FixedDeltaTime;  // one physics step per frame
 
-struct Vehicle : Presentation {
+struct Vehicle : PresentationFixture {
     PhysicsModule& physics = engine.AddModule(std::make_unique<PhysicsModule>());
     InputModule& input =
         engine.AddModule(std::make_unique<InputModule>(std::make_unique<ProgrammaticInput>()));
@@ -66,8 +66,9 @@ struct Vehicle : Presentation {
     void Steps(int n) { engine.RunFrames(n, Step); }
     ProgrammaticInput& Source() { return *input.SourceAs<ProgrammaticInput>(); }
     void Hold(std::optional<Vec2> deflection) { Source().SetStick(deflection); }
-    void Pointer(bool down, bool held, bool up, Vec2 at) {
-        ui.FeedPointer({down, held, up, at});
+    // The pointer pressed (or released) at `at` for one frame, through the input module.
+    void Pointer(bool down, Vec2 at) {
+        Source().SetPointer(down, at);
         Steps(1);
     }
     Vec3 Position() { return bike->GetTransform().Position(); }
@@ -190,7 +191,7 @@ TEST_F(Vehicle, TurningAwayFromAWallFreesTheBike) {
 
 TEST_F(Vehicle, TheStickPlaysTheMotorWhileHeldAndReleaseStopsTheBike) {
     EXPECT_TRUE(background->Node().ActiveSelf());  // not hidden at start
-    Pointer(true, true, false, {300, 200});
+    Pointer(true, {300, 200});
     EXPECT_TRUE(stick->Held());
     Vec2 centre = background->ScreenCenter();
     EXPECT_NEAR(centre.x, 300, 1e-3);
@@ -202,7 +203,7 @@ TEST_F(Vehicle, TheStickPlaysTheMotorWhileHeldAndReleaseStopsTheBike) {
     body->SetVelocity({3, 0, 0});
     Steps(5);
     EXPECT_GT(Position().x, 0.1f);
-    Pointer(false, false, true, {300, 200});
+    Pointer(false, {300, 200});
     EXPECT_FALSE(stick->Held());
     EXPECT_EQ(body->Velocity(), Vec3(0, 0, 0));
     float x = Position().x;
@@ -216,9 +217,9 @@ TEST_F(Vehicle, WithSoundsOffPressingPlaysNothingButReleaseStillStopsTheEffects)
     audioMgr->soundOn = false;
     audioMgr->effectSource->SetClip(audio.Clips().Get("coin"));
     audioMgr->effectSource->Play();  // a coin effect already playing
-    Pointer(true, true, false, {300, 200});
+    Pointer(true, {300, 200});
     EXPECT_EQ(Sounding("Effects"), std::vector<std::string>{"coin"});
-    Pointer(false, false, true, {300, 200});
+    Pointer(false, {300, 200});
     EXPECT_TRUE(Sounding("Effects").empty());
 }
 

@@ -1,3 +1,4 @@
+// A delivery scene written as a file: the rules find what they expect in it and play a level.
 #include <gtest/gtest.h>
 
 #include "core/events/event_mgr.h"

@@ -18,7 +18,7 @@ namespace Logic {
 // The audio manager's two sources the rules play on.
 enum class AudioSourceId { BackgroundMusic, EffectSource };
 
-class Presentation final : public Tessel::Singleton<Presentation> {
+class PresentationHooks final : public Tessel::Singleton<PresentationHooks> {
 public:
     // Game-screen controller.
     std::function<void(GameRoot&)> initScreens;  // start-up step after the level table
@@ -56,8 +56,8 @@ public:
     void FaceMainCamera(SceneNode& bar) const { Call(faceMainCamera, bar); }
 
 private:
-    friend class Tessel::Singleton<Presentation>;
-    Presentation() = default;
+    friend class Tessel::Singleton<PresentationHooks>;
+    PresentationHooks() = default;
 
     template <class F, class... A>
     static void Call(const F& hook, A&&... args) {
