@@ -13,6 +13,10 @@ void SettingsNotice::LateUpdate() {
     if (!text) return;
     std::string notice = SettingsStore::HasMain() ? SettingsStore::Main().Notice() : "";
     if (text->text != notice) text->text = notice;
+    // Drawn over the panels opened after it, dimming backgrounds included.
+    Transform& t = GetTransform();
+    if (!notice.empty() && t.Parent() && t.SiblingIndex() != t.Parent()->ChildCount() - 1)
+        t.SetAsLastSibling();
 }
 
 SettingsNotice* SettingsNotice::Attach(Scene& scene) {
