@@ -201,3 +201,21 @@ TEST(ProgressKept, AnUnusableDataFolderStillPlaysAndSaysProgressIsNotKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The town mode honours --scene, and a grid past 256 a side stops it with the
+// loader's message instead of exhausting memory.
+TEST(HostileRun, ATownSceneWithAHugeGridIsRefused) {
+    TempDir data;
+    Child run({"town", "--headless", "--scene", TARVO_TEST_FIXTURES "/hostile/huge_grid.json",
+               "--data-dir", data.Path().string()});
+    auto status = run.Wait(30);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(run.Errors().find("PlacementManager.width: expected an integer from 1 to 256, "
+                                "found 65536"),
+              std::string::npos);
+}
+
+}  // namespace
