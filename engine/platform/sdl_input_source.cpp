@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/input/input_state.h"
+#include "engine/settings/settings_store.h"
 
 SdlInputSource::SdlInputSource(SDL_Window* window) : _window(window) {
     // Touches are read as touches; SDL must not also turn mice into touches.
@@ -52,6 +53,12 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
     switch (e.type) {
         case SDL_QUIT:
             state.RequestQuit();
+            break;
+        // A phone may end an app in the background without another word:
+        // progress reaches the disk before it goes there.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_TERMINATING:
+            SettingsStore::FlushMain();
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshSize(state);
