@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/attract_mode.h"
 #include "app/autopilot.h"
 #include "app/engine_assembly.h"
 #include "app/graphics.h"
+#include "app/run_tape.h"
 #include "core/events/event_mgr.h"
+#include "core/tessel/singleton.h"
 #include "engine/app/engine.h"
+#include "engine/input/forwarding_input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
 #include "engine/input/scripted_input.h"
@@ -48,6 +52,7 @@ DeliveryRun::DeliveryRun(DeliveryRunSettings settings) : _settings(std::move(set
 
 DeliveryRun::~DeliveryRun() {
     _autopilot.reset();
+    _attract.reset();
     _engine.reset();
 }
 
@@ -62,21 +67,49 @@ ScriptedInput* DeliveryRun::Script() {
 }
 
 bool DeliveryRun::Start(std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    std::optional<InputScript> script;
-    if (_settings.script) {
+    RunTape* tape = _settings.tape;
+    // The input chain lives as long as the run: the source, its recording and the
+    // attract mode; each engine polls it through a forwarding source.
+    std::unique_ptr<InputSource> live;
+    if (tape && tape->Replaying()) {
+        // The recording's input stands in for the script, the bot or the player;
+        // a window's own input can only close it.
+        if (_settings.playerInput) live = _settings.playerInput();
+    } else if (_settings.script) {
         std::string why;
-        script = LoadInputScript(*_settings.script, &why);
-        if (!script) return fail(why);
+        auto script = LoadInputScript(*_settings.script, &why);
+        if (!script) {
+            if (error) *error = why;
+            return false;
+        }
+        live = std::make_unique<ScriptedInput>(std::move(*script));
+    } else if (_settings.playerInput) {
+        _player = true;
+        live = _settings.playerInput();
+    } else {
+        auto bot = std::make_unique<ProgrammaticInput>();
+        _bot = bot.get();
+        live = std::move(bot);
     }
+    if (tape) live = tape->Source(std::move(live));
+    if (_settings.attract) {
+        auto attract = std::make_unique<AttractInput>(std::move(live));
+        _attract = std::make_unique<AttractMode>(*attract);
+        live = std::move(attract);
+    }
+    _source = std::move(live);
 
     RegisterEngineComponents();
     RegisterLogicComponents();
     RegisterPresentationComponents();
+    return BuildEngine(error);
+}
 
+bool DeliveryRun::BuildEngine(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
     _engine = std::make_unique<Engine>();
     Engine& engine = *_engine;
     EngineParts parts;
@@ -89,27 +122,39 @@ bool DeliveryRun::Start(std::string* error) {
     std::string why;
     if (!LoadSceneFile(_settings.scene, engine.GetScene(), &why)) return fail(why);
 
-    if (script) {
-        auto source = std::make_unique<ScriptedInput>(std::move(*script));
-        ConnectClicks(*source, engine.GetScene());
-        _input->SetSource(std::move(source));
-    } else if (_settings.playerInput) {
-        _player = true;
-        _input->SetSource(_settings.playerInput());
-    } else {
-        auto source = std::make_unique<ProgrammaticInput>();
-        _autopilot = std::make_unique<Autopilot>(engine.GetScene(), *source,
-                                                 FindRoadGraph(engine.GetScene()));
-        _input->SetSource(std::move(source));
-    }
+    _input->SetSource(std::make_unique<ForwardingInput>(*_source));
+    if (ScriptedInput* script = Script()) ConnectClicks(*script, engine.GetScene());
+    if (_bot)
+        _autopilot =
+            std::make_unique<Autopilot>(engine.GetScene(), *_bot, FindRoadGraph(engine.GetScene()));
 
     // The first frame starts the game root, which registers the rules' handlers;
     // the report's handlers come after them, so they see each event's outcome.
-    engine.RunFrames(1, FrameTime);
+    RunTape* tape = _settings.tape;
+    engine.RunFrames(1, tape ? tape->FrameTime(FrameTime) : FrameTime);
+    _lastFrameTime = engine.Clock().UnscaledDeltaTime();
+    if (tape) tape->AfterFrame(engine.GetScene());
     if (!GameRoot::Ins) return fail("the scene " + _settings.scene + " has no GameRoot");
     WatchGame();
     _balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
     return true;
+}
+
+void DeliveryRun::Restart() {
+    _autopilot.reset();
+    _engine.reset();
+    // Every manager of the game starts afresh, as at the program's start.
+    Tessel::SingletonRegistry::ResetAll();
+    ++_frames;
+    std::string error;
+    if (!BuildEngine(&error)) {
+        Log::Error("attract: " + error);
+        if (_engine) _engine->quitRequested = true;
+    }
+}
+
+bool DeliveryRun::Demo() const {
+    return _attract && _attract->DemoPlaying();
 }
 
 void DeliveryRun::WatchGame() {
@@ -120,7 +165,7 @@ void DeliveryRun::WatchGame() {
     for (auto id :
          {ELevelLife::OnLevelStart, ELevelLife::OnLevelRestart, ELevelLife::OnStartNextLevel})
         bus.RegHandler(id, on([this] { OnLevelStarted(); }));
-    bus.RegHandler(EOrder::OnOrderSongDa, on([this] { ++_tally.delivered; }));
+    bus.RegHandler(EOrder::OnOrderSongDa, on([this] { _tally.delivered += !Demo(); }));
     // The judge runs right after each delayed credit: the next order or the win.
     bus.RegHandler(EOrder::OnStartNextOrder, on([this] { OnCredited(); }));
     bus.RegHandler(EOrder::OnOrderTimeOut, on([this] { OnTimedOut(); }));
@@ -130,7 +175,8 @@ void DeliveryRun::WatchGame() {
 
 void DeliveryRun::Print(const std::string& line) {
     std::ostream& out = _settings.out ? *_settings.out : std::cout;
-    out << line << '\n';
+    // What the demo does is told apart from the player's game.
+    out << (Demo() ? "attract: " : "") << line << '\n';
     out.flush();
 }
 
@@ -149,7 +195,7 @@ void DeliveryRun::OnCredited() {
 }
 
 void DeliveryRun::OnTimedOut() {
-    ++_tally.timedOut;
+    _tally.timedOut += !Demo();
     int balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
     int lostCoins = _balance - balance;
     _balance = balance;
@@ -161,18 +207,20 @@ void DeliveryRun::OnTimedOut() {
 void DeliveryRun::OnWon() {
     // A win is judged right after a credit, like the next order.
     OnCredited();
-    ++_tally.won;
+    _tally.won += !Demo();
     Print("level " + std::to_string(_level) + " won after " +
           Seconds(_engine->Clock().Time() - _levelStartedAt) + " s");
 }
 
 void DeliveryRun::OnLost() {
-    ++_tally.lost;
+    _tally.lost += !Demo();
     Print("level " + std::to_string(_level) + " lost");
 }
 
 bool DeliveryRun::Over() const {
     if (_engine && _engine->quitRequested) return true;
+    // A replay runs the recorded frames, however the recorded run came to its end.
+    if (_settings.tape && _settings.tape->Replaying()) return _settings.tape->ReplayOver();
     if (_settings.frameLimit > 0 && _frames + 1 >= _settings.frameLimit) return true;
     if (_player) return false;
     if (_tally.won >= _settings.levels) return true;
@@ -186,26 +234,54 @@ bool DeliveryRun::Over() const {
 
 bool DeliveryRun::Step() {
     if (Over()) return false;
-    if (_autopilot) _autopilot->Think();
     float dt = FrameTime;
+    if (!_settings.frameTimes.empty())
+        dt = _settings.frameTimes[size_t(_frames) % _settings.frameTimes.size()];
     if (_settings.realTime) {
         float elapsed = _realClock.Elapsed();
         if (elapsed > 0) dt = elapsed;
     }
+    if (_attract) {
+        switch (_attract->BeforeFrame(_lastFrameTime)) {
+            case AttractMode::Action::StartDemo:
+                Print("attract: demo started");
+                _attract->StartDemo(_engine->GetScene(), FindRoadGraph(_engine->GetScene()));
+                break;
+            case AttractMode::Action::EndDemo:
+                // Back to the splash as it was: the scene is loaded anew.
+                _attract->EndDemo();
+                Print("attract: back to the splash");
+                Restart();
+                return !Over();
+            case AttractMode::Action::None:
+                break;
+        }
+        _attract->Think();
+    }
+    if (_autopilot) _autopilot->Think();
+    if (_settings.tape) dt = _settings.tape->FrameTime(dt);
     _engine->RunFrames(1, dt);
+    _lastFrameTime = _engine->Clock().UnscaledDeltaTime();
     ++_frames;
+    if (_settings.tape) _settings.tape->AfterFrame(_engine->GetScene());
     return !Over();
 }
 
 int DeliveryRun::Finish() {
+    // A demo still playing gives the real settings back before the end is told.
+    if (Demo()) _attract->EndDemo();
     Print("summary: won " + std::to_string(_tally.won) + ", lost " + std::to_string(_tally.lost) +
           ", delivered " + std::to_string(_tally.delivered) + ", timed out " +
           std::to_string(_tally.timedOut) + ", balance " +
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
-    if (_player) return 0;
-    return _tally.won >= _settings.levels ? 0 : 1;
+    int status = _player || _tally.won >= _settings.levels ? 0 : 1;
+    if (!_settings.tape) return status;
+    std::ostream& out = _settings.out ? *_settings.out : std::cout;
+    // A replay that played back as recorded succeeds; one that parted exits 3.
+    return _settings.tape->Finish(_engine->GetScene(), _settings.tape->Replaying() ? 0 : status,
+                                  out);
 }
 
 int DeliveryRun::Run() {
@@ -229,7 +305,7 @@ public:
 };
 }  // namespace
 
-int RunDelivery(const Options& options) {
+int RunDelivery(const Options& options, RunTape& tape) {
     std::string notice;
     DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
@@ -244,6 +320,12 @@ int RunDelivery(const Options& options) {
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;
     settings.script = options.input;
+    settings.frameTimes = options.frameTimes;
+    settings.tape = &tape;
+    settings.attract = tape.Replaying() ? tape.Loaded().attract
+                                        : (display.realTime || options.input) &&
+                                              !options.autopilot && !options.screenshot;
+    tape.SetAttract(settings.attract);
     if (display.draw) {
         std::string error;
         if (!graphics.Open(display, &error)) {
@@ -255,6 +337,8 @@ int RunDelivery(const Options& options) {
         settings.audioBackend = [display] { return SoundFor(display); };
         if (display.realTime && !options.autopilot && !options.input)
             settings.playerInput = [&graphics] { return graphics.PlayerInput(); };
+        // Play in a window always records, so a run that went wrong can be sent.
+        if (display.realTime) tape.RecordWindowedRun(options);
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
     }
     // Only play in a window hands web pages to the desktop's browser; other runs note them.

@@ -8,12 +8,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/graphics.h"
 #include "app/options.h"
 
+class AttractInput;
+class AttractMode;
 class Autopilot;
 class Engine;
+class ProgrammaticInput;
+class RunTape;
 class InputModule;
 class InputSource;
 class ScriptedInput;
@@ -36,6 +41,10 @@ struct DeliveryRunSettings {
     // The sound device; null: the headless backend, which only records.
     std::function<std::unique_ptr<AudioBackend>()> audioBackend;
     int frameLimit = 0;  // frames to run in all, the starting one included; 0: no limit
+    // Headless frames take these seconds in turn instead of 1/60 s.
+    std::vector<float> frameTimes;
+    RunTape* tape = nullptr;  // records or replays the run
+    bool attract = false;     // the splash left untouched starts the demo
 };
 
 // What the run has seen so far.
@@ -73,6 +82,10 @@ public:
     bool Over() const;
 
 private:
+    // The engine, its scene and its first frame; again after an attract demo.
+    bool BuildEngine(std::string* error);
+    void Restart();
+    bool Demo() const;
     void WatchGame();
     void Print(const std::string& line);
     void OnLevelStarted();
@@ -84,6 +97,12 @@ private:
     DeliveryRunSettings _settings;
     std::unique_ptr<Engine> _engine;
     InputModule* _input = nullptr;
+    // The run's input chain (a recording, the attract mode), kept across engines.
+    std::unique_ptr<InputSource> _source;
+    ProgrammaticInput* _bot = nullptr;  // the autopilot's input, in the chain
+    AttractInput* _attractInput = nullptr;
+    std::unique_ptr<AttractMode> _attract;
+    float _lastFrameTime = 0;
     std::unique_ptr<Autopilot> _autopilot;
     DeliveryTally _tally;
     int _level = 0;              // 1-based number of the level being played
@@ -95,4 +114,4 @@ private:
 };
 
 // The "delivery" mode of the executable.
-int RunDelivery(const Options& options);
+int RunDelivery(const Options& options, RunTape& tape);

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "app/bus_notes.h"
 #include "engine/app/engine.h"
 #include "engine/log/log.h"
+#include "engine/platform/debug_overlay.h"
 #include "engine/platform/gl_renderer.h"
 #include "engine/platform/mixer_audio_backend.h"
 #include "engine/platform/sdl_input_source.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/ui/recent_notes.h"
 
 bool DisplayAvailable() {
     return SdlWindow::DisplayAvailable();
@@ -48,10 +51,32 @@ void Graphics::AddModules(Engine& engine) {
     renderer->presentToWindow = !_window->Offscreen();
     _renderer = &engine.AddModule(std::move(renderer));
     engine.AddModule(std::make_unique<SdlWindowModule>(*_window));
+    AddOverlay(engine);
+}
+
+void Graphics::AddOverlay(Engine& engine) {
+    // The overlay is a debugging aid: a run goes on without it rather than fail.
+    try {
+        _overlay = &engine.AddModule(std::make_unique<DebugOverlay>(_window->Handle()));
+    } catch (const std::runtime_error& e) {
+        Log::Warning(std::string(e.what()) + "; running without the debug overlay");
+        return;
+    }
+    DebugOverlay* overlay = _overlay;
+    GlRenderer* renderer = _renderer;
+    _renderer->drawOnTop = [overlay] { overlay->Draw(); };
+    // Per-phase times and allocation counts are not measured yet: those figures stay empty.
+    overlay->figures = [renderer](DebugOverlay::Figures& f) {
+        f.drawCalls = renderer->DrawCalls();
+    };
+    NoteBusEvents(DebugGUI::Notes());
 }
 
 std::unique_ptr<InputSource> Graphics::PlayerInput() {
-    return std::make_unique<SdlInputSource>(_window->Handle());
+    auto source = std::make_unique<SdlInputSource>(_window->Handle());
+    if (DebugOverlay* overlay = _overlay)
+        source->listeners.push_back([overlay](const SDL_Event& e) { overlay->HandleSdlEvent(e); });
+    return source;
 }
 
 bool Graphics::Screenshot(const std::string& path) {

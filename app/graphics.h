@@ -8,6 +8,7 @@
 #include "app/options.h"
 
 class AudioBackend;
+class DebugOverlay;
 class Engine;
 class GlRenderer;
 class InputSource;
@@ -39,7 +40,8 @@ public:
 
     // Opens the window (offscreen or visible); false with the reason in `error`.
     bool Open(const DisplayChoice& display, std::string* error);
-    // Adds the renderer and the window's frame part to the engine (after its other modules).
+    // Adds the renderer, the window's frame part and the debug overlay to the engine (after
+    // its other modules).
     void AddModules(Engine& engine);
     // Input from the window's events (pointer, touches, keys, close).
     std::unique_ptr<InputSource> PlayerInput();
@@ -47,8 +49,11 @@ public:
     bool Screenshot(const std::string& path);
 
 private:
+    void AddOverlay(Engine& engine);
+
     std::unique_ptr<SdlWindow> _window;
     GlRenderer* _renderer = nullptr;
+    DebugOverlay* _overlay = nullptr;
 };
 
 // Real seconds since the last call (0 on the first); the engine's clock caps long gaps.

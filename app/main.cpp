@@ -5,7 +5,9 @@
 #include <exception>
 
 #include "app/options.h"
+#include "app/replay_session.h"
 #include "app/run_modes.h"
+#include "app/run_tape.h"
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
 #include "engine/random/random_source.h"
@@ -23,30 +25,50 @@ int main(int argc, char** argv) {
     // SIGTERM and SIGINT end the run at the end of the frame, through the flush below.
     QuitSignal::Install();
     try {
+        // A replay takes the mode, seed, scene and settings from its file.
+        RunTape tape;
+        std::string error;
+        if (options.replay && !tape.LoadReplay(*options.replay, options, &error)) {
+            std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+            return 2;
+        }
         // Unusable storage does not stop the game: it runs with settings in memory.
         std::unique_ptr<SettingsStore> store;
-        std::string dataNote;
+        std::filesystem::path dataDir;
+        std::string dataNote = "no data directory";
         try {
-            auto dataDir = ResolveDataDir(options.dataDir);
+            dataDir = ResolveDataDir(options.dataDir);
             Log::OpenFile((dataDir / "tarvo.log").string());
-            store = SettingsStore::OpenOrInMemory(dataDir);
             dataNote = "data in " + dataDir.string();
+            // A replay keeps its settings apart, so the player's own progress stays as it is.
+            store = tape.Replaying()
+                        ? SettingsStore::Open(PrepareReplayDataDir(dataDir, tape.Loaded().settings))
+                        : SettingsStore::OpenOrInMemory(dataDir);
         } catch (const SettingsError& e) {
             Log::Error(std::string(e.what()) + "; progress will not be kept in this run");
             store = SettingsStore::InMemory(e.what());
-            dataNote = "no data directory";
+            if (tape.Replaying())
+                for (auto& [key, value] : tape.Loaded().settings) store->SetInt(key, value);
         }
         if (store->Health() == SettingsHealth::NotKept)
             std::fprintf(stderr, "tarvo: %s; progress will not be kept in this run\n",
                          store->Problem().c_str());
         SettingsStore::SetMain(store.get());
-        unsigned seed = options.seed ? *options.seed : static_cast<unsigned>(std::time(nullptr));
+        uint64_t seed = tape.Replaying() ? tape.Loaded().seed
+                        : options.seed   ? *options.seed
+                                         : static_cast<unsigned>(std::time(nullptr));
         RandomSource::Seed(seed);
         Log::Info("tarvo: " + options.mode + ", seed " + std::to_string(seed) + ", " + dataNote);
-        int status = RunMode(options);
+        tape.SetRun(dataDir, seed);
+        if (options.record && !tape.Record(*options.record, options, &error)) {
+            std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+            return 2;
+        }
+        int status = RunMode(options, tape);
         if (QuitSignal::Requested())
             Log::Info("tarvo: ended by signal " + std::to_string(QuitSignal::Number()));
-        if (!store->Flush() && status != 2) {
+        // A run that could not keep its progress says so, unless it failed otherwise.
+        if (!store->Flush() && (status == 0 || status == 1)) {
             std::fprintf(stderr, "tarvo: progress could not be saved: %s\n",
                          store->Problem().c_str());
             status = StatusNotSaved;

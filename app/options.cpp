@@ -23,6 +23,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--dump-town", o.dumpTown, "write the town as JSON after the script (town)");
     app.add_option("--scene", o.scene, "play this scene file instead of the mode's own (the city, the town)")
         ->check(CLI::ExistingFile);
+    auto* record = app.add_option("--record", o.record,
+                                  "write the run's input, frame times and state checks to FILE");
+    app.add_option("--replay", o.replay, "play a recording back exactly (exit 3 when it parts)")
+        ->excludes(record)
+        ->excludes("--input")
+        ->excludes("--autopilot");
+    app.add_option("--frame-time", o.frameTimes,
+                   "seconds headless frames take, in turn, instead of 1/60 (comma-separated)")
+        ->delimiter(',')
+        ->check(CLI::Range(0.0f, 1.0f / 3));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

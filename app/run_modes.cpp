@@ -3,7 +3,7 @@
 #include "app/delivery_run.h"
 #include "app/town_run.h"
 
-int RunMode(const Options& options) {
-    if (options.mode == "town") return RunTown(options);
-    return RunDelivery(options);
+int RunMode(const Options& options, RunTape& tape) {
+    if (options.mode == "town") return RunTown(options, tape);
+    return RunDelivery(options, tape);
 }

@@ -3,4 +3,6 @@
 
 #include "app/options.h"
 
-int RunMode(const Options& options);
+class RunTape;
+
+int RunMode(const Options& options, RunTape& tape);

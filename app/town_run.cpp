@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/engine_assembly.h"
 #include "app/graphics.h"
+#include "app/run_tape.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
@@ -69,7 +71,7 @@ bool WriteDump(Scene& scene, const std::string& file) {
 
 }  // namespace
 
-int RunTown(const Options& options) {
+int RunTown(const Options& options, RunTape& tape) {
     std::string notice;
     DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
@@ -96,6 +98,8 @@ int RunTown(const Options& options) {
             return 2;
         }
     }
+    // Play in a window always records, so a run that went wrong can be sent.
+    if (display.realTime) tape.RecordWindowedRun(options);
     Engine engine;
     if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
     EngineParts parts;
@@ -118,34 +122,39 @@ int RunTown(const Options& options) {
     }
 
     ScriptedInput* scripted = nullptr;
-    if (script) {
+    if (tape.Replaying()) {
+        // A window's own input can only close a replay.
+        input.SetSource(tape.Source(display.realTime ? graphics.PlayerInput() : nullptr));
+    } else if (script) {
         auto source = std::make_unique<ScriptedInput>(std::move(*script));
         scripted = source.get();
         ConnectScript(*scripted, scene);
-        input.SetSource(std::move(source));
+        input.SetSource(tape.Source(std::move(source)));
     }
 
-    // The first frame starts every component; the script's commands begin with it.
     int frames = 0;
-    if (scripted) {
-        while (!scripted->Finished() && frames < MaxFrames && !engine.quitRequested) {
-            engine.Frame(1.0f / 60.0f);
-            ++frames;
-        }
-    }
-    if (display.realTime) {
-        // Play at the window until it closes.
-        input.SetSource(graphics.PlayerInput());
-        RealClock clock;
-        clock.Elapsed();
-        while (!engine.quitRequested) {
-            engine.Frame(clock.Elapsed());
-            ++frames;
-        }
+    auto frame = [&](float dt) {
+        engine.Frame(tape.FrameTime(dt));
+        ++frames;
+        tape.AfterFrame(scene);
+    };
+    if (tape.Replaying()) {
+        while (!tape.ReplayOver() && !engine.quitRequested) frame(1.0f / 60.0f);
     } else {
-        int extra = options.frames > 0 ? options.frames : 1;
-        engine.RunFrames(extra);
-        frames += extra;
+        // The first frame starts every component; the script's commands begin with it.
+        if (scripted)
+            while (!scripted->Finished() && frames < MaxFrames && !engine.quitRequested)
+                frame(1.0f / 60.0f);
+        if (display.realTime) {
+            // Play at the window until it closes.
+            input.SetSource(tape.Source(graphics.PlayerInput()));
+            RealClock clock;
+            clock.Elapsed();
+            while (!engine.quitRequested) frame(clock.Elapsed());
+        } else {
+            int extra = options.frames > 0 ? options.frames : 1;
+            for (int i = 0; i < extra && !engine.quitRequested; ++i) frame(1.0f / 60.0f);
+        }
     }
 
     auto* placement = scene.FindComponent<PlacementManager>();
@@ -157,5 +166,7 @@ int RunTown(const Options& options) {
     int status = scripted && !scripted->Errors().empty() ? 1 : 0;
     if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
     if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;
-    return status;
+    std::fflush(stdout);
+    // A replay that played back as recorded succeeds; one that parted exits 3.
+    return tape.Finish(scene, tape.Replaying() ? 0 : status, std::cout);
 }

@@ -4,4 +4,7 @@
 
 #include "app/options.h"
 
-int RunTown(const Options& options);
+class RunTape;
+
+// Records or replays through `tape` when it says so.
+int RunTown(const Options& options, RunTape& tape);

@@ -540,6 +540,8 @@ def build():
         ]),
         canvas(),
         audio(),
+        # Debug aids: sizes the debug overlay's buttons to the screen.
+        node("DebugAids", components=[comp("GUITestMgr")]),
     ]
     tmpl = templates()
     scene = {

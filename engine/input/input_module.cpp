@@ -23,6 +23,7 @@ InputState& InputModule::PollFrame() {
     _polledFrame = frame;
     _state.BeginFrame();
     if (_source) _source->Poll(_state);
+    if (_interceptor) _state.Intercept(*_interceptor);
     _state.EndFrame(Time::UnscaledDeltaTime());
     if (_state.QuitRequested())
         if (Engine* engine = Engine::Current()) engine->quitRequested = true;

@@ -21,12 +21,18 @@ public:
 
     InputState& State() { return _state; }
     InputSource* Source() { return _source.get(); }
+    // The source of that type, looking through wrappers such as a recording.
     template <class T>
     T* SourceAs() {
-        return dynamic_cast<T*>(_source.get());
+        for (InputSource* s = _source.get(); s; s = s->Wrapped())
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
     }
     // Replaces the source; the state (held keys, pointer) carries over.
     void SetSource(std::unique_ptr<InputSource> source) { _source = std::move(source); }
+    // Sees each frame's events before the state applies them; null: none. Not owned.
+    void SetInterceptor(InputInterceptor* interceptor) { _interceptor = interceptor; }
+    InputInterceptor* Interceptor() const { return _interceptor; }
 
     // Reads the source into the state once a frame and returns the state: the first call of
     // a frame polls, later ones return what that poll gave. Whatever needs this frame's input
@@ -40,4 +46,5 @@ private:
     std::optional<uint64_t> _polledFrame;  // the clock's frame count at the last poll
     std::unique_ptr<InputSource> _source;
     InputState _state;
+    InputInterceptor* _interceptor = nullptr;
 };

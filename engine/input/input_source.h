@@ -8,4 +8,6 @@ public:
     virtual ~InputSource() = default;
     // Once a frame, at its start: report what happened since the last poll.
     virtual void Poll(InputState& state) = 0;
+    // A source that passes another one's events on (a recording) names it here.
+    virtual InputSource* Wrapped() { return nullptr; }
 };

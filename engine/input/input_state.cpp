@@ -81,6 +81,7 @@ void InputState::EndFrame(float dt) {
         }
     }
     _queue = std::move(later);
+    _carried = _queue.size();
 
     for (AxisDef& axis : _axes) {
         float raw = RawOf(axis);
@@ -95,25 +96,43 @@ void InputState::EndFrame(float dt) {
     }
 }
 
+void InputState::Intercept(InputInterceptor& by) {
+    size_t carried = std::min(_carried, _queue.size());
+    std::vector<Event> fresh(std::make_move_iterator(_queue.begin() + std::ptrdiff_t(carried)),
+                             std::make_move_iterator(_queue.end()));
+    _queue.resize(carried);
+    by.Intercept(fresh, *this);
+    for (Event& e : fresh) _queue.push_back(std::move(e));
+}
+
 void InputState::PointerDown(Vec2 position) {
-    _queue.push_back({Kind::PointerDown, position, {}});
+    if (Tapped({InputEventKind::PointerDown, position}))
+        _queue.push_back({Kind::PointerDown, position, {}});
 }
 void InputState::PointerMove(Vec2 position) {
-    _queue.push_back({Kind::PointerMove, position, {}});
+    if (Tapped({InputEventKind::PointerMove, position}))
+        _queue.push_back({Kind::PointerMove, position, {}});
 }
 void InputState::PointerUp(Vec2 position) {
-    _queue.push_back({Kind::PointerUp, position, {}});
+    if (Tapped({InputEventKind::PointerUp, position}))
+        _queue.push_back({Kind::PointerUp, position, {}});
 }
 
 void InputState::KeyDown(std::string_view name) {
-    if (!name.empty()) _queue.push_back({Kind::KeyDown, {}, KeyName(name)});
+    if (name.empty()) return;
+    std::string key = KeyName(name);
+    if (Tapped({InputEventKind::KeyDown, {}, true, key}))
+        _queue.push_back({Kind::KeyDown, {}, key});
 }
 
 void InputState::KeyUp(std::string_view name) {
-    if (!name.empty()) _queue.push_back({Kind::KeyUp, {}, KeyName(name)});
+    if (name.empty()) return;
+    std::string key = KeyName(name);
+    if (Tapped({InputEventKind::KeyUp, {}, true, key})) _queue.push_back({Kind::KeyUp, {}, key});
 }
 
 void InputState::ReleaseAll() {
+    if (!Tapped({InputEventKind::ReleaseAll})) return;
     // Keys queued to go down are lifted too, after they went down.
     std::set<std::string, std::less<>> down = _held;
     for (const Event& e : _queue)
@@ -123,11 +142,21 @@ void InputState::ReleaseAll() {
 }
 
 void InputState::SetScreenSize(Vec2 pixels) {
-    _screenSize = pixels;
+    if (Tapped({InputEventKind::ScreenSize, pixels})) _screenSize = pixels;
 }
 
 void InputState::SetStickOverride(std::optional<Vec2> deflection) {
-    _stick = deflection;
+    if (Tapped({InputEventKind::Stick, deflection.value_or(Vec2{}), deflection.has_value()}))
+        _stick = deflection;
+}
+
+void InputState::RequestQuit() {
+    if (Tapped({InputEventKind::Quit})) _quit = true;
+}
+
+InputState::Tap InputState::SetTap(Tap tap) {
+    std::swap(tap, _tap);
+    return tap;
 }
 
 bool InputState::Key(std::string_view name) const {

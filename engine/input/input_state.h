@@ -2,13 +2,35 @@
 // key transitions, smoothed axes, the screen size and the stick override.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/input/input_event.h"
 #include "engine/math/vec.h"
+
+// A pointer or key event waiting in the state's queue until the frame applies it.
+struct QueuedInput {
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    Kind kind;
+    Vec2 position;    // pointer events: pixels, y up from the bottom left
+    std::string key;  // key events: the key name in lower case
+    bool IsPointer() const { return kind <= Kind::PointerUp; }
+};
+
+class InputState;
+
+// Something drawn over the game that takes input first (the debug overlay).
+class InputInterceptor {
+public:
+    virtual ~InputInterceptor() = default;
+    // Sees the events reported this frame, in order, before the state applies them, and
+    // erases the ones it takes; those never reach the game.
+    virtual void Intercept(std::vector<QueuedInput>& fresh, const InputState& state) = 0;
+};
 
 class InputState {
 public:
@@ -34,7 +56,16 @@ public:
     void SetScreenSize(Vec2 pixels);
     // A deflection the on-screen stick reads instead of a finger; nullopt lifts it.
     void SetStickOverride(std::optional<Vec2> deflection);
-    void RequestQuit() { _quit = true; }
+    void RequestQuit();
+    // Hands this frame's new events (not those held back from an earlier frame, which it saw
+    // then) to `by`; run between the source's poll and EndFrame.
+    void Intercept(InputInterceptor& by);
+
+    // Sees every event a source posts, before it is applied; returning false drops
+    // it. Recordings and the attract mode listen here. Returns the tap it replaces,
+    // which the new one should pass events on to.
+    using Tap = std::function<bool(const InputEvent&)>;
+    Tap SetTap(Tap tap);
 
     bool PointerPressed() const { return _pointerPressed; }  // went down this frame
     bool PointerHeld() const { return _pointerHeld; }  // down this frame, press frame included
@@ -51,12 +82,8 @@ public:
     bool QuitRequested() const { return _quit; }
 
 private:
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
-    struct Event {
-        Kind kind;
-        Vec2 position;
-        std::string key;
-    };
+    using Kind = QueuedInput::Kind;
+    using Event = QueuedInput;
     struct AxisDef {
         const char* name;
         const char* negative[2];
@@ -64,10 +91,12 @@ private:
         float value = 0;
     };
 
+    bool Tapped(const InputEvent& e) const { return !_tap || _tap(e); }
     const AxisDef* FindAxis(std::string_view name) const;
     float RawOf(const AxisDef& axis) const;
 
     std::vector<Event> _queue;
+    size_t _carried = 0;  // leading events of _queue held back from the last frame
     bool _pointerHeld = false;
     bool _pointerPressed = false;
     bool _pointerReleased = false;
@@ -79,4 +108,5 @@ private:
     Vec2 _screenSize{1280, 720};
     std::optional<Vec2> _stick;
     bool _quit = false;
+    Tap _tap;
 };

@@ -792,6 +792,7 @@ void GlRenderer::Render() {
     glm::mat4 pixels = glm::ortho(0.0f, float(width), 0.0f, float(height), -1000.0f, 1000.0f);
     r.DrawUIItems(overlay, pixels);
     gl::Disable(GL_BLEND);
+    if (drawOnTop) drawOnTop();
 
     if (presentToWindow) {
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, r.main.fbo);

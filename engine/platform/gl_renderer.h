@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     Color lightColor{0.75f, 0.75f, 0.72f, 1};
     Color ambientColor{0.45f, 0.47f, 0.52f, 1};
     bool presentToWindow = true;  // copy the picture to the window's framebuffer
+    // Drawn into the picture after the UI canvases, before it is shown or read back (the
+    // debug overlay); the picture's framebuffer is bound and its viewport set.
+    std::function<void()> drawOnTop;
 
     void Render() override;
     void SceneUnloading(Scene&) override;

@@ -54,6 +54,8 @@ public:
     int GetInt(std::string_view key, int defaultValue = 0) const;
     void SetInt(std::string_view key, int value);
     bool HasKey(std::string_view key) const;
+    // Every key with its value, in key order (recordings and the debug overlay list them).
+    const std::map<std::string, int, std::less<>>& Values() const { return _values; }
     void DeleteKey(std::string_view key);
 
     // Writes every change since the last flush in one transaction, without

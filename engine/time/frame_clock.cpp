@@ -3,6 +3,10 @@
 #include <algorithm>
 
 int FrameClock::BeginFrame(float realElapsed) {
+    if (_held) {
+        realElapsed = _stepPending ? StepLength : 0;
+        _stepPending = false;
+    }
     _unscaledDelta = std::clamp(realElapsed, 0.0f, MaximumDeltaTime);
     _delta = _unscaledDelta * _timeScale;
     _unscaledTime += _unscaledDelta;

@@ -21,6 +21,13 @@ public:
     float TimeScale() const { return _timeScale; }
     void SetTimeScale(float s) { _timeScale = s < 0 ? 0 : s; }
 
+    // Debug pause: while held, frames pass no time (real elapsed reads 0), whatever the time
+    // scale; StepOnce lets the next frame alone take StepLength seconds.
+    static constexpr float StepLength = 1.0f / 60;
+    void SetHeld(bool held) { _held = held; }
+    bool Held() const { return _held; }
+    void StepOnce() { _stepPending = true; }
+
     // The engine marks the physics phase so DeltaTime reads the fixed step there.
     void SetInFixedStep(bool on);
 
@@ -34,6 +41,8 @@ private:
     double _accumulator = 0;
     uint64_t _frameCount = 0;
     bool _inFixedStep = false;
+    bool _held = false;
+    bool _stepPending = false;
 };
 
 // Read access to the running engine's clock for game code.

@@ -1,0 +1,102 @@
+// Idle detection on the splash, the demo's input and its scratch settings.
+#include "app/attract_mode.h"
+
+#include <system_error>
+
+#include "engine/input/input_state.h"
+#include "engine/log/log.h"
+#include "engine/scene/scene_node.h"
+#include "engine/settings/settings_store.h"
+#include "ui/tarvo_ui_controller.h"
+
+AttractInput::AttractInput(std::unique_ptr<InputSource> player) : _player(std::move(player)) {}
+
+void AttractInput::Poll(InputState& state) {
+    InputState::Tap next = state.SetTap([this, &state](const InputEvent& e) {
+        bool touch = false;
+        switch (e.kind) {
+            case InputEventKind::PointerMove:
+                touch = !(e.position == state.PointerPosition());
+                break;
+            case InputEventKind::PointerDown:
+            case InputEventKind::PointerUp:
+            case InputEventKind::KeyDown:
+            case InputEventKind::KeyUp:
+                touch = true;
+                break;
+            case InputEventKind::Stick:
+                touch = state.StickOverride() !=
+                        (e.hasValue ? std::optional<Vec2>(e.position) : std::nullopt);
+                break;
+            case InputEventKind::ScreenSize:
+            case InputEventKind::ReleaseAll:
+            case InputEventKind::Quit:
+                break;
+        }
+        _touched = _touched || touch;
+        // A demo hears nothing from the player but a size report or a close.
+        return !demo || !touch;
+    });
+    if (_player) _player->Poll(state);
+    state.SetTap(std::move(next));
+    if (demo) demoInput.Poll(state);
+}
+
+bool AttractInput::TakeTouched() {
+    bool touched = _touched;
+    _touched = false;
+    return touched;
+}
+
+AttractMode::AttractMode(AttractInput& input) : _input(input) {}
+
+AttractMode::~AttractMode() {
+    if (_input.demo) EndDemo();
+}
+
+bool AttractMode::SplashShown() {
+    auto& ui = TarvoUIController::Ins;
+    return ui && ui->splashPanel && ui->splashPanel->ActiveInHierarchy();
+}
+
+AttractMode::Action AttractMode::BeforeFrame(float lastFrameSeconds) {
+    bool touched = _input.TakeTouched();
+    if (_input.demo) return touched ? Action::EndDemo : Action::None;
+    if (touched || !SplashShown()) {
+        _idle = 0;
+        return Action::None;
+    }
+    _idle += lastFrameSeconds;
+    return _idle + 1e-9 >= IdleSeconds ? Action::StartDemo : Action::None;
+}
+
+void AttractMode::StartDemo(Scene& scene, std::optional<RoadGraph> roads) {
+    _real = &SettingsStore::Main();
+    _scratchDir = _real->FilePath().parent_path() / "attract";
+    std::error_code ec;
+    std::filesystem::remove_all(_scratchDir, ec);
+    _scratch = SettingsStore::Open(_scratchDir);
+    for (auto& [key, value] : _real->Values()) _scratch->SetInt(key, value);
+    SettingsStore::SetMain(_scratch.get());
+    _input.demoInput = ProgrammaticInput();
+    _autopilot = std::make_unique<Autopilot>(scene, _input.demoInput, std::move(roads));
+    _input.demo = true;
+    _idle = 0;
+    Log::Info("attract: the splash was left untouched; the demo plays");
+}
+
+void AttractMode::Think() {
+    if (_input.demo && _autopilot) _autopilot->Think();
+}
+
+void AttractMode::EndDemo() {
+    _input.demo = false;
+    _autopilot.reset();
+    if (_real) SettingsStore::SetMain(_real);
+    _real = nullptr;
+    _scratch.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(_scratchDir, ec);
+    _idle = 0;
+    Log::Info("attract: input during the demo; back to the splash");
+}

@@ -1,0 +1,254 @@
+// Recordings through the program: a recorded run replays headless to the same
+// output, settings and town; an edited event is reported as a divergence at its
+// frame; damaged files are refused; a committed recording replays in every build;
+// the splash's attract mode plays a demo without touching the settings.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "engine/settings/settings_store.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Outcome RunTarvo(const std::string& args) {
+    Outcome o;
+    TempDir errDir;
+    std::string command =
+        std::string("'") + TARVO_BINARY + "' " + args + " 2>" + Quoted(errDir / "err.txt");
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return o;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe)) o.out.append(buf, n);
+    int raw = pclose(pipe);
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.err = ReadFile(errDir / "err.txt");
+    return o;
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::map<std::string, int> Settings(const fs::path& dir) {
+    auto store = SettingsStore::Open(dir);
+    return {store->Values().begin(), store->Values().end()};
+}
+
+// Starts the first level, drives a while with the stick and stops.
+const char* DriveScript =
+    "wait 5\n"
+    "click /Canvas/SplashPanel/StartButton\n"
+    "wait 5\n"
+    "click /Canvas/Intro2Panel(Clone)/Button\n"
+    "wait 90\n"
+    "stick 1 0\n"
+    "wait 150\n"
+    "stick 0 1\n"
+    "wait 120\n"
+    "stick 0 0\n"
+    "wait 30\n";
+
+struct Recorded {
+    TempDir dir;
+    Outcome run;
+    fs::path file = dir / "run.replay";
+};
+
+// Frames of varying length: the times a window would take.
+const std::string Jitter = " --frame-time 0.016,0.021,0.0125,0.033,0.017";
+
+void RecordScripted(Recorded& r) {
+    WriteFile(r.dir / "drive.txt", DriveScript);
+    r.run = RunTarvo("delivery --headless --seed 9 --level 1" + Jitter + " --input " +
+                     Quoted(r.dir / "drive.txt") + " --data-dir " + Quoted(r.dir / "a") +
+                     " --record " + Quoted(r.file));
+}
+
+TEST(Replay, AScriptedRunWithVaryingFrameTimesReplaysToTheSameOutputAndSettings) {
+    Recorded r;
+    RecordScripted(r);
+    ASSERT_TRUE(fs::exists(r.file)) << r.run.out;
+    std::string text = ReadFile(r.file);
+    // The frame times vary, and so the frames are written one by one.
+    EXPECT_NE(text.find("\nf 3 0.0209999997\n"), std::string::npos) << text.substr(0, 600);
+
+    Outcome replay =
+        RunTarvo("--replay " + Quoted(r.file) + " --headless --data-dir " + Quoted(r.dir / "b"));
+    // Played back as recorded: status 0 (the recorded run won no level: status 1).
+    EXPECT_EQ(r.run.status, 1) << r.run.out << r.run.err;
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+    EXPECT_EQ(replay.out, r.run.out);
+    EXPECT_NE(replay.out.find("level 2 started"), std::string::npos) << replay.out;
+    // The replay's settings, kept apart from the player's, end as the recording's did.
+    EXPECT_EQ(Settings(r.dir / "b" / "replay"), Settings(r.dir / "a"));
+    EXPECT_EQ(Settings(r.dir / "a").at("CurLevelIndex"), 1);
+    EXPECT_FALSE(fs::exists(r.dir / "b" / "settings.db") &&
+                 Settings(r.dir / "b").count("CurLevelIndex"));
+}
+
+TEST(Replay, AnAutopilotRunReplaysToTheSameOrdersAndCoins) {
+    TempDir dir;
+    // 24 s of game time: one order delivered, the level not yet won.
+    Outcome run =
+        RunTarvo("delivery --headless --autopilot --seed 4 --max-minutes 0.4 --data-dir " +
+                 Quoted(dir / "a") + " --record " + Quoted(dir / "run.replay"));
+    ASSERT_EQ(run.status, 1) << run.out << run.err;
+    Outcome replay = RunTarvo("--replay " + Quoted(dir / "run.replay") + " --data-dir " +
+                              Quoted(dir / "b") + " --headless");
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+    EXPECT_EQ(replay.out, run.out);
+    EXPECT_NE(replay.out.find("order delivered: +20, balance 20, level total 20"),
+              std::string::npos)
+        << replay.out;
+    EXPECT_EQ(Settings(dir / "b" / "replay"), Settings(dir / "a"));
+}
+
+TEST(Replay, ATownRecordingReplaysToTheSameDump) {
+    TempDir dir;
+    fs::path script = fs::path(TARVO_TEST_FIXTURES) / "town" / "road_and_house.txt";
+    Outcome run = RunTarvo("town --headless --seed 2 --input " + Quoted(script) + " --data-dir " +
+                           Quoted(dir / "a") + " --record " + Quoted(dir / "town.replay") +
+                           " --dump-town " + Quoted(dir / "a.json"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    Outcome replay =
+        RunTarvo("--replay " + Quoted(dir / "town.replay") + " --headless --data-dir " +
+                 Quoted(dir / "b") + " --dump-town " + Quoted(dir / "b.json"));
+    EXPECT_EQ(replay.status, 0) << replay.out;
+    EXPECT_EQ(replay.out, run.out);
+    EXPECT_EQ(ReadFile(dir / "b.json"), ReadFile(dir / "a.json"));
+    EXPECT_FALSE(nlohmann::json::parse(ReadFile(dir / "a.json"))["roads"].empty());
+    EXPECT_NE(ReadFile(dir / "town.replay").find(" grid="), std::string::npos);
+}
+
+// The first state check at or after `frame` in the recording.
+uint64_t CheckAfter(const std::string& text, uint64_t frame) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("h ", 0) == 0) {
+            uint64_t f = std::stoull(line.substr(2));
+            if (f >= frame) return f;
+        }
+    return 0;
+}
+
+TEST(Replay, OneChangedInputEventIsReportedAsADivergenceAtItsFrame) {
+    Recorded r;
+    RecordScripted(r);
+    std::string text = ReadFile(r.file);
+    size_t at = text.find(" stick 1 0\n");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 2000);
+    size_t lineStart = text.rfind('\n', at) + 1;
+    uint64_t frame = std::stoull(text.substr(lineStart + 2));
+    text.replace(at, 11, " stick -1 0\n");
+    WriteFile(r.dir / "changed.replay", text);
+
+    Outcome replay = RunTarvo("--replay " + Quoted(r.dir / "changed.replay") +
+                              " --headless --data-dir " + Quoted(r.dir / "b"));
+    EXPECT_EQ(replay.status, 3) << replay.out;
+    std::string expected =
+        "replay: diverged at frame " + std::to_string(CheckAfter(text, frame)) + ": courier is ";
+    EXPECT_NE(replay.out.find(expected), std::string::npos) << expected << "\n" << replay.out;
+}
+
+TEST(Replay, CutShortAndOtherVersionFilesAreRefusedWithTheirPlace) {
+    Recorded r;
+    RecordScripted(r);
+    std::string text = ReadFile(r.file);
+    size_t lines = std::count(text.begin(), text.end(), '\n');
+    fs::path cut = r.dir / "cut.replay";
+    WriteFile(cut, text.substr(0, text.rfind("end ")));
+    Outcome a =
+        RunTarvo("--replay " + Quoted(cut) + " --headless --data-dir " + Quoted(r.dir / "b"));
+    EXPECT_EQ(a.status, 2);
+    EXPECT_NE(a.err.find("replay: " + cut.string() + ": line " + std::to_string(lines) +
+                         ": the file ends without its 'end' line: it was cut short"),
+              std::string::npos)
+        << a.err;
+
+    fs::path other = r.dir / "v2.replay";
+    WriteFile(other, "tarvo-replay 2" + text.substr(text.find('\n')));
+    Outcome b =
+        RunTarvo("--replay " + Quoted(other) + " --headless --data-dir " + Quoted(r.dir / "b"));
+    EXPECT_EQ(b.status, 2);
+    EXPECT_NE(b.err.find("replay: " + other.string() +
+                         ": line 1: version 2 is not supported (this build reads version 1)"),
+              std::string::npos)
+        << b.err;
+}
+
+// Recorded once with the optimised build; every build (the sanitizer one in CI
+// too) must reach the same state at every check.
+TEST(Replay, TheCommittedRecordingReplaysWithTheSameStateChecks) {
+    TempDir dir;
+    fs::path file = fs::path(TARVO_TEST_FIXTURES) / "replay" / "drive_level2.replay";
+    Outcome replay =
+        RunTarvo("--replay " + Quoted(file) + " --headless --data-dir " + Quoted(dir / "b"));
+    EXPECT_EQ(replay.status, 0) << replay.out;
+    EXPECT_EQ(replay.out.find("diverged"), std::string::npos) << replay.out;
+}
+
+TEST(Replay, TheSplashLeftAloneStartsADemoThatLeavesTheSettingsAlone) {
+    TempDir dir;
+    // A player's stored level and coins: they must survive the demo.
+    {
+        auto store = SettingsStore::Open(dir / "d");
+        store->SetInt("CurLevelIndex", 0);
+        store->SetInt("shopping_coin", 60);
+        ASSERT_TRUE(store->Flush());
+    }
+    auto before = Settings(dir / "d");
+    std::string bytes = ReadFile(dir / "d" / "settings.db");
+
+    WriteFile(dir / "idle.txt",
+              "wait 1300\n"  // 20 s on the untouched splash, then the demo
+              "wait 1500\n"
+              "click /Canvas/CoinCounter\n"  // any input ends it
+              "wait 10\n"
+              "click /Canvas/SplashPanel/StartButton\n"
+              "wait 10\n");
+    Outcome idle = RunTarvo("delivery --headless --seed 5 --input " + Quoted(dir / "idle.txt") +
+                            " --data-dir " + Quoted(dir / "d"));
+    EXPECT_NE(idle.out.find("attract: demo started\nattract: level 1 started\n"), std::string::npos)
+        << idle.out;
+    // The demo's coins go to its scratch copy of the settings.
+    EXPECT_NE(idle.out.find("attract: order delivered: +20, balance 80, level total 20"),
+              std::string::npos)
+        << idle.out;
+    size_t back = idle.out.find("attract: back to the splash\n");
+    ASSERT_NE(back, std::string::npos) << idle.out;
+    // Back at the splash as it was: its start button starts the stored level.
+    EXPECT_NE(idle.out.find("\nlevel 1 started\n", back), std::string::npos) << idle.out;
+    EXPECT_NE(idle.out.find("balance 60\n", back), std::string::npos) << idle.out;
+    EXPECT_EQ(Settings(dir / "d"), before);
+    EXPECT_EQ(ReadFile(dir / "d" / "settings.db"), bytes);
+    EXPECT_FALSE(fs::exists(dir / "d" / "attract"));
+}
+
+}  // namespace

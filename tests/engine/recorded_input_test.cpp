@@ -1,0 +1,136 @@
+// Recording input: every event a wrapped source posts is kept with its frame and
+// time, and posting the kept events again gives the same input state.
+#include "engine/input/recorded_input.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/engine.h"
+#include "engine/input/input_module.h"
+#include "engine/input/programmatic_input.h"
+
+namespace {
+
+// Drives a programmatic source through a few frames of varying length.
+struct Played {
+    std::vector<RecordedFrame> frames;
+    std::vector<std::string> seen;  // the state after each frame, as text
+};
+
+std::string Describe(const InputState& s) {
+    std::string out = s.PointerHeld() ? "down" : "up";
+    out += s.PointerPressed() ? "+pressed" : "";
+    out += s.PointerReleased() ? "+released" : "";
+    out += " at " + std::to_string(s.PointerPosition().x) + "," +
+           std::to_string(s.PointerPosition().y);
+    out += s.Key("left") ? " left" : "";
+    out += " h=" + std::to_string(s.Axis("Horizontal"));
+    out += s.StickOverride() ? " stick " + std::to_string(s.StickOverride()->x) : " no stick";
+    out += " screen " + std::to_string(s.ScreenSize().x);
+    return out;
+}
+
+const float Times[] = {1 / 60.f, 0.021f, 0.0125f, 1 / 30.f, 0.3f, 0.01f, 0.017f};
+
+TEST(RecordedInput, KeepsWhatTheSourcePostsAndPlaysItBackToTheSameState) {
+    Played recorded;
+    {
+        Engine engine;
+        auto programmatic = std::make_unique<ProgrammaticInput>();
+        ProgrammaticInput* drive = programmatic.get();
+        auto& input = engine.AddModule(std::make_unique<InputModule>(
+            std::make_unique<RecordingInput>(std::move(programmatic), [&](const RecordedFrame& f) {
+                recorded.frames.push_back(f);
+            })));
+        for (int i = 0; i < 7; ++i) {
+            drive->SetPointer(i >= 1 && i <= 3, {float(100 + i * 10), 50});
+            drive->SetKey("Left", i >= 2 && i <= 4);
+            drive->SetStick(i == 3 ? std::optional<Vec2>({0.5f, -1}) : std::nullopt);
+            engine.Frame(Times[i]);
+            recorded.seen.push_back(Describe(input.State()));
+        }
+        // The wrapper is seen through when the app looks for its source.
+        EXPECT_EQ(input.SourceAs<ProgrammaticInput>(), drive);
+    }
+    ASSERT_EQ(recorded.frames.size(), 7u);
+    EXPECT_EQ(recorded.frames[0].frame, 1u);
+    EXPECT_EQ(recorded.frames[6].frame, 7u);
+    EXPECT_EQ(recorded.frames[4].time, 0.3f);
+    // The stick is set every frame by the source but recorded only when it changes.
+    int sticks = 0;
+    for (auto& f : recorded.frames)
+        for (auto& e : f.events) sticks += e.kind == InputEventKind::Stick;
+    EXPECT_EQ(sticks, 2);
+
+    Played replayed;
+    {
+        Engine engine;
+        auto source = std::make_unique<ReplayInput>(recorded.frames);
+        ReplayInput* replay = source.get();
+        auto& input = engine.AddModule(std::make_unique<InputModule>(std::move(source)));
+        for (uint64_t f = 1; f <= replay->FrameCount(); ++f) {
+            engine.Frame(replay->TimeOf(f));
+            replayed.seen.push_back(Describe(input.State()));
+        }
+        EXPECT_EQ(replay->Mismatch(), "");
+    }
+    EXPECT_EQ(replayed.seen, recorded.seen);
+}
+
+TEST(RecordedInput, AReplayRunAtOtherFrameTimesReportsTheFirstMismatch) {
+    RecordedFrame f1{1, 1 / 60.f, {}, {}}, f2{2, 0.02f, {}, {}};
+    Engine engine;
+    auto source = std::make_unique<ReplayInput>(std::vector<RecordedFrame>{f1, f2});
+    ReplayInput* replay = source.get();
+    engine.AddModule(std::make_unique<InputModule>(std::move(source)));
+    engine.Frame(1 / 60.f);
+    EXPECT_EQ(replay->Mismatch(), "");
+    engine.Frame(1 / 60.f);
+    EXPECT_NE(replay->Mismatch().find("frame 2 took"), std::string::npos) << replay->Mismatch();
+}
+
+// A tap that drops events keeps them from the state, and the recording inside it
+// still notes them (a replay posts them into the same tap again).
+TEST(RecordedInput, EventsDroppedByAnOuterTapAreStillRecorded) {
+    Engine engine;
+    std::vector<RecordedFrame> frames;
+    auto programmatic = std::make_unique<ProgrammaticInput>();
+    ProgrammaticInput* drive = programmatic.get();
+    auto& input = engine.AddModule(std::make_unique<InputModule>(std::make_unique<RecordingInput>(
+        std::move(programmatic), [&](const RecordedFrame& f) { frames.push_back(f); })));
+    input.State().SetTap([](const InputEvent& e) { return e.kind != InputEventKind::PointerDown; });
+    drive->SetPointer(true, {10, 10});
+    engine.Frame(1 / 60.f);
+    EXPECT_FALSE(input.State().PointerHeld());
+    ASSERT_EQ(frames.size(), 1u);
+    bool down = false;
+    for (auto& e : frames[0].events) down = down || e.kind == InputEventKind::PointerDown;
+    EXPECT_TRUE(down);
+}
+
+// A window beside a replay: its keys are dropped, its close goes through.
+TEST(RecordedInput, AReplaysWindowIsHeardOnlyForItsClose) {
+    struct Window final : InputSource {
+        bool close = false;
+        void Poll(InputState& state) override {
+            state.KeyDown("space");
+            if (close) state.RequestQuit();
+        }
+    };
+    Engine engine;
+    auto window = std::make_unique<Window>();
+    Window* w = window.get();
+    auto source = std::make_unique<ReplayInput>(std::vector<RecordedFrame>{
+        {1, 1 / 60.f, {}, {}}, {2, 1 / 60.f, {}, {}}, {3, 1 / 60.f, {}, {}}});
+    ReplayInput* replay = source.get();
+    replay->window = std::move(window);
+    auto& input = engine.AddModule(std::make_unique<InputModule>(std::move(source)));
+    engine.Frame(1 / 60.f);
+    EXPECT_FALSE(input.State().Key("space"));
+    EXPECT_FALSE(engine.quitRequested);
+    w->close = true;
+    engine.Frame(1 / 60.f);
+    EXPECT_TRUE(engine.quitRequested);
+    EXPECT_TRUE(replay->WindowClosed());
+}
+
+}  // namespace
