@@ -11,10 +11,10 @@ namespace {
 
 struct TakeKeys final : InputInterceptor {
     bool takeKeys = true;
-    std::vector<InputEvent> seen;
-    void Intercept(std::vector<InputEvent>& fresh, const InputState&) override {
+    std::vector<QueuedInput> seen;
+    void Intercept(std::vector<QueuedInput>& fresh, const InputState&) override {
         seen.insert(seen.end(), fresh.begin(), fresh.end());
-        if (takeKeys) std::erase_if(fresh, [](const InputEvent& e) { return !e.IsPointer(); });
+        if (takeKeys) std::erase_if(fresh, [](const QueuedInput& e) { return !e.IsPointer(); });
     }
 };
 
