@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "builder/builder_components.h"
@@ -37,6 +38,13 @@ const std::filesystem::path& FreshScratch() {
         auto p = std::filesystem::temp_directory_path() /
                  ("tarvo-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(p);
+        // The folder goes with the process (a replay run leaves nothing in /tmp).
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                            ("tarvo-fuzz-" + std::to_string(getpid())),
+                                        ec);
+        });
         return p;
     }();
     ClearFolder(dir);
