@@ -22,6 +22,7 @@ void AttractInput::Poll(InputState& state) {
             case InputEventKind::PointerUp:
             case InputEventKind::KeyDown:
             case InputEventKind::KeyUp:
+            case InputEventKind::Scroll:
                 touch = true;
                 break;
             case InputEventKind::Stick:

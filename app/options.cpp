@@ -23,6 +23,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--dump-town", o.dumpTown, "write the town as JSON after the script (town)");
     app.add_option("--scene", o.scene, "play this scene file instead of the mode's own (the city, the town)")
         ->check(CLI::ExistingFile);
+    app.add_option("--town", o.town, "the town file to open and save (town)");
+    app.add_option("--grid", o.grid, "an empty N x N town, 10 <= N <= 256 (town)");
+    app.add_flag("--export-code", o.exportCode, "print the saved town's share code and exit (town)");
+    app.add_option("--import-code", o.importCode, "load this share code into the town (town)");
+    app.add_option("--dump-steps", o.dumpSteps,
+                   "write one JSON line with the town after each change of it (town)");
     auto* record = app.add_option("--record", o.record,
                                   "write the run's input, frame times and state checks to FILE");
     app.add_option("--replay", o.replay, "play a recording back exactly (exit 3 when it parts)")

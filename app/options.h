@@ -22,6 +22,11 @@ struct Options {
     std::optional<std::string> record;  // recording to write
     std::optional<std::string> replay;  // recording to play back
     std::vector<float> frameTimes;      // headless frames take these seconds in turn (delivery)
+    std::optional<std::string> town;   // the town file to open and save (town)
+    std::optional<int> grid;           // an N x N town (town)
+    bool exportCode = false;           // print the saved town's share code and exit (town)
+    std::optional<std::string> importCode;  // load this share code (town)
+    std::optional<std::string> dumpSteps;   // one town dump line per change (town)
 };
 
 // Parses argv; on --help or a bad option prints the message and returns the exit

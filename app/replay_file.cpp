@@ -103,6 +103,7 @@ InputEvent Event(std::string_view line, const std::vector<std::string_view>& w) 
         case InputEventKind::PointerMove:
         case InputEventKind::PointerUp:
         case InputEventKind::ScreenSize:
+        case InputEventKind::Scroll:  // the steps, then 0
             Values(w, 2, "X Y");
             e.position = {Number(w[3], "x"), Number(w[4], "y")};
             break;

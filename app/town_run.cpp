@@ -1,5 +1,5 @@
 // The town builder run: the scene, the engine modules, scripted pointer input mapped
-// through the camera and the mode buttons, and the town dump.
+// through the camera and the builder's controls, the kept town, share codes and the dump.
 #include "app/town_run.h"
 
 #include <cstdio>
@@ -14,15 +14,18 @@
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
-#include "builder/ui_controller.h"
+#include "builder/town_session.h"
 #include "engine/app/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
+#include "engine/os/clipboard.h"
+#include "engine/platform/sdl_clipboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/scene/layers.h"
+#include "engine/settings/data_dir.h"
 
 namespace {
 
@@ -44,13 +47,11 @@ void ConnectScript(ScriptedInput& script, Scene& scene) {
         return OnScreen(camera->WorldToScreenPoint(world));
     };
     ConnectClicks(script, scene);
-    script.resolveModeButton = [&scene](const std::string& mode) -> std::optional<Vec2> {
-        auto* controller = scene.FindComponent<UIController>();
-        if (!controller) return std::nullopt;
-        Ref<Button> button = mode == "road"    ? controller->placeRoadButton
-                             : mode == "house" ? controller->placeHouseButton
-                                               : controller->placeSpecialButton;
-        return button ? ScreenCentreOf(&button->Node()) : std::nullopt;
+    script.resolveModeButton = [&scene](const std::string& mode) {
+        return TownControlCentre(scene, mode);
+    };
+    script.resolveControl = [&scene](const std::string& control) {
+        return TownControlCentre(scene, control);
     };
 }
 
@@ -69,9 +70,39 @@ bool WriteDump(Scene& scene, const std::string& file) {
     return true;
 }
 
+// Where the town is kept, the grid size, the code to load and the step dumps.
+TownSessionOptions SessionOptions(const Options& options) {
+    TownSessionOptions out;
+    out.townFile = options.town
+                       ? *options.town
+                       : DefaultTownFile(ResolveDataDir(options.dataDir).string(), options.grid);
+    out.gridSide = options.grid;
+    out.importCode = options.importCode;
+    out.stepDumps = options.dumpSteps;
+    return out;
+}
+
+int PrintTownCode(Scene& scene, const Options& options, const std::string& townFile) {
+    auto* placement = scene.FindComponent<PlacementManager>();
+    int side = options.grid ? *options.grid : placement ? placement->width : 0;
+    std::string error;
+    auto code = ExportTownCode(townFile, side, &error);
+    if (!code) {
+        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", code->c_str());
+    return 0;
+}
+
 }  // namespace
 
 int RunTown(const Options& options, RunTape& tape) {
+    if (options.grid)
+        if (auto refusal = CheckGridSide(*options.grid)) {
+            std::fprintf(stderr, "tarvo: %s\n", refusal->c_str());
+            return 1;
+        }
     std::string notice;
     DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
@@ -121,6 +152,19 @@ int RunTown(const Options& options, RunTape& tape) {
         return 1;
     }
 
+    TownSessionOptions sessionOptions = SessionOptions(options);
+    // A replay plays a recorded session; it must not load the player's town nor save its
+    // steps over it.
+    if (tape.Replaying()) sessionOptions.townFile.clear();
+    if (options.exportCode) return PrintTownCode(scene, options, sessionOptions.townFile);
+    TownSession session;
+    if (std::string error; !session.Prepare(scene, sessionOptions, &error)) {
+        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+        return 1;
+    }
+    // In a window the town's codes go through the system clipboard.
+    if (display.realTime) Clipboard::Install(std::make_unique<SdlClipboard>());
+
     ScriptedInput* scripted = nullptr;
     if (tape.Replaying()) {
         // A window's own input can only close a replay.
@@ -138,10 +182,17 @@ int RunTown(const Options& options, RunTape& tape) {
         ++frames;
         tape.AfterFrame(scene);
     };
+    // The first frame starts every component (the kept town loads); the script's commands
+    // begin with it, and a share code asked for is loaded after it.
+    frame(1.0f / 60.0f);
+    if (std::string error; !session.AfterFirstFrame(scene, &error)) {
+        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+        Clipboard::Install(nullptr);
+        return 1;
+    }
     if (tape.Replaying()) {
         while (!tape.ReplayOver() && !engine.quitRequested) frame(1.0f / 60.0f);
     } else {
-        // The first frame starts every component; the script's commands begin with it.
         if (scripted)
             while (!scripted->Finished() && frames < MaxFrames && !engine.quitRequested)
                 frame(1.0f / 60.0f);
@@ -167,6 +218,7 @@ int RunTown(const Options& options, RunTape& tape) {
     if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
     if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;
     std::fflush(stdout);
+    Clipboard::Install(nullptr);
     // A replay that played back as recorded succeeds; one that parted exits 3.
     return tape.Finish(scene, tape.Replaying() ? 0 : status, std::cout);
 }

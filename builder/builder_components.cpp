@@ -2,8 +2,11 @@
 #include "builder/builder_components.h"
 
 #include "builder/audio_player.h"
+#include "builder/builder_feedback.h"
+#include "builder/bulldozer.h"
 #include "builder/camera_movement.h"
 #include "builder/game_manager.h"
+#include "builder/grid_ground.h"
 #include "builder/input_manager.h"
 #include "builder/placement_manager.h"
 #include "builder/road_fixer.h"
@@ -11,6 +14,7 @@
 #include "builder/structure_manager.h"
 #include "builder/structure_model.h"
 #include "builder/test_scene.h"
+#include "builder/town_keeper.h"
 #include "builder/ui_controller.h"
 #include "engine/scene/component_registry.h"
 
@@ -26,4 +30,8 @@ void RegisterBuilderComponents() {
     ComponentRegistry::Register<GameManager>();
     ComponentRegistry::Register<Bravik::CameraMovement>();
     ComponentRegistry::Register<TestScene>();
+    ComponentRegistry::Register<Bulldozer>();
+    ComponentRegistry::Register<BuilderFeedback>();
+    ComponentRegistry::Register<TownKeeper>();
+    ComponentRegistry::Register<GridGround>();
 }

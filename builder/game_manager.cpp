@@ -9,6 +9,7 @@ void GameManager::Reflect(FieldVisitor& v) {
     v.Field("inputManager", inputManager);
     v.Field("uiController", uiController);
     v.Field("structureManager", structureManager);
+    v.Field("bulldozer", bulldozer);
 }
 
 void GameManager::Start() {
@@ -18,11 +19,16 @@ void GameManager::Start() {
         Delegate<void()>::Bind(this, &GameManager::HousePlacementHandler));
     uiController->OnSpecialPlacement.Add(
         Delegate<void()>::Bind(this, &GameManager::SpecialPlacementHandler));
+    uiController->OnBulldoze.Add(Delegate<void()>::Bind(this, &GameManager::BulldozeHandler));
+    // Players meet the builder ready to draw roads: the road mode is chosen at start.
+    RoadPlacementHandler();
+    if (uiController->placeRoadButton) uiController->ModifyOutline(*uiController->placeRoadButton);
 }
 
 void GameManager::Update() {
     Vec2 axes = inputManager->CameraMovementVector();
     cameraMovement->MoveCamera({axes.x, 0, axes.y});
+    if (float zoom = inputManager->zoomInput; zoom != 0) cameraMovement->ZoomCamera(zoom);
 }
 
 void GameManager::ClearInputActions() {
@@ -34,6 +40,7 @@ void GameManager::ClearInputActions() {
 
 void GameManager::RoadPlacementHandler() {
     ClearInputActions();
+    mode = BuilderMode::Road;
     RoadManager* road = &*roadManager;
     inputManager->OnMouseClick.Add(Delegate<void(Vec3Int)>::Bind(road, &RoadManager::PlaceRoad));
     inputManager->OnMouseHold.Add(Delegate<void(Vec3Int)>::Bind(road, &RoadManager::PlaceRoad));
@@ -42,12 +49,20 @@ void GameManager::RoadPlacementHandler() {
 
 void GameManager::HousePlacementHandler() {
     ClearInputActions();
+    mode = BuilderMode::House;
     inputManager->OnMouseClick.Add(
         Delegate<void(Vec3Int)>::Bind(&*structureManager, &StructureManager::PlaceHouse));
 }
 
 void GameManager::SpecialPlacementHandler() {
     ClearInputActions();
+    mode = BuilderMode::Special;
     inputManager->OnMouseClick.Add(
         Delegate<void(Vec3Int)>::Bind(&*structureManager, &StructureManager::PlaceSpecial));
+}
+
+void GameManager::BulldozeHandler() {
+    ClearInputActions();
+    mode = BuilderMode::Bulldoze;
+    inputManager->OnMouseClick.Add(Delegate<void(Vec3Int)>::Bind(&*bulldozer, &Bulldozer::Remove));
 }

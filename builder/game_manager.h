@@ -1,13 +1,17 @@
-// The builder's mode controller: binds the input slots to the road drawing or the
-// building placement for the chosen mode, and moves the camera with the axes.
+// The builder's mode controller: binds the input slots to the road drawing, the building
+// placement or the bulldozer for the chosen mode (road mode from the start), and moves and
+// zooms the camera with the axes and the wheel.
 #pragma once
 
+#include "builder/bulldozer.h"
 #include "builder/camera_movement.h"
 #include "builder/input_manager.h"
 #include "builder/road_manager.h"
 #include "builder/structure_manager.h"
 #include "builder/ui_controller.h"
 #include "engine/scene/component.h"
+
+enum class BuilderMode { None, Road, House, Special, Bulldoze };
 
 class GameManager : public Component {
     TARVO_COMPONENT("GameManager")
@@ -17,6 +21,8 @@ public:
     Ref<InputManager> inputManager;
     Ref<UIController> uiController;
     Ref<StructureManager> structureManager;
+    Ref<Bulldozer> bulldozer;             // optional; the bulldoze mode needs it
+    BuilderMode mode = BuilderMode::None;  // the mode whose handlers are bound
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;
@@ -27,4 +33,5 @@ public:
     void RoadPlacementHandler();
     void HousePlacementHandler();
     void SpecialPlacementHandler();
+    void BulldozeHandler();
 };

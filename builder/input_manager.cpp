@@ -38,6 +38,7 @@ void InputManager::CheckClickHoldEvent() {
 
 void InputManager::CheckArrowInput() {
     cameraMovementVector = {Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")};
+    zoomInput = Input::ScrollDelta();
 }
 
 std::optional<Vec3Int> InputManager::RaycastGround() {

@@ -16,6 +16,7 @@ public:
     Tessel::MulticastDelegate<Vec3Int> OnMouseHold;   // every frame it is held over the ground
     Tessel::MulticastDelegate<> OnMouseUp;            // the button went up
     Vec2 cameraMovementVector;                        // ("Horizontal", "Vertical") of this frame
+    float zoomInput = 0;                              // wheel or pinch steps of this frame
     Ref<Camera> mainCamera;                           // casts the pointer ray
     int groundMask = 0;                               // physics layers that count as ground
 
@@ -31,7 +32,5 @@ public:
     // The cell under the pointer: the ground hit rounded to the nearest integers, halves
     // to even; nothing when the ray misses the ground.
     std::optional<Vec3Int> RaycastGround();
-
-private:
     static bool PointerOverInterface();
 };

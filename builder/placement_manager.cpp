@@ -33,6 +33,11 @@ void PlacementManager::Reflect(FieldVisitor& v) {
 }
 
 void PlacementManager::Start() {
+    EnsureGrid();
+}
+
+void PlacementManager::EnsureGrid() {
+    if (placementGrid) return;
     // Sizes set in code rather than by a scene file are held to the same bounds.
     if (width < 1 || height < 1 || width > MaxGridSize || height > MaxGridSize)
         throw std::invalid_argument("grid size " + std::to_string(width) + " x " +
@@ -71,6 +76,7 @@ void PlacementManager::AddUnique(StructureMap& map, Vec3Int position, StructureM
 
 void PlacementManager::PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate& structureTemplate,
                                            CellType type) {
+    ++revision;
     Cells().Set(position.x, position.z, type);
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(structureDictionary, position, model);
@@ -80,6 +86,7 @@ void PlacementManager::PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate&
 void PlacementManager::PlaceTemporaryStructure(Vec3Int position,
                                                const NodeTemplate& structureTemplate,
                                                CellType type) {
+    ++revision;
     Cells().Set(position.x, position.z, type);
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(temporaryRoadobjects, position, model);
@@ -122,6 +129,7 @@ std::vector<Vec3Int> PlacementManager::GetPathBetween(Vec3Int startPosition,
 }
 
 void PlacementManager::RemoveAllTemporaryStructures() {
+    ++revision;
     Scene& scene = *Node().GetScene();
     for (auto& [position, model] : temporaryRoadobjects) {
         Vec3 world = model->GetTransform().Position();
@@ -132,6 +140,7 @@ void PlacementManager::RemoveAllTemporaryStructures() {
 }
 
 void PlacementManager::AddtemporaryStructuresToStructureDictionary() {
+    ++revision;
     for (auto& [position, model] : temporaryRoadobjects) {
         AddUnique(structureDictionary, position, model.Get());
         DestroyNatureAt(position);
@@ -141,8 +150,91 @@ void PlacementManager::AddtemporaryStructuresToStructureDictionary() {
 
 void PlacementManager::ModifyStructureModel(Vec3Int position, const NodeTemplate& newModel,
                                             Quat rotation) {
+    ++revision;
     if (auto it = temporaryRoadobjects.find(position); it != temporaryRoadobjects.end())
         it->second->SwapModel(newModel, rotation);
     else if (auto jt = structureDictionary.find(position); jt != structureDictionary.end())
         jt->second->SwapModel(newModel, rotation);
+}
+
+StructureModel* PlacementManager::StructureAt(Vec3Int position) const {
+    if (auto it = temporaryRoadobjects.find(position); it != temporaryRoadobjects.end())
+        return it->second.Get();
+    if (auto it = structureDictionary.find(position); it != structureDictionary.end())
+        return it->second.Get();
+    return nullptr;
+}
+
+bool PlacementManager::RemoveStructureAt(Vec3Int position) {
+    Vec3Int key{position.x, 0, position.z};
+    auto it = structureDictionary.find(key);
+    if (it == structureDictionary.end()) it = structureDictionary.find(position);
+    if (it == structureDictionary.end()) return false;
+    ++revision;
+    if (it->second) Node().GetScene()->Destroy(&it->second->Node());
+    structureDictionary.erase(it);
+    Cells().Set(position.x, position.z, CellType::Empty);
+    return true;
+}
+
+bool PlacementManager::ReplaceTown(const TownData& town, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what;
+        return false;
+    };
+    if (std::string fault = ValidateTown(town); !fault.empty()) return fail(fault);
+    Scene& scene = *Node().GetScene();
+    // Every template first, so that a town naming an unknown one changes nothing.
+    std::vector<std::shared_ptr<const NodeTemplate>> models;
+    for (const TownStructure& s : town.structures) {
+        auto found = scene.FindTemplate(s.model);
+        if (!found) return fail("the model '" + s.model + "' is not a template of this scene");
+        models.push_back(std::move(found));
+    }
+    ++revision;
+    for (auto& [position, model] : temporaryRoadobjects)
+        if (model) scene.Destroy(&model->Node());
+    temporaryRoadobjects.clear();
+    // Structures that already stand as the town has them stay (an undo changes a few cells
+    // of a large town); every other one goes.
+    bool sameSize = town.width == width && town.height == height;
+    std::unordered_map<Vec3Int, const TownStructure*, Vec3IntHash> wanted;
+    for (const TownStructure& s : town.structures) wanted[{s.x, 0, s.z}] = &s;
+    for (auto it = structureDictionary.begin(); it != structureDictionary.end();) {
+        StructureModel* model = it->second.Get();
+        auto w = sameSize ? wanted.find(it->first) : wanted.end();
+        bool keep =
+            model && w != wanted.end() && model->Node().name == CellTypeName(w->second->kind) &&
+            model->ModelName() == w->second->model && model->TurnDegrees() == w->second->turn;
+        if (keep) {
+            ++it;
+            continue;
+        }
+        if (model) scene.Destroy(&model->Node());
+        it = structureDictionary.erase(it);
+    }
+
+    width = town.width;
+    height = town.height;
+    placementGrid = std::make_unique<Grid>(width, height);
+    // Roads in list order keep the road list as it was; the other kinds do not touch it.
+    for (Point p : town.roads) placementGrid->Set(p.X, p.Y, CellType::Road);
+    for (int z = 0; z < height; ++z)
+        for (int x = 0; x < width; ++x)
+            if (CellType c = town.At(x, z); c != CellType::Empty && c != CellType::Road)
+                placementGrid->Set(x, z, c);
+    for (size_t i = 0; i < town.structures.size(); ++i) {
+        const TownStructure& s = town.structures[i];
+        Vec3Int position{s.x, 0, s.z};
+        if (structureDictionary.contains(position)) continue;
+        StructureModel* model = CreateANewStructureModel(position, *models[i], s.kind);
+        if (s.turn != 0 && model->Model()) {
+            Transform& t = model->Model()->GetTransform();
+            t.SetLocalPosition({0, model->yHeight, 0});
+            t.SetLocalRotation(Quat::Euler(0, float(s.turn), 0));
+        }
+        AddUnique(structureDictionary, position, model);
+        DestroyNatureAt(position);
+    }
+    return true;
 }

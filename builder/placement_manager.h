@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "builder/cell_type.h"
 #include "builder/grid.h"
 #include "builder/structure_model.h"
+#include "builder/town_data.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node_template.h"
 
@@ -28,9 +31,15 @@ public:
     std::unique_ptr<Grid> placementGrid;
     StructureMap temporaryRoadobjects;  // the road being drawn
     StructureMap structureDictionary;   // committed structures
+    // Counts the changes of the grid and of the registries, so that watchers (the undo
+    // journal) can tell whether anything happened since they last looked.
+    uint64_t revision = 0;
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;
+    // Creates the grid if the component has not started yet (a town loaded at start
+    // may arrive first).
+    void EnsureGrid();
 
     // Kinds of the neighbours: [0] left, [1] up, [2] right, [3] down; None off the grid.
     std::array<CellType, 4> GetNeighbourTypesFor(Vec3Int position) const;
@@ -62,6 +71,17 @@ public:
     void AddtemporaryStructuresToStructureDictionary();
     // Replaces the model of the structure at the position; nothing when there is none.
     void ModifyStructureModel(Vec3Int position, const NodeTemplate& newModel, Quat rotation);
+
+    // The structure at the position, temporary first, then committed; nullptr when none.
+    StructureModel* StructureAt(Vec3Int position) const;
+    // Removes the committed structure at the position: its node is destroyed and its
+    // cell is Empty again. False when no committed structure stands there.
+    bool RemoveStructureAt(Vec3Int position);
+    // Replaces the whole town by `town` (checked with ValidateTown): every structure is
+    // destroyed, the grid takes the town's size and kinds, roads written in the town's
+    // road-list order, and each structure shows its model with its turn. Templates are
+    // found by name in the scene. On a fault nothing changes and the text says what.
+    bool ReplaceTown(const TownData& town, std::string* error);
 
 private:
     Grid& Cells() const;

@@ -52,6 +52,19 @@ void RoadFixer::CreateDeadEnd(PlacementManager& placementManager, const Neighbou
         Show(placementManager, temporaryPosition, deadEnd, "deadEnd", 90);
     else if (IsRoad(result, Left))
         Show(placementManager, temporaryPosition, deadEnd, "deadEnd", 180);
+    else
+        SettleLoneRoad(placementManager, temporaryPosition);
+}
+
+void RoadFixer::SettleLoneRoad(PlacementManager& placementManager, Vec3Int position) {
+    // A road that a drawing joined and then left, or whose neighbours were removed, may
+    // still show a shape with openings towards cells that are no roads. A dead end keeps
+    // its turn (a lone tile looks alike at any turn); any other shape goes back to the
+    // tile every road starts with.
+    StructureModel* model = placementManager.StructureAt(position);
+    const NodeTemplate& start = RequiredTemplate(deadEnd, "deadEnd");
+    if (model && model->ModelName() != start.Name())
+        placementManager.ModifyStructureModel(position, start, Quat{});
 }
 
 bool RoadFixer::CreateStraightRoad(PlacementManager& placementManager, const Neighbours& result,
@@ -94,4 +107,26 @@ void RoadFixer::Create3Way(PlacementManager& placementManager, const Neighbours&
 void RoadFixer::Create4Way(PlacementManager& placementManager, const Neighbours&,
                            Vec3Int temporaryPosition) {
     Show(placementManager, temporaryPosition, fourWay, "fourWay", 0);
+}
+
+RoadFixer::TileTurn RoadFixer::TileFor(const Neighbours& n) {
+    bool l = IsRoad(n, Left), u = IsRoad(n, Up), r = IsRoad(n, Right), d = IsRoad(n, Down);
+    switch (int(l) + int(u) + int(r) + int(d)) {
+        case 0:
+            return {DeadEnd, 0};
+        case 1:
+            return {DeadEnd, u ? 270 : r ? 0 : d ? 90 : 180};
+        case 2:
+            if (l && r) return {Straight, 0};
+            if (u && d) return {Straight, 90};
+            return {Corner, u && r ? 90 : r && d ? 180 : d && l ? 270 : 0};
+        case 3:
+            return {ThreeWay, !l ? 0 : !u ? 90 : !r ? 180 : 270};
+        default:
+            return {FourWay, 0};
+    }
+}
+
+std::array<std::string, 5> RoadFixer::TileNames() const {
+    return {deadEnd.name, roadStraight.name, corner.name, threeWay.name, fourWay.name};
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "builder/cell_type.h"
 #include "engine/scene/component.h"
@@ -26,6 +27,18 @@ public:
 
     void Reflect(FieldVisitor& v) override;
 
+    // The five tiles, in the order of TileFor's answer.
+    enum Tile { DeadEnd, Straight, Corner, ThreeWay, FourWay };
+    struct TileTurn {
+        Tile tile;
+        int turn;  // degrees
+    };
+    // The tile and turn the fixing table gives a road with these neighbours; with no road
+    // neighbour, the unturned dead end every road starts as.
+    static TileTurn TileFor(const Neighbours& result);
+    // The template names of the five tiles, in Tile order.
+    std::array<std::string, 5> TileNames() const;
+
     void FixRoadAtPosition(PlacementManager& placementManager, Vec3Int temporaryPosition);
     void CreateDeadEnd(PlacementManager& placementManager, const Neighbours& result,
                        Vec3Int temporaryPosition);
@@ -37,4 +50,7 @@ public:
                     Vec3Int temporaryPosition);
     void Create4Way(PlacementManager& placementManager, const Neighbours& result,
                     Vec3Int temporaryPosition);
+    // A road with no road neighbour: any shape but the dead end becomes the dead end,
+    // unturned, so that no tile opens towards a cell that is no road.
+    void SettleLoneRoad(PlacementManager& placementManager, Vec3Int position);
 };

@@ -67,3 +67,14 @@ void RoadManager::FinishPlacingRoad() {
     temporaryPlacementPositions.clear();
     startPosition = {0, 0, 0};
 }
+
+void RoadManager::CancelDrawing() {
+    if (!placementMode) return;
+    PlacementManager& placement = *placementManager;
+    placement.RemoveAllTemporaryStructures();
+    for (Vec3Int p : roadPositionsToRecheck) roadFixer->FixRoadAtPosition(placement, p);
+    roadPositionsToRecheck.clear();
+    temporaryPlacementPositions.clear();
+    placementMode = false;
+    startPosition = {0, 0, 0};
+}

@@ -31,4 +31,7 @@ public:
     void FixRoadModels();
     // Pointer release.
     void FinishPlacingRoad();
+    // Drops an open drawing without committing it: the temporary tiles go and the roads
+    // they had joined take back their shapes (before an undo replaces the town).
+    void CancelDrawing();
 };

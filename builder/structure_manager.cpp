@@ -58,19 +58,20 @@ int StructureManager::WeightedIndexFor(const std::vector<float>& weights, float 
 }
 
 bool StructureManager::CheckPositionBeforePlacement(Vec3Int position) {
-    PlacementManager& placement = *placementManager;
+    const char* refusal = PlacementRefusal(position);
+    if (!refusal) return true;
+    Log::Info(refusal);
+    if (onRefused) onRefused(refusal);
+    return false;
+}
+
+const char* StructureManager::PlacementRefusal(Vec3Int position) const {
+    const PlacementManager& placement = *placementManager;
     if (position.x < 0 || position.z < 0 || position.x >= placement.width ||
-        position.z >= placement.height) {
-        Log::Info("This position is out of bounds");
-        return false;
-    }
-    if (!placement.CheckIfPositionIsFree(position)) {
-        Log::Info("This position is not EMPTY");
-        return false;
-    }
-    if (placement.GetNeighboursOfTypeFor(position, CellType::Road).empty()) {
-        Log::Info("Must be placed near a road");
-        return false;
-    }
-    return true;
+        position.z >= placement.height)
+        return "This position is out of bounds";
+    if (!placement.CheckIfPositionIsFree(position)) return "This position is not EMPTY";
+    if (placement.GetNeighboursOfTypeFor(position, CellType::Road).empty())
+        return "Must be placed near a road";
+    return nullptr;
 }

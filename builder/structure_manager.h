@@ -2,6 +2,8 @@
 // drawn by weight from the mode's template list, committed at once.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "builder/placement_manager.h"
@@ -31,8 +33,15 @@ public:
     // weight; with no positive weight the answer is 0.
     static int WeightedIndexFor(const std::vector<float>& weights, float r);
 
+    // Told the text of every refused placement, after it is logged (the builder shows it
+    // on screen).
+    std::function<void(const std::string&)> onRefused;
+
     // Inside the grid, free, and beside a road; the first check that fails is logged.
     bool CheckPositionBeforePlacement(Vec3Int position);
+    // The message of the first check that fails, or nullptr when a building may stand
+    // there; logs nothing (the hover cell asks it every frame).
+    const char* PlacementRefusal(Vec3Int position) const;
 
 private:
     void Place(Vec3Int position, const std::vector<StructureTemplateWeighted>& templates,

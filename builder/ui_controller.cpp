@@ -7,6 +7,7 @@ void UIController::Reflect(FieldVisitor& v) {
     v.Field("placeRoadButton", placeRoadButton);
     v.Field("placeHouseButton", placeHouseButton);
     v.Field("placeSpecialButton", placeSpecialButton);
+    v.Field("bulldozeButton", bulldozeButton);
     v.Field("outlineColor", outlineColor);
 }
 
@@ -16,6 +17,10 @@ void UIController::Start() {
     placeHouseButton->onClick.AddListener([this] { Choose(placeHouseButton, OnHousePlacement); });
     placeSpecialButton->onClick.AddListener(
         [this] { Choose(placeSpecialButton, OnSpecialPlacement); });
+    if (bulldozeButton) {
+        buttonList.push_back(bulldozeButton);
+        bulldozeButton->onClick.AddListener([this] { Choose(bulldozeButton, OnBulldoze); });
+    }
 }
 
 void UIController::Choose(const Ref<Button>& button, const Tessel::MulticastDelegate<>& slot) {

@@ -1,4 +1,4 @@
-// The three mode buttons of the builder (road, house, special building): a click outlines
+// The mode buttons of the builder (road, house, special building, bulldoze): a click outlines
 // the chosen button and reports the mode through its slot.
 #pragma once
 
@@ -15,11 +15,13 @@ public:
     Tessel::MulticastDelegate<> OnRoadPlacement;
     Tessel::MulticastDelegate<> OnHousePlacement;
     Tessel::MulticastDelegate<> OnSpecialPlacement;
+    Tessel::MulticastDelegate<> OnBulldoze;
     Ref<Button> placeRoadButton;  // each with an Outline on its node
     Ref<Button> placeHouseButton;
     Ref<Button> placeSpecialButton;
+    Ref<Button> bulldozeButton;  // optional; the fourth mode
     Color outlineColor;                   // of the highlight outline
-    std::vector<Ref<Button>> buttonList;  // house, road, special; built at start
+    std::vector<Ref<Button>> buttonList;  // house, road, special (, bulldoze); built at start
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;

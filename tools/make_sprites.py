@@ -444,6 +444,23 @@ def draw_mode_landmark(c):
     c.fill(regular_star(64, 52, 8, 3.5), C("#ffcc33"))
 
 
+@sprite("mode_bulldoze", 128, 128)
+def draw_mode_bulldoze(c):
+    """The button of the bulldoze mode: a yellow bulldozer with its blade down."""
+    body = rounded_rect(30, 50, 92, 86, 6)
+    cab = rounded_rect(44, 24, 78, 54, 5)
+    track = rounded_rect(22, 84, 96, 112, 12)
+    blade = polygon([(96, 58), (116, 52), (118, 112), (98, 112)])
+    sticker(c, body | cab | track | blade, border=4)
+    c.fill(track, C("#3a3d44"))
+    for x in (36, 59, 82):
+        c.fill(circle(x, 98, 8), C("#8a8f99"))
+    c.fill(body, linear(0, 50, 0, 86, [(0, C("#ffd23a")), (1, C("#e8a812"))]))
+    c.fill(cab, C("#ffd23a"))
+    c.fill(rounded_rect(50, 30, 72, 46, 3), C("#7ec8ff"))
+    c.fill(blade, linear(96, 52, 118, 112, [(0, C("#c9ced6")), (1, C("#8a8f99"))]))
+
+
 # ---- ground ---------------------------------------------------------------------------------------------------------
 
 def periodic_noise(rng, cells):

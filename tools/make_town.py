@@ -9,8 +9,9 @@
 # at the world origin, a grass ground on the "Ground" layer at height 0 reaching a few cells past
 # the grid, trees and rocks on the "Nature" layer, the road drawing with its five tiles, the
 # building placement with weighted houses and special buildings, the sound player, the mode
-# buttons with outlines, and a camera turned 30 degrees about the vertical axis looking down at
-# the town.
+# buttons with outlines (road, house, special building, bulldoze), the undo, redo and share-code
+# buttons, the hint and message lines, the paste question, the hover cell, the keeper of the town,
+# and a camera turned 30 degrees about the vertical axis looking down at the town.
 #
 # Road tiles are built unturned as the road fixer expects: the dead end opens to +x, the straight
 # tile runs along x, the corner joins -x and +z, the three-way joins +z, +x and -z, the four-way
@@ -137,6 +138,89 @@ def mode_button(name, sprite, y):
         {"type": "Outline", "enabled": False, "fields": {"effectDistance": [4, -4]}}]}
 
 
+# ---- builder controls and feedback ---------------------------------------------------------------
+
+TEXT_DARK = [0.12, 0.13, 0.16, 1]
+
+
+def label(name, value, size, anchor, pivot, position, extent, align, color=None):
+    """A text line that lets the pointer through to the ground."""
+    return {"name": name, "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
+                                             "sizeDelta": extent, "anchoredPosition": position}},
+        {"type": "Text", "fields": {"text": value, "fontSize": size, "alignment": align,
+                                    "color": color or [1, 1, 1, 1], "raycastTarget": False}}]}
+
+
+def text_button(name, caption, anchor, pivot, position, extent=(168, 56)):
+    return {"name": name, "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
+                                             "sizeDelta": list(extent), "anchoredPosition": position}},
+        {"type": "Image", "fields": {"sprite": "sprites/button.png"}},
+        {"type": "Button"}],
+        "children": [label("Label", caption, 24, [0.5, 0.5], [0.5, 0.5], [0, 2], list(extent),
+                           "MiddleCenter", TEXT_DARK)]}
+
+
+def controls():
+    """Undo, redo and share-code buttons at the top right, the hint line along the bottom, the
+    message line at the top, and the question shown before a pasted code replaces the town."""
+    top_right, pivot = [1, 1], [1, 1]
+    buttons = [text_button("UndoButton", "Undo", top_right, pivot, [-24, -24]),
+               text_button("RedoButton", "Redo", top_right, pivot, [-24, -92]),
+               text_button("CopyCodeButton", "Copy code", top_right, pivot, [-24, -172]),
+               text_button("PasteCodeButton", "Paste code", top_right, pivot, [-24, -240])]
+    hint = label("Hint", "", 22, [0.5, 0], [0.5, 0], [0, 16], [1200, 32], "MiddleCenter")
+    # The message stands on a dark band, shown only while there is a message.
+    message = {"name": "Message", "active": False, "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                                             "sizeDelta": [860, 48], "anchoredPosition": [0, -24]}},
+        {"type": "Image", "fields": {"sprite": "sprites/white.png", "color": [0.08, 0.09, 0.12, 0.72],
+                                     "raycastTarget": False}}],
+        "children": [label("Label", "", 26, [0.5, 0.5], [0.5, 0.5], [0, 0], [840, 44], "MiddleCenter",
+                           [1, 0.93, 0.55, 1])]}
+    # The question covers the screen with a shade, so that nothing behind it is pressed while
+    # it waits for an answer.
+    question = {"name": "PasteQuestion", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                                             "sizeDelta": [0, 0]}},
+        {"type": "Image", "fields": {"sprite": "sprites/white.png", "color": [0, 0, 0, 0.35]}}],
+        "children": [{"name": "Panel", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                                                 "pivot": [0.5, 0.5], "sizeDelta": [560, 220]}},
+            {"type": "Image", "fields": {"sprite": "sprites/panel_bg.png"}}],
+            "children": [label("Question", "Replace this town with the pasted one?", 26, [0.5, 1], [0.5, 1],
+                               [0, -36], [520, 40], "MiddleCenter", TEXT_DARK),
+                         text_button("YesButton", "Replace", [0.5, 0], [1, 0], [-12, 32]),
+                         text_button("NoButton", "Keep mine", [0.5, 0], [0, 0], [12, 32])]}]}
+    return buttons + [hint, message, question]
+
+
+def keeper_nodes():
+    """The bulldozer, the hover cell with the hint and message feedback, and the town keeper."""
+    return [
+        {"name": "Bulldozer", "components": [
+            {"type": "Bulldozer", "fields": {"placementManager": "/PlacementManager",
+                                             "roadFixer": "/RoadManager"}}]},
+        {"name": "HoverCell", "position": [0, 0.03, 0], "scale": [0.96, 0.04, 0.96], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "cube", "color": [0.2, 0.85, 0.3, 1]}}]},
+        {"name": "Feedback", "components": [
+            {"type": "BuilderFeedback", "fields": {
+                "placementManager": "/PlacementManager", "structureManager": "/StructureManager",
+                "bulldozer": "/Bulldozer", "gameManager": "/GameManager", "inputManager": "/InputManager",
+                "hoverCell": "/HoverCell", "hintText": "/Canvas/Hint", "messageText": "/Canvas/Message/Label",
+                "messagePanel": "/Canvas/Message"}}]},
+        {"name": "TownKeeper", "components": [
+            {"type": "TownKeeper", "fields": {
+                "placementManager": "/PlacementManager", "roadManager": "/RoadManager",
+                "feedback": "/Feedback", "undoButton": "/Canvas/UndoButton",
+                "redoButton": "/Canvas/RedoButton", "copyButton": "/Canvas/CopyCodeButton",
+                "pasteButton": "/Canvas/PasteCodeButton", "pastePanel": "/Canvas/PasteQuestion",
+                "pasteYesButton": "/Canvas/PasteQuestion/Panel/YesButton",
+                "pasteNoButton": "/Canvas/PasteQuestion/Panel/NoButton"}}]},
+    ]
+
+
 def scene(rng):
     camera_position, camera_rotation = camera_pose()
     house_list = [{"nodeTemplate": "house_cottage", "weight": 3},
@@ -153,7 +237,8 @@ def scene(rng):
              "scale": [ground_extent / 10, 1, ground_extent / 10],
              "components": [
                  {"type": "MeshRenderer", "fields": {"mesh": "plane", "texture": "sprites/ground_grass.png"}},
-                 {"type": "PlaneCollider"}]},
+                 {"type": "PlaneCollider"},
+                 {"type": "GridGround", "fields": {"placementManager": "/PlacementManager", "margin": 5}}]},
             {"name": "Nature", "children": nature(rng)},
             {"name": "PlacementManager", "components": [
                 {"type": "PlacementManager", "fields": {"width": GRID, "height": GRID}}]},
@@ -175,7 +260,8 @@ def scene(rng):
              "components": [
                  {"type": "Camera", "fields": {"fieldOfView": 50, "farClipPlane": 200,
                                                "backgroundColor": [0.55, 0.75, 0.92, 1]}},
-                 {"type": "Bravik::CameraMovement", "fields": {"cameraMovementSpeed": 5}}]},
+                 {"type": "Bravik::CameraMovement", "fields": {"cameraMovementSpeed": 5,
+                                                               "placementManager": "/PlacementManager"}}]},
             {"name": "InputManager", "components": [
                 {"type": "InputManager", "fields": {"mainCamera": "/Main Camera",
                                                     "groundMask": 1 << GROUND_LAYER}}]},
@@ -183,17 +269,19 @@ def scene(rng):
                 {"type": "GameManager", "fields": {
                     "cameraMovement": "/Main Camera", "roadManager": "/RoadManager",
                     "inputManager": "/InputManager", "uiController": "/Canvas",
-                    "structureManager": "/StructureManager"}}]},
+                    "structureManager": "/StructureManager", "bulldozer": "/Bulldozer"}}]},
             {"name": "Canvas", "components": [
                 {"type": "CanvasScaler", "fields": {"referenceResolution": [1280, 720]}},
                 {"type": "Canvas"},
                 {"type": "UIController", "fields": {
                     "placeRoadButton": "/Canvas/RoadButton", "placeHouseButton": "/Canvas/HouseButton",
-                    "placeSpecialButton": "/Canvas/SpecialButton", "outlineColor": [1, 0.85, 0.1, 1]}}],
+                    "placeSpecialButton": "/Canvas/SpecialButton", "bulldozeButton": "/Canvas/BulldozeButton",
+                    "outlineColor": [1, 0.85, 0.1, 1]}}],
              "children": [mode_button("RoadButton", "sprites/mode_road.png", -24),
                           mode_button("HouseButton", "sprites/mode_house.png", -136),
-                          mode_button("SpecialButton", "sprites/mode_landmark.png", -248)]},
-        ],
+                          mode_button("SpecialButton", "sprites/mode_landmark.png", -248),
+                          mode_button("BulldozeButton", "sprites/mode_bulldoze.png", -360)] + controls()},
+        ] + keeper_nodes(),
     }
 
 

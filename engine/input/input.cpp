@@ -44,6 +44,10 @@ float GetAxisRaw(std::string_view name) {
 Vec2 ScreenSize() {
     return State().ScreenSize();
 }
+float ScrollDelta() {
+    return State().ScrollDelta();
+}
+
 std::optional<Vec2> StickOverride() {
     return State().StickOverride();
 }

@@ -32,6 +32,8 @@ float GetAxis(std::string_view name);
 float GetAxisRaw(std::string_view name);
 
 Vec2 ScreenSize();  // pixels
+// Wheel or pinch steps this frame, positive to zoom in.
+float ScrollDelta();
 // Set while a script or the autopilot holds the on-screen stick.
 std::optional<Vec2> StickOverride();
 }  // namespace Input

@@ -20,6 +20,7 @@ constexpr KindName Names[] = {
     {InputEventKind::ScreenSize, "screen-size"},
     {InputEventKind::Stick, "stick"},
     {InputEventKind::Quit, "quit"},
+    {InputEventKind::Scroll, "scroll"},
 };
 }  // namespace
 
@@ -63,6 +64,9 @@ void PostInputEvent(InputState& state, const InputEvent& e) {
             break;
         case InputEventKind::Quit:
             state.RequestQuit();
+            break;
+        case InputEventKind::Scroll:
+            state.Scroll(e.position.x);
             break;
     }
 }

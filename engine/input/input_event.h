@@ -23,6 +23,7 @@ enum class InputEventKind {
     ScreenSize,  // position: the size in pixels
     Stick,       // position: the deflection; hasValue false lifts the stick
     Quit,        // the window was closed
+    Scroll,      // position.x: wheel or pinch steps, positive zooms in
 };
 
 struct InputEvent {

@@ -22,12 +22,15 @@ float MoveTowards(float current, float target, float maxStep) {
 }  // namespace
 
 void InputState::BeginFrame() {
+    _scroll = 0;
     _pointerPressed = _pointerReleased = false;
     _pressed.clear();
     _released.clear();
 }
 
 void InputState::EndFrame(float dt) {
+    _scroll = _scrollQueued;
+    _scrollQueued = 0;
     // Apply events in order; an event that would change a control a second time
     // this frame waits for the next frame, and so do the later events of that
     // control (other controls go on).
@@ -152,6 +155,10 @@ void InputState::SetStickOverride(std::optional<Vec2> deflection) {
 
 void InputState::RequestQuit() {
     if (Tapped({InputEventKind::Quit})) _quit = true;
+}
+
+void InputState::Scroll(float steps) {
+    if (Tapped({InputEventKind::Scroll, {steps, 0}})) _scrollQueued += steps;
 }
 
 InputState::Tap InputState::SetTap(Tap tap) {

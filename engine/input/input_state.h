@@ -57,6 +57,9 @@ public:
     // A deflection the on-screen stick reads instead of a finger; nullopt lifts it.
     void SetStickOverride(std::optional<Vec2> deflection);
     void RequestQuit();
+    // Wheel steps (positive away from the user, "zoom in") or a pinch turned into steps;
+    // read in the frame whose poll reported them.
+    void Scroll(float steps);
     // Hands this frame's new events (not those held back from an earlier frame, which it saw
     // then) to `by`; run between the source's poll and EndFrame.
     void Intercept(InputInterceptor& by);
@@ -80,6 +83,7 @@ public:
     Vec2 ScreenSize() const { return _screenSize; }
     std::optional<Vec2> StickOverride() const { return _stick; }
     bool QuitRequested() const { return _quit; }
+    float ScrollDelta() const { return _scroll; }  // wheel steps this frame
 
 private:
     using Kind = QueuedInput::Kind;
@@ -109,4 +113,6 @@ private:
     std::optional<Vec2> _stick;
     bool _quit = false;
     Tap _tap;
+    float _scrollQueued = 0;
+    float _scroll = 0;
 };

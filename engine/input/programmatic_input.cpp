@@ -23,7 +23,13 @@ void ProgrammaticInput::SetKey(std::string_view name, bool held) {
         _keys.erase(key);
 }
 
+void ProgrammaticInput::Scroll(float steps) {
+    _scroll += steps;
+}
+
 void ProgrammaticInput::Poll(InputState& state) {
+    if (_scroll != 0) state.Scroll(_scroll);
+    _scroll = 0;
     if (!_positionReported || !(_position == _reportedPosition)) {
         state.PointerMove(_position);
         _reportedPosition = _position;

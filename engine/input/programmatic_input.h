@@ -15,6 +15,7 @@ public:
     void SetPointer(bool down, Vec2 position);  // pixels, y up from the bottom left
     void SetStick(std::optional<Vec2> deflection);
     void SetKey(std::string_view name, bool held);
+    void Scroll(float steps);  // reported at the next poll
 
     void Poll(InputState& state) override;
 
@@ -23,5 +24,6 @@ private:
     Vec2 _position, _reportedPosition;
     bool _positionReported = false;
     std::optional<Vec2> _stick;
+    float _scroll = 0;
     std::set<std::string, std::less<>> _keys, _reportedKeys;
 };

@@ -7,6 +7,7 @@
 #include "engine/input/input_state.h"
 #include "engine/io/read_file.h"
 #include "engine/log/log.h"
+#include "engine/os/clipboard.h"
 
 namespace {
 
@@ -55,7 +56,16 @@ Vec2 TwoNumbers(const std::vector<std::string_view>& w, const char* names) {
     return {a, b};
 }
 
-ScriptCommand ParseLine(std::string_view line) {
+ScriptCommand Control(std::string name, bool optional = false) {
+    ScriptCommand c;
+    c.kind = ScriptCommandKind::Control;
+    c.text = std::move(name);
+    c.optional = optional;
+    return c;
+}
+
+// Most lines are one command; paste-code is three.
+std::vector<ScriptCommand> ParseLine(std::string_view line) {
     auto w = Words(line);
     std::string_view name = w[0];
     // Everything after the command word: UI paths and key names may hold spaces.
@@ -80,8 +90,9 @@ ScriptCommand ParseLine(std::string_view line) {
         c.text = rest;
     } else if (name == "mode") {
         c.kind = ScriptCommandKind::Mode;
-        if (w.size() != 2 || (w[1] != "road" && w[1] != "house" && w[1] != "special"))
-            throw LineError{"mode: expected road, house or special, got '" + rest + "'"};
+        if (w.size() != 2 ||
+            (w[1] != "road" && w[1] != "house" && w[1] != "special" && w[1] != "bulldoze"))
+            throw LineError{"mode: expected road, house, special or bulldoze, got '" + rest + "'"};
         c.text = w[1];
     } else if (name == "press" || name == "drag") {
         c.kind = name == "press" ? ScriptCommandKind::Press : ScriptCommandKind::Drag;
@@ -89,11 +100,26 @@ ScriptCommand ParseLine(std::string_view line) {
     } else if (name == "release") {
         c.kind = ScriptCommandKind::Release;
         if (w.size() != 1) throw LineError{"release: takes no arguments, got '" + rest + "'"};
+    } else if (name == "undo" || name == "redo" || name == "copy-code") {
+        if (w.size() != 1)
+            throw LineError{std::string(name) + ": takes no arguments, got '" + rest + "'"};
+        return {Control(name == "copy-code" ? "copy" : std::string(name))};
+    } else if (name == "zoom") {
+        c.kind = ScriptCommandKind::Zoom;
+        if (w.size() != 2 || !ParseFloat(w[1], c.values.x))
+            throw LineError{"zoom: expected one number of wheel steps, got '" + rest + "'"};
+    } else if (name == "paste-code") {
+        if (w.size() != 2) throw LineError{"paste-code: expected one code, got '" + rest + "'"};
+        ScriptCommand clip;
+        clip.kind = ScriptCommandKind::Clipboard;
+        clip.text = w[1];
+        return {clip, Control("paste"), Control("paste-confirm", true)};
     } else {
         throw LineError{"unknown command '" + std::string(name) +
-                        "' (expected wait, stick, click, key, mode, press, drag or release)"};
+                        "' (expected wait, stick, click, key, mode, press, drag, release, undo, "
+                        "redo, zoom, copy-code or paste-code)"};
     }
-    return c;
+    return {c};
 }
 
 }  // namespace
@@ -115,9 +141,10 @@ std::optional<InputScript> ParseInputScript(std::string_view text, const std::st
         line = Trim(line);
         if (line.empty()) continue;
         try {
-            ScriptCommand c = ParseLine(line);
-            c.line = lineNumber;
-            script.commands.push_back(std::move(c));
+            for (ScriptCommand& c : ParseLine(line)) {
+                c.line = lineNumber;
+                script.commands.push_back(std::move(c));
+            }
         } catch (const LineError& e) {
             if (error) *error = "input: " + file + ":" + std::to_string(lineNumber) + ": " + e.what;
             return std::nullopt;
@@ -166,6 +193,10 @@ std::optional<Vec2> ScriptedInput::Resolve(const ScriptCommand& c) {
             }
             point = resolveModeButton(c.text);
             if (!point) Skip(c, "mode: no button on screen for mode '" + c.text + "'");
+            return point;
+        case ScriptCommandKind::Control:
+            point = resolveControl ? resolveControl(c.text) : std::nullopt;
+            if (!point && !c.optional) Skip(c, "no '" + c.text + "' control on screen");
             return point;
         default: {
             Vec3 world{c.values.x, 0, c.values.y};
@@ -216,7 +247,14 @@ void ScriptedInput::Poll(InputState& state) {
                 _pending = Pending::KeyUp;
                 _pendingKey = c.text;
                 return;
+            case ScriptCommandKind::Zoom:
+                state.Scroll(c.values.x);
+                return;
+            case ScriptCommandKind::Clipboard:
+                Clipboard::Current().SetText(c.text);
+                continue;
             case ScriptCommandKind::Click:
+            case ScriptCommandKind::Control:
             case ScriptCommandKind::Mode: {
                 auto point = Resolve(c);
                 if (!point) continue;

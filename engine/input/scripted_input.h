@@ -4,13 +4,19 @@
 //   stick H V     the on-screen stick held at that deflection; "stick 0 0" lifts it
 //   click PATH    a pointer press and release on the centre of the UI node at PATH
 //   key NAME      a key press and release
-//   mode M        clicks the button of builder mode M (road, house, special)
+//   mode M        clicks the button of builder mode M (road, house, special, bulldoze)
+//   undo, redo    click the builder's undo or redo button
+//   zoom F        one wheel step of F (positive zooms in)
+//   copy-code     clicks the builder's "Copy code" button
+//   paste-code C  puts C on the clipboard, clicks "Paste code" and then the button that
+//                 confirms it (when the code was refused no confirmation shows and the
+//                 script goes on)
 //   press X Z     the pointer goes down over the world point (X, 0, Z)
 //   drag X Z      the pointer, held, moves over the world point (X, 0, Z)
 //   release       the pointer goes up
 // Commands run at once, in order, until one that takes frames: wait; click, mode
 // and key (the press this frame, the release the next, the script going on the
-// frame after); press, drag and release (one frame each).
+// frame after); press, drag, release and zoom (one frame each).
 #pragma once
 
 #include <functional>
@@ -22,14 +28,27 @@
 #include "engine/input/input_source.h"
 #include "engine/math/vec.h"
 
-enum class ScriptCommandKind { Wait, Stick, Click, Key, Mode, Press, Drag, Release };
+enum class ScriptCommandKind {
+    Wait,
+    Stick,
+    Click,
+    Key,
+    Mode,
+    Press,
+    Drag,
+    Release,
+    Control,    // a builder control by name: undo, redo, copy, paste, paste-confirm
+    Zoom,       // values.x wheel steps
+    Clipboard,  // puts `text` on the clipboard
+};
 
 struct ScriptCommand {
     ScriptCommandKind kind = ScriptCommandKind::Wait;
     int line = 0;      // 1-based line in the file
     int frames = 0;    // wait
     Vec2 values;       // stick (H, V); press and drag (X, Z)
-    std::string text;  // click: UI path; key: key name; mode: road, house or special
+    std::string text;  // click: UI path; key: key name; mode: its name; control: its name
+    bool optional = false;  // control: skipped without an error when not on screen
 };
 
 struct InputScript {
@@ -53,6 +72,7 @@ public:
     std::function<std::optional<Vec2>(const std::string& path)> resolveUiPath;
     std::function<std::optional<Vec2>(Vec3 world)> resolveWorldPoint;
     std::function<std::optional<Vec2>(const std::string& mode)> resolveModeButton;
+    std::function<std::optional<Vec2>(const std::string& control)> resolveControl;
 
     const InputScript& Script() const { return _script; }
     const std::vector<ScriptCommand>& Commands() const { return _script.commands; }

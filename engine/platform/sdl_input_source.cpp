@@ -96,6 +96,15 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
             _fingerDown = false;
             state.PointerUp(FromTouch(e.tfinger.x, e.tfinger.y));
             break;
+        case SDL_MOUSEWHEEL:
+            state.Scroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY
+                                                                     : e.wheel.preciseY);
+            break;
+        case SDL_MULTIGESTURE:
+            // Two fingers spreading zoom in: a spread of a tenth of the screen's diagonal
+            // counts as one wheel step.
+            if (e.mgesture.numFingers == 2) state.Scroll(e.mgesture.dDist * 10);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;

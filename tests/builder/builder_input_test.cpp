@@ -173,7 +173,9 @@ TEST_F(TownSceneTest, EveryCellOfTheGridIsOnScreenClearOfTheButtons) {
 
 TEST_F(TownSceneTest, ChoosingAModeTwiceBindsEachSlotOnce) {
     size_t hold = 0, up = 0;
-    EXPECT_EQ(Slots(hold, up), 0u);
+    // The builder opens in road mode, its button outlined.
+    EXPECT_EQ(Slots(hold, up), 1u);
+    EXPECT_TRUE(Outlined(buttons->placeRoadButton));
     ClickButton(buttons->placeRoadButton);
     ClickButton(buttons->placeRoadButton);
     EXPECT_EQ(Slots(hold, up), 1u);

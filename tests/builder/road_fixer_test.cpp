@@ -12,13 +12,14 @@ struct RoadFixerTest : BuilderFixture {
 
 struct Neighbourhood {
     bool left, up, right, down;
-    const char* shown;  // tile@turn; "start@0" is the cell's first model, unchanged
+    const char* shown;  // tile@turn
 };
 
 // Every neighbourhood of the middle cell of a 3 x 3 grid. The middle first shows a model of
-// its own ("start"), so a fix that changes nothing is visible.
+// its own ("start"); with no road neighbour it becomes the unturned dead end, since a tile
+// with openings must not stand where no road joins it.
 const Neighbourhood Table[] = {
-    {false, false, false, false, "start@0"},       {true, false, false, false, "deadEnd@180"},
+    {false, false, false, false, "deadEnd@0"},     {true, false, false, false, "deadEnd@180"},
     {false, true, false, false, "deadEnd@270"},    {false, false, true, false, "deadEnd@0"},
     {false, false, false, true, "deadEnd@90"},     {true, false, true, false, "roadStraight@0"},
     {false, true, false, true, "roadStraight@90"}, {true, true, false, false, "corner@0"},
@@ -43,6 +44,9 @@ TEST_F(RoadFixerTest, PicksTileAndTurnForEveryNeighbourhood) {
             grid.Set(1, 0, n.down ? CellType::Road : other);
 
             fixer->FixRoadAtPosition(*placement, {1, 0, 1});
+            // The share codes' table of tiles agrees with the fixer.
+            RoadFixer::TileTurn t = RoadFixer::TileFor(placement->GetNeighbourTypesFor({1, 0, 1}));
+            EXPECT_EQ(fixer->TileNames()[t.tile] + "@" + std::to_string(t.turn), n.shown);
             EXPECT_EQ(Shown(*placement, {1, 0, 1}), n.shown)
                 << "left " << n.left << " up " << n.up << " right " << n.right << " down " << n.down
                 << ", others " << int(other);

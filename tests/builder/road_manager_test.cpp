@@ -1,6 +1,7 @@
 // Road drawing: the drag, the shortest path, reshaped neighbours, the commit and its sound.
 #include "builder/road_manager.h"
 
+#include "builder/bulldozer.h"
 #include "tests/builder/builder_fixture.h"
 
 namespace {
@@ -154,6 +155,79 @@ TEST_F(SoundPlayerTest, FirstPlayerIsTheInstanceAndALaterOneRemovesItsNode) {
     first->placementSound.clear();
     first->PlayPlacementSound();
     EXPECT_EQ(PlacementSounds(), 2) << "no clip, no sound";
+}
+
+}  // namespace
+
+namespace {
+
+// A lone committed road that a drawing runs through and then leaves: once the drawing has
+// moved on, no tile may open towards a cell that is not a road.
+TEST_F(RoadManagerTest, RoadADrawingJoinedAndLeftOpensNowhere) {
+    Drag({{2, 0, 2}});
+    roads->FinishPlacingRoad();
+    Frame();
+    // From (0, 2) to (2, 3) the path runs over the lone road, which joins it as a corner.
+    Drag({{0, 0, 2}, {2, 0, 3}});
+    EXPECT_EQ(Shown({2, 0, 2}), "corner@0");
+    // The pointer moves to (0, 4): the new path goes straight up from the start.
+    roads->PlaceRoad({0, 0, 4});
+    Frame();
+    roads->FinishPlacingRoad();
+    Frame();
+    EXPECT_EQ(Cells(*placement),
+              (std::vector<std::string>{".....", ".....", "R.R..", "R....", "R...."}));
+    EXPECT_EQ(Shown({2, 0, 2}), "deadEnd@0");
+}
+
+// The bulldozer beside the road drawing of a 5 x 5 grid.
+struct BulldozerTest : RoadManagerTest {
+    Bulldozer* dozer = MakeDozer();
+    std::vector<std::string> refusals;
+
+    Bulldozer* MakeDozer() {
+        auto* d = scene.CreateNode("Bulldozer")->AddComponent<Bulldozer>();
+        d->placementManager = Ref<PlacementManager>(placement);
+        d->roadFixer = Ref<RoadFixer>(roads->GetComponent<RoadFixer>());
+        d->onRefused = [this](const std::string& text) { refusals.push_back(text); };
+        return d;
+    }
+};
+
+TEST_F(BulldozerTest, RemovalFreesTheCellAndRefixesTheRoadsBeside) {
+    Drag({{0, 0, 0}, {2, 0, 2}});
+    roads->FinishPlacingRoad();
+    Frame();
+    ASSERT_EQ(Shown({2, 0, 0}), "corner@0");
+    int sounds = PlacementSounds();
+
+    dozer->Remove({2, 0, 1});
+    Frame();
+    EXPECT_EQ(Cells(*placement),
+              (std::vector<std::string>{"RRR..", ".....", "..R..", ".....", "....."}));
+    EXPECT_FALSE(placement->structureDictionary.contains({2, 0, 1}));
+    // The corner lost its upper road and is now a dead end facing left; the far end lost
+    // its only road and stays the dead end it was.
+    EXPECT_EQ(Shown({2, 0, 0}), "deadEnd@180");
+    EXPECT_EQ(Shown({2, 0, 2}), "deadEnd@90");
+    EXPECT_EQ(Shown({1, 0, 0}), "roadStraight@0");
+    EXPECT_EQ(PlacementSounds(), sounds + 1);
+
+    // The middle of the straight: both sides are refixed.
+    dozer->Remove({1, 0, 0});
+    Frame();
+    EXPECT_EQ(Shown({0, 0, 0}), "deadEnd@0");
+    EXPECT_EQ(Shown({2, 0, 0}), "deadEnd@180");
+    EXPECT_TRUE(refusals.empty());
+}
+
+TEST_F(BulldozerTest, PressOnNothingRemovesNothingAndSaysSo) {
+    uint64_t before = placement->revision;
+    dozer->Remove({3, 0, 3});
+    dozer->Remove({7, 0, 0});
+    EXPECT_EQ(refusals, (std::vector<std::string>{"Nothing to remove here",
+                                                  "This position is out of bounds"}));
+    EXPECT_EQ(placement->revision, before);
 }
 
 }  // namespace

@@ -51,6 +51,33 @@ TEST(InputScriptParse, ReadsEveryCommandSkippingCommentsAndBlankLines) {
     EXPECT_EQ(c[7].line, 10);
 }
 
+TEST(InputScriptParse, TownCommandsBecomeControlsZoomAndClipboard) {
+    std::string error;
+    auto script = ParseInputScript("mode bulldoze\nundo\nredo\nzoom -1.5\ncopy-code\n"
+                                   "paste-code TV1.abc\n",
+                                   "s.txt", &error);
+    ASSERT_TRUE(script) << error;
+    using K = ScriptCommandKind;
+    const auto& c = script->commands;
+    ASSERT_EQ(c.size(), 8u);
+    EXPECT_EQ(c[0].kind, K::Mode);
+    EXPECT_EQ(c[0].text, "bulldoze");
+    EXPECT_EQ(c[1].kind, K::Control);
+    EXPECT_EQ(c[1].text, "undo");
+    EXPECT_EQ(c[2].text, "redo");
+    EXPECT_EQ(c[3].kind, K::Zoom);
+    EXPECT_EQ(c[3].values.x, -1.5f);
+    EXPECT_EQ(c[4].text, "copy");
+    // A paste puts the code on the clipboard, presses "Paste code", then answers the question.
+    EXPECT_EQ(c[5].kind, K::Clipboard);
+    EXPECT_EQ(c[5].text, "TV1.abc");
+    EXPECT_EQ(c[6].text, "paste");
+    EXPECT_FALSE(c[6].optional);
+    EXPECT_EQ(c[7].text, "paste-confirm");
+    EXPECT_TRUE(c[7].optional);
+    EXPECT_EQ(c[7].line, 6);
+}
+
 TEST(InputScriptParse, ReportsTheFirstBadLineWithFileAndLine) {
     struct Case {
         const char* text;
@@ -67,10 +94,15 @@ TEST(InputScriptParse, ReportsTheFirstBadLineWithFileAndLine) {
         {"stick nan 0", "input: s.txt:1: stick: 'nan' is not a number"},
         {"click   # no path", "input: s.txt:1: click: missing the UI path"},
         {"key", "input: s.txt:1: key: missing the key name"},
-        {"mode roads", "input: s.txt:1: mode: expected road, house or special, got 'roads'"},
+        {"mode roads",
+         "input: s.txt:1: mode: expected road, house, special or bulldoze, got 'roads'"},
         {"press 1 2 3", "input: s.txt:1: press: expected 2 numbers (X Z), got 3"},
         {"\n\ndrag x 1", "input: s.txt:3: drag: 'x' is not a number"},
         {"release now", "input: s.txt:1: release: takes no arguments, got 'now'"},
+        {"undo 2", "input: s.txt:1: undo: takes no arguments, got '2'"},
+        {"zoom in", "input: s.txt:1: zoom: expected one number of wheel steps, got 'in'"},
+        {"paste-code", "input: s.txt:1: paste-code: expected one code, got ''"},
+        {"paste-code a b", "input: s.txt:1: paste-code: expected one code, got 'a b'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

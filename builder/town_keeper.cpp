@@ -1,0 +1,207 @@
+// The kept town, its journal and its share codes.
+#include "builder/town_keeper.h"
+
+#include "builder/share_code.h"
+#include "builder/town_file.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "engine/os/clipboard.h"
+
+void TownKeeper::Reflect(FieldVisitor& v) {
+    v.Field("placementManager", placementManager);
+    v.Field("roadManager", roadManager);
+    v.Field("feedback", feedback);
+    v.Field("undoButton", undoButton);
+    v.Field("redoButton", redoButton);
+    v.Field("copyButton", copyButton);
+    v.Field("pasteButton", pasteButton);
+    v.Field("pastePanel", pastePanel);
+    v.Field("pasteYesButton", pasteYesButton);
+    v.Field("pasteNoButton", pasteNoButton);
+}
+
+void TownKeeper::Start() {
+    placementManager->EnsureGrid();
+    if (undoButton) undoButton->onClick.AddListener([this] { Undo(); });
+    if (redoButton) redoButton->onClick.AddListener([this] { Redo(); });
+    if (copyButton) copyButton->onClick.AddListener([this] { CopyCode(); });
+    if (pasteButton) pasteButton->onClick.AddListener([this] { PasteCode(); });
+    if (pasteYesButton)
+        pasteYesButton->onClick.AddListener([this] {
+            if (_pending) Apply(*_pending, "paste");
+            ClosePastePanel();
+        });
+    if (pasteNoButton) pasteNoButton->onClick.AddListener([this] { ClosePastePanel(); });
+    if (pastePanel) pastePanel->SetActive(false);
+    LoadKeptTown();
+    _journal.Reset(CaptureTown(*placementManager));
+    _seenRevision = placementManager->revision;
+    if (onChange) onChange("start");
+}
+
+void TownKeeper::Tell(const std::string& text, bool isError) {
+    if (isError)
+        Log::Error(text);
+    else
+        Log::Info(text);
+    if (feedback) feedback->ShowMessage(text);
+}
+
+void TownKeeper::LoadKeptTown() {
+    if (townFile.empty()) return;
+    TownFileRead read = ReadTownFile(townFile);
+    if (read.status == TownFileRead::Status::Missing) return;
+    std::string error = read.error;
+    if (read.status == TownFileRead::Status::Loaded) {
+        const PlacementManager& placement = *placementManager;
+        if (gridSizeFixed &&
+            (read.town.width != placement.width || read.town.height != placement.height)) {
+            _saving = false;
+            Tell("town: " + townFile + ": a " + std::to_string(read.town.width) + " x " +
+                     std::to_string(read.town.height) + " town, not the " +
+                     std::to_string(placement.width) + " x " + std::to_string(placement.height) +
+                     " grid asked for; an empty town starts and the file is left as it is",
+                 true);
+            return;
+        }
+        if (placementManager->ReplaceTown(read.town, &error)) return;
+        error = "town: " + townFile + ": " + error;
+    }
+    std::optional<std::string> aside = MoveTownFileAside(townFile);
+    if (!aside) {
+        // Nothing may be saved over a file that could not be moved: it would be lost.
+        _saving = false;
+        Tell(error + "; it could not be moved aside, so this town is not kept", true);
+        return;
+    }
+    Tell(error + "; moved to " + *aside + ", an empty town starts", true);
+}
+
+bool TownKeeper::Shortcut(const char* key) const {
+    bool ctrl = Input::GetKey("left ctrl") || Input::GetKey("right ctrl");
+    return ctrl && Input::GetKeyDown(key);
+}
+
+void TownKeeper::Update() {
+    bool shift = Input::GetKey("left shift") || Input::GetKey("right shift");
+    if (Input::GetKeyDown("ctrl+z") || (Shortcut("z") && !shift))
+        Undo();
+    else if (Input::GetKeyDown("ctrl+y") || Input::GetKeyDown("ctrl+shift+z") || Shortcut("y") ||
+             (Shortcut("z") && shift))
+        Redo();
+}
+
+void TownKeeper::LateUpdate() {
+    // A step is committed when the town changed and no drawing is open: a released road,
+    // a building placed, something bulldozed.
+    PlacementManager& placement = *placementManager;
+    if (placement.revision == _seenRevision || (roadManager && roadManager->placementMode)) return;
+    _seenRevision = placement.revision;
+    if (!_journal.Record(CaptureTown(placement))) return;
+    Save();
+    if (onChange) onChange("commit");
+}
+
+void TownKeeper::Apply(const TownData& town, const char* what) {
+    if (roadManager) roadManager->CancelDrawing();
+    std::string error;
+    if (!placementManager->ReplaceTown(town, &error)) {
+        Tell("town: " + error, true);
+        return;
+    }
+    _seenRevision = placementManager->revision;
+    if (std::string_view(what) == "paste" || std::string_view(what) == "load")
+        _journal.Record(town);
+    Save();
+    if (onChange) onChange(what);
+}
+
+bool TownKeeper::Undo() {
+    if (roadManager) roadManager->CancelDrawing();
+    // A drawing dropped just now may have left the town as it was; record nothing.
+    _seenRevision = placementManager->revision;
+    auto town = _journal.Undo();
+    if (!town) {
+        if (feedback) feedback->ShowMessage("Nothing to undo");
+        return false;
+    }
+    Apply(*town, "undo");
+    return true;
+}
+
+bool TownKeeper::Redo() {
+    if (roadManager) roadManager->CancelDrawing();
+    _seenRevision = placementManager->revision;
+    auto town = _journal.Redo();
+    if (!town) {
+        if (feedback) feedback->ShowMessage("Nothing to redo");
+        return false;
+    }
+    Apply(*town, "redo");
+    return true;
+}
+
+void TownKeeper::Save() {
+    if (!_saving || townFile.empty()) return;
+    std::string error;
+    auto tiles = RoadTiles();
+    if (!WriteTownFile(townFile, _journal.Current(), &error, tiles ? &*tiles : nullptr))
+        Tell(error, true);
+}
+
+std::string TownKeeper::CopyCode() {
+    auto tiles = RoadTiles();
+    std::string code = EncodeShareCode(_journal.Current(), tiles ? &*tiles : nullptr);
+    Clipboard::Current().SetText(code);
+    Tell("Code copied (" + std::to_string(code.size()) + " characters)", false);
+    return code;
+}
+
+void TownKeeper::PasteCode() {
+    std::string error;
+    auto town = DecodeShareCode(Clipboard::Current().GetText(), &error);
+    const PlacementManager& placement = *placementManager;
+    if (town && (town->width != placement.width || town->height != placement.height)) {
+        error = "share code: a " + std::to_string(town->width) + " x " +
+                std::to_string(town->height) + " town does not fit this " +
+                std::to_string(placement.width) + " x " + std::to_string(placement.height) +
+                " grid";
+        town.reset();
+    }
+    if (!town) {
+        Tell(error, true);
+        return;
+    }
+    _pending.emplace(std::move(*town));
+    if (pastePanel)
+        pastePanel->SetActive(true);
+    else
+        Apply(*_pending, "paste");
+}
+
+void TownKeeper::ClosePastePanel() {
+    _pending.reset();
+    if (pastePanel) pastePanel->SetActive(false);
+}
+
+bool TownKeeper::LoadCode(const std::string& code, std::string* error) {
+    auto town = DecodeShareCode(code, error);
+    const PlacementManager& placement = *placementManager;
+    if (town && (town->width != placement.width || town->height != placement.height)) {
+        if (error)
+            *error = "share code: a " + std::to_string(town->width) + " x " +
+                     std::to_string(town->height) + " town does not fit this " +
+                     std::to_string(placement.width) + " x " + std::to_string(placement.height) +
+                     " grid";
+        return false;
+    }
+    if (!town) return false;
+    Apply(*town, "load");
+    return true;
+}
+
+std::optional<RoadTileNames> TownKeeper::RoadTiles() const {
+    const RoadFixer* fixer = roadManager ? roadManager->GetComponent<RoadFixer>() : nullptr;
+    if (!fixer) return std::nullopt;
+    return fixer->TileNames();
+}

@@ -1,0 +1,72 @@
+// Keeps the town: loads the town file at start (a damaged or foreign one is moved aside and
+// an empty town starts), records every committed step in the undo journal and saves the
+// town after it, undoes and redoes (buttons, Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z), and copies and
+// pastes share codes through the clipboard, asking before a paste replaces the town.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "builder/builder_feedback.h"
+#include "builder/placement_manager.h"
+#include "builder/road_manager.h"
+#include "builder/share_code.h"
+#include "builder/town_journal.h"
+#include "engine/scene/component.h"
+#include "engine/ui/button.h"
+
+class TownKeeper : public Component {
+    TARVO_COMPONENT("TownKeeper")
+public:
+    Ref<PlacementManager> placementManager;
+    Ref<RoadManager> roadManager;
+    Ref<BuilderFeedback> feedback;  // optional: where messages show
+    Ref<Button> undoButton;         // the controls are optional
+    Ref<Button> redoButton;
+    Ref<Button> copyButton;
+    Ref<Button> pasteButton;
+    Ref<SceneNode> pastePanel;  // the question shown before a paste; hidden otherwise
+    Ref<Button> pasteYesButton;
+    Ref<Button> pasteNoButton;
+
+    // Set by the program before the first frame.
+    std::string townFile;  // empty: nothing is loaded or saved
+    // The grid size was asked for: a kept town of another size is not loaded and its file
+    // is left untouched (nothing is saved over it).
+    bool gridSizeFixed = false;
+    // Told the town at start ("start") and after each change: "commit", "undo", "redo",
+    // "load" (a share code given to the program) or "paste".
+    std::function<void(const char* what)> onChange;
+
+    void Reflect(FieldVisitor& v) override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    bool Undo();
+    bool Redo();
+    // Puts the town's share code on the clipboard and returns it.
+    std::string CopyCode();
+    // Reads the clipboard; a code that fits opens the question, else the refusal shows.
+    void PasteCode();
+    // Replaces the town by the one of `code` as one step. Refused (and nothing changes) when
+    // the code is bad or of another grid size; `error` then says why.
+    bool LoadCode(const std::string& code, std::string* error);
+    const TownJournal& Journal() const { return _journal; }
+
+private:
+    void LoadKeptTown();
+    void Apply(const TownData& town, const char* what);
+    void Save();
+    void Tell(const std::string& text, bool isError);
+    void ClosePastePanel();
+    bool Shortcut(const char* key) const;
+    // The road tiles' names for compact codes, when the road drawing's fixer is there.
+    std::optional<RoadTileNames> RoadTiles() const;
+
+    TownJournal _journal;
+    uint64_t _seenRevision = 0;
+    bool _saving = true;
+    std::optional<TownData> _pending;  // the pasted town waiting for the answer
+};
