@@ -145,7 +145,8 @@ bool Autopilot::PressControls() {
     // a long run keeps only the controls still on screen.
     std::erase_if(_pressed, [](const Ref<SceneNode>& r) { return !r; });
     _pressed.push_back(*c->node);
-    if (_presses.size() >= MaxPresses) _presses.erase(_presses.begin(), _presses.begin() + MaxPresses / 2);
+    if (_presses.size() >= MaxPresses)
+        _presses.erase(_presses.begin(), _presses.begin() + MaxPresses / 2);
     _presses.push_back(c->node->Path());
     _watched = {};
     return true;

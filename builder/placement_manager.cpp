@@ -49,7 +49,8 @@ void PlacementManager::EnsureGrid() {
 // A failed start (a bad size, no memory) leaves no grid: every use then fails
 // as a hook error instead of reading through a null pointer.
 Grid& PlacementManager::Cells() const {
-    if (!placementGrid) throw std::logic_error(Node().Path() + ": the placement grid was not built");
+    if (!placementGrid)
+        throw std::logic_error(Node().Path() + ": the placement grid was not built");
     return *placementGrid;
 }
 

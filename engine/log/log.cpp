@@ -59,7 +59,9 @@ private:
 void RotateFiles(const std::string& path, int keep) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    auto name = [&](int i) { return i == 0 ? fs::path(path) : fs::path(path + "." + std::to_string(i)); };
+    auto name = [&](int i) {
+        return i == 0 ? fs::path(path) : fs::path(path + "." + std::to_string(i));
+    };
     if (keep < 1) keep = 1;
     fs::remove(name(keep - 1), ec);
     for (int i = keep - 2; i >= 0; --i)
@@ -125,8 +127,8 @@ bool OpenFile(const std::string& path, FileLimits limits) {
     std::shared_ptr<spdlog::logger> logger;
     try {
         RotateFiles(path, limits.keepRuns);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
-                      0644);
+        int fd = open(path.c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) throw std::system_error(errno, std::generic_category());
         auto sink = std::make_shared<CappedFileSink>(fd, limits.maxBytes);
         logger = std::make_shared<spdlog::logger>("tarvo-file", sink);

@@ -506,8 +506,8 @@ void LoadContext::ApplyComponentFields(SceneNode& node, const json& j, const std
 std::unique_ptr<SceneNode> LoadContext::BuildNode(const json& j, const std::string& parentPath,
                                                   int depth) {
     if (depth > SceneLoader::MaxDepth) {
-        Error(parentPath, "nodes nested deeper than " + std::to_string(SceneLoader::MaxDepth) +
-                              " levels");
+        Error(parentPath,
+              "nodes nested deeper than " + std::to_string(SceneLoader::MaxDepth) + " levels");
         return nullptr;
     }
     if (!j.is_object()) {
@@ -576,8 +576,7 @@ std::unique_ptr<SceneNode> LoadContext::BuildNode(const json& j, const std::stri
             Error(path, "expected \"children\" to be a list");
         else
             for (auto& c : j["children"])
-                if (auto child = BuildNode(c, path, depth + 1))
-                    node->AdoptChild(std::move(child));
+                if (auto child = BuildNode(c, path, depth + 1)) node->AdoptChild(std::move(child));
     }
     return node;
 }
@@ -610,8 +609,7 @@ void Report(const LoadContext& ctx, std::vector<std::string>* errors) {
     if (errors) *errors = ctx.Errors();
 }
 
-bool ReadText(const std::filesystem::path& file, size_t cap, std::string& text,
-              std::string& why) {
+bool ReadText(const std::filesystem::path& file, size_t cap, std::string& text, std::string& why) {
     return FileRead::ReadCapped(file, cap, text, &why);
 }
 

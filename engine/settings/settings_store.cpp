@@ -277,8 +277,8 @@ std::unique_ptr<SettingsStore::Db> SettingsStore::Db::Open(
             if (ColumnText(st.Get(), 3) != "integer" || v < INT32_MIN || v > INT32_MAX) {
                 std::string shown = ColumnText(st.Get(), 1);
                 if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
-                bad.push_back({rowid, "key '" + key + "': value '" + shown +
-                                          "' is not a 32-bit integer"});
+                bad.push_back(
+                    {rowid, "key '" + key + "': value '" + shown + "' is not a 32-bit integer"});
                 continue;
             }
             values[key] = int(v);

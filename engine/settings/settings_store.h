@@ -17,9 +17,9 @@ public:
 
 // How far the player's progress is safe, for the notice on screen.
 enum class SettingsHealth {
-    Saved,     // every flush so far has reached the file
-    Unsaved,   // the last flush failed; changes wait in memory and are retried
-    NotKept,   // no usable file: the store lives in memory for this run only
+    Saved,    // every flush so far has reached the file
+    Unsaved,  // the last flush failed; changes wait in memory and are retried
+    NotKept,  // no usable file: the store lives in memory for this run only
 };
 
 // Reads come from memory; writes are visible at once and reach the file at the

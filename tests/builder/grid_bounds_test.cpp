@@ -21,15 +21,19 @@ TEST(GridBounds, SizesOutsideOneTo256AreRefusedWithTheField) {
         std::string error;
     };
     std::vector<Case> cases = {
-        {R"("width": 257, "height": 10)", "PlacementManager.width: expected an integer from 1 to 256, found 257"},
-        {R"("width": 10, "height": 0)", "PlacementManager.height: expected an integer from 1 to 256, found 0"},
-        {R"("width": -5, "height": 10)", "PlacementManager.width: expected an integer from 1 to 256, found -5"},
+        {R"("width": 257, "height": 10)",
+         "PlacementManager.width: expected an integer from 1 to 256, found 257"},
+        {R"("width": 10, "height": 0)",
+         "PlacementManager.height: expected an integer from 1 to 256, found 0"},
+        {R"("width": -5, "height": 10)",
+         "PlacementManager.width: expected an integer from 1 to 256, found -5"},
     };
     for (auto& c : cases) {
         Engine engine;
         std::vector<std::string> errors;
-        std::string text = R"({"nodes": [{"name": "P", "components": [{"type": "PlacementManager", "fields": {)" +
-                           c.fields + "}}]}]}";
+        std::string text =
+            R"({"nodes": [{"name": "P", "components": [{"type": "PlacementManager", "fields": {)" +
+            c.fields + "}}]}]}";
         EXPECT_FALSE(SceneLoader::LoadText(text, "town.json", ".", engine.GetScene(), &errors));
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0], "scene: town.json: /P: " + c.error);

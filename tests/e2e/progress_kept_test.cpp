@@ -119,7 +119,7 @@ private:
 };
 
 std::vector<std::string> Autopilot(const std::filesystem::path& data, int levels) {
-    return {"delivery", "--headless", "--autopilot", "--levels", std::to_string(levels),
+    return {"delivery", "--headless", "--autopilot", "--levels",   std::to_string(levels),
             "--seed",   "3",          "--data-dir",  data.string()};
 }
 
@@ -187,7 +187,11 @@ TEST(ProgressKept, ALockedStoreEndsTheRunWithAFailureNotSilentLoss) {
 TEST(ProgressKept, AnUnusableDataFolderStillPlaysAndSaysProgressIsNotKept) {
     TempDir tmp;
     auto file = tmp / "not-a-folder";
-    { std::FILE* f = std::fopen(file.c_str(), "w"); std::fputs("x", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        std::fputs("x", f);
+        std::fclose(f);
+    }
     Child run(Autopilot(file, 1));
     auto status = run.Wait(60);
     std::string out = run.Rest(), err = run.Errors();

@@ -30,8 +30,9 @@ TEST_F(GameRun, ALockedStoreShowsANoticeUntilTheWaitingChangesAreSaved) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir / SettingsStore::FileName).c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    ASSERT_TRUE(StepUntil([&] { return run->Tally().delivered >= 1 && HasLine("order delivered"); }))
-        << out.str();
+    ASSERT_TRUE(StepUntil([&] {
+        return run->Tally().delivered >= 1 && HasLine("order delivered");
+    })) << out.str();
     run->Step();
     EXPECT_EQ(text->text, "Progress could not be saved; trying again");
     EXPECT_TRUE(notice->ActiveInHierarchy());

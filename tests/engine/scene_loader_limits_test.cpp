@@ -56,10 +56,11 @@ TEST_F(HostileScene, NestingPastTheLimitIsRefusedWithItsPlace) {
         std::string text;
         std::string error;
     };
-    std::string arrays = R"({"nodes": [], "layers": )" + std::string(100000, '[') +
-                         std::string(100000, ']') + "}";
+    std::string arrays =
+        R"({"nodes": [], "layers": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
     std::vector<Case> cases = {
-        {DeepChildren(7300), "scene: test.json: /: line 1, column 3441: nested deeper than 256 levels"},
+        {DeepChildren(7300),
+         "scene: test.json: /: line 1, column 3441: nested deeper than 256 levels"},
         {arrays, "scene: test.json: /: line 1, column 280: nested deeper than 256 levels"},
     };
     for (auto& c : cases) {
@@ -84,8 +85,9 @@ TEST_F(HostileScene, NumbersOutOfRangeAreTheLoadersOwnErrors) {
         "components": [{"type": "Test::Recording", "fields": {"number": 4294967296}}]}]})"));
     EXPECT_TRUE(HasError("scene: test.json: /A.position: expected [x, y, z], found [1e+300,0,0]"))
         << AllErrors();
-    EXPECT_TRUE(HasError("scene: test.json: /A: Test::Recording.number: expected a 32-bit "
-                         "integer, found 4294967296"))
+    EXPECT_TRUE(
+        HasError("scene: test.json: /A: Test::Recording.number: expected a 32-bit "
+                 "integer, found 4294967296"))
         << AllErrors();
 }
 

@@ -35,15 +35,15 @@ void SetUp() {
 
 const std::filesystem::path& FreshScratch() {
     static const std::filesystem::path dir = [] {
-        auto p = std::filesystem::temp_directory_path() /
-                 ("tarvo-fuzz-" + std::to_string(getpid()));
+        auto p =
+            std::filesystem::temp_directory_path() / ("tarvo-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(p);
         // The folder goes with the process (a replay run leaves nothing in /tmp).
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("tarvo-fuzz-" + std::to_string(getpid())),
-                                        ec);
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("tarvo-fuzz-" + std::to_string(getpid())),
+                ec);
         });
         return p;
     }();
