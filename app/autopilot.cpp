@@ -9,6 +9,7 @@
 #include "engine/input/programmatic_input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/ui/button.h"
@@ -64,19 +65,61 @@ bool IsEnemy(const SceneNode& n) {
     return n.name.find("Enemy") != std::string::npos;
 }
 
-std::vector<Vec3> EnemyPositions(Scene& scene) {
-    std::vector<Vec3> out;
-    for (Logic::Enemy* e : scene.FindComponents<Logic::Enemy>())
-        out.push_back(e->GetTransform().Position());
-    return out;
-}
-
 }  // namespace
 
 Autopilot::Autopilot(Scene& scene, ProgrammaticInput& input, std::optional<RoadGraph> roads)
-    : _scene(scene), _input(input), _roads(std::move(roads)) {}
+    : _scene(scene), _input(input), _roads(std::move(roads)) {
+    BuildLinks();
+}
+
+void Autopilot::RefreshLists() {
+    // Found as before (active nodes, hierarchy order); the handles stay valid while the
+    // scene's structure stands still, since nothing is freed or deactivated meanwhile.
+    if (_listsScene == _scene.Serial() && _listsVersion == _scene.StructureVersion()) return;
+    _listsScene = _scene.Serial();
+    _listsVersion = _scene.StructureVersion();
+    _scene.FindComponents<Button>(_buttons);
+    _scene.FindComponents<Logic::Enemy>(_enemies);
+}
+
+const std::vector<Vec3>& Autopilot::EnemyPositions() {
+    RefreshLists();
+    _enemyPositions.clear();
+    for (Logic::Enemy* e : _enemies) _enemyPositions.push_back(e->GetTransform().Position());
+    return _enemyPositions;
+}
+
+void Autopilot::BuildLinks() {
+    _linkStart.clear();
+    _links.clear();
+    if (!_roads || _roads->nodes.empty()) return;
+    size_t n = _roads->nodes.size();
+    const auto& edges = _roads->edges;
+    auto valid = [&](size_t e) {
+        int a = edges[e], b = edges[e + 1];
+        return a >= 0 && b >= 0 && size_t(a) < n && size_t(b) < n;
+    };
+    // Counted first, then filled in edge order: each point's links keep the order in which
+    // the edges name them.
+    std::vector<size_t> count(n + 1, 0);
+    for (size_t e = 0; e + 1 < edges.size(); e += 2)
+        if (valid(e)) ++count[size_t(edges[e])], ++count[size_t(edges[e + 1])];
+    _linkStart.assign(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) _linkStart[i + 1] = _linkStart[i] + count[i];
+    _links.resize(_linkStart[n]);
+    std::vector<size_t> fill(_linkStart.begin(), _linkStart.end() - 1);
+    for (size_t e = 0; e + 1 < edges.size(); e += 2) {
+        if (!valid(e)) continue;
+        size_t a = size_t(edges[e]), b = size_t(edges[e + 1]);
+        _links[fill[a]++] = {b, e / 2};
+        _links[fill[b]++] = {a, e / 2};
+    }
+    _edgeCost.assign(edges.size() / 2, 0.0f);
+}
 
 void Autopilot::Think() {
+    // The bot only looks and steers: its probes of the world share one sync.
+    PhysicsWorld::QueryBatch probes;
     bool panelUp = PressControls();
     if (panelUp) {
         SetStick(std::nullopt);
@@ -91,7 +134,8 @@ void Autopilot::Think() {
 // so that the press lands on it as a finger's would.
 std::optional<Autopilot::Candidate> Autopilot::ControlToPress(bool& panelUp) {
     std::optional<Candidate> best;
-    for (Button* button : _scene.FindComponents<Button>()) {
+    RefreshLists();
+    for (Button* button : _buttons) {
         if (!button->IsActiveAndEnabled() || !button->IsInteractable()) continue;
         bool wanted = false, forbidden = false;
         for (const ButtonBinding& b : button->onClick.bindings)
@@ -177,8 +221,9 @@ std::optional<Autopilot::Goal> Autopilot::Target() const {
 
 // Whether the bike overlaps a collider of `node` (a shop's or buyer's reach), with a
 // margin, so that leaving it surely ends the contact.
-bool Autopilot::Touching(Vec3 position, const SceneNode& node) const {
-    for (Collider* c : Physics::OverlapBox(position + Vec3{0, 0.5f, 0}, {1.2f, 1.2f, 1.2f}))
+bool Autopilot::Touching(Vec3 position, const SceneNode& node) {
+    Physics::OverlapBox(_touching, position + Vec3{0, 0.5f, 0}, {1.2f, 1.2f, 1.2f});
+    for (Collider* c : _touching)
         if (&c->Node() == &node) return true;
     return false;
 }
@@ -271,35 +316,43 @@ void Autopilot::PlanRoute(Vec3 from, Vec3 to) {
             return best;
         };
         size_t start = nearest(from), goal = nearest(to);
-        std::vector<Vec3> enemies;
-        if (avoidEnemies) enemies = EnemyPositions(_scene);
-        std::vector<std::vector<std::pair<size_t, float>>> links(nodes.size());
+        static const std::vector<Vec3> noEnemies;
+        const std::vector<Vec3>& enemies = avoidEnemies ? EnemyPositions() : noEnemies;
         for (size_t e = 0; e + 1 < _roads->edges.size(); e += 2) {
             int a = _roads->edges[e], b = _roads->edges[e + 1];
             if (a < 0 || b < 0 || size_t(a) >= nodes.size() || size_t(b) >= nodes.size()) continue;
             float cost = Vec3::Distance(nodes[a], nodes[b]);
             for (Vec3 enemy : enemies)
                 if (DistanceToSegment(enemy, nodes[a], nodes[b]) < EnemyClearance) cost += 1000;
-            links[a].push_back({size_t(b), cost});
-            links[b].push_back({size_t(a), cost});
+            _edgeCost[e / 2] = cost;
         }
-        std::vector<float> dist(nodes.size(), std::numeric_limits<float>::max());
-        std::vector<size_t> prev(nodes.size(), nodes.size());
+        std::vector<float>& dist = _dist;
+        std::vector<size_t>& prev = _prev;
+        dist.assign(nodes.size(), std::numeric_limits<float>::max());
+        prev.assign(nodes.size(), nodes.size());
+        // A binary heap on a kept buffer, ordered as a min-priority queue of (distance, point).
         using Item = std::pair<float, size_t>;
-        std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+        auto& open = _open;
+        open.clear();
+        auto later = std::greater<Item>();
         dist[start] = 0;
-        open.push({0, start});
+        open.push_back({0, start});
         while (!open.empty()) {
-            auto [d, n] = open.top();
-            open.pop();
+            std::pop_heap(open.begin(), open.end(), later);
+            auto [d, n] = open.back();
+            open.pop_back();
             if (d > dist[n]) continue;
             if (n == goal) break;
-            for (auto [m, c] : links[n])
+            for (size_t k = _linkStart[n]; k < _linkStart[n + 1]; ++k) {
+                size_t m = _links[k].to;
+                float c = _edgeCost[_links[k].edge];
                 if (d + c < dist[m]) {
                     dist[m] = d + c;
                     prev[m] = n;
-                    open.push({dist[m], m});
+                    open.push_back({dist[m], m});
+                    std::push_heap(open.begin(), open.end(), later);
                 }
+            }
         }
         if (dist[goal] < std::numeric_limits<float>::max()) {
             for (size_t n = goal; n != nodes.size(); n = prev[n]) _route.push_back(nodes[n]);
@@ -330,7 +383,7 @@ void Autopilot::PlanRoute(Vec3 from, Vec3 to) {
 
 // An enemy near the way to the next waypoint is passed at a side distance: the
 // bike aims beside it, on the side it already rides on, until it is past.
-Vec3 Autopilot::AvoidEnemies(Vec3 position, Vec3 aim) const {
+Vec3 Autopilot::AvoidEnemies(Vec3 position, Vec3 aim) {
     Vec3 way = Flat(aim - position);
     float length = way.Length();
     if (length < 1e-3f) return aim;
@@ -338,7 +391,7 @@ Vec3 Autopilot::AvoidEnemies(Vec3 position, Vec3 aim) const {
     Vec3 left = Vec3::Cross(dir, Vec3::Up()) * -1;  // the perpendicular to the left of the way
     float nearest = EnemyLookAhead;
     std::optional<Vec3> detour;
-    for (Vec3 enemy : EnemyPositions(_scene)) {
+    for (Vec3 enemy : EnemyPositions()) {
         Vec3 rel = Flat(enemy - position);
         float ahead = Vec3::Dot(rel, dir);
         float across = Vec3::Dot(rel, left);

@@ -3,6 +3,7 @@
 // map points, along the streets, clear of walls and enemies.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -12,9 +13,14 @@
 #include "engine/math/vec.h"
 #include "engine/scene/object.h"
 
+class Button;
+class Collider;
 class ProgrammaticInput;
 class Scene;
 class SceneNode;
+namespace Logic {
+class Enemy;
+}
 
 // The streets as a graph: points and undirected edges given as index pairs.
 struct RoadGraph {
@@ -58,11 +64,16 @@ private:
         bool isShop;
     };
     std::optional<Goal> Target() const;
-    bool Touching(Vec3 position, const SceneNode& node) const;
+    bool Touching(Vec3 position, const SceneNode& node);
     void PlanRoute(Vec3 from, Vec3 to);
-    Vec3 AvoidEnemies(Vec3 position, Vec3 aim) const;
+    Vec3 AvoidEnemies(Vec3 position, Vec3 aim);
     Vec3 AvoidWalls(Vec3 position, Vec3 direction) const;
     void SetStick(std::optional<Vec3> direction);
+    // The scene's buttons and enemies, found again only when the scene's structure changed.
+    void RefreshLists();
+    const std::vector<Vec3>& EnemyPositions();
+    // The street graph's links (both ways, in the order the edges list them), built once.
+    void BuildLinks();
 
     Scene& _scene;
     ProgrammaticInput& _input;
@@ -77,6 +88,26 @@ private:
     Ref<SceneNode> _watched;               // a control waiting to settle
     Vec2 _watchedPoint;
     int _watchedFrames = 0;
+
+    // What the scene holds, kept between frames (see RefreshLists).
+    uint64_t _listsVersion = 0;
+    uint64_t _listsScene = 0;
+    std::vector<Button*> _buttons;
+    std::vector<Logic::Enemy*> _enemies;
+    std::vector<Vec3> _enemyPositions;
+    std::vector<Collider*> _touching;
+
+    // Route planning buffers, reused by every plan.
+    struct Link {
+        size_t to;
+        size_t edge;
+    };
+    std::vector<size_t> _linkStart;  // links of street point i: _links[_linkStart[i] ..]
+    std::vector<Link> _links;
+    std::vector<float> _edgeCost;
+    std::vector<float> _dist;
+    std::vector<size_t> _prev;
+    std::vector<std::pair<float, size_t>> _open;
 
     // Driving.
     std::vector<Vec3> _route;

@@ -112,6 +112,7 @@ bool DeliveryRun::BuildEngine(std::string* error) {
     };
     _engine = std::make_unique<Engine>();
     Engine& engine = *_engine;
+    _stats.Begin();
     EngineParts parts;
     if (_settings.audioBackend) parts.sound = _settings.audioBackend();
     parts.addDrawing = _settings.addModules;
@@ -274,6 +275,8 @@ int DeliveryRun::Finish() {
           ", delivered " + std::to_string(_tally.delivered) + ", timed out " +
           std::to_string(_tally.timedOut) + ", balance " +
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
+    if (_settings.stats && _engine)
+        _stats.Print(_settings.out ? *_settings.out : std::cout, *_engine);
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
     int status = _player || _tally.won >= _settings.levels ? 0 : 1;
@@ -320,6 +323,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;
     settings.script = options.input;
+    settings.stats = options.stats;
     settings.frameTimes = options.frameTimes;
     settings.tape = &tape;
     settings.attract = tape.Replaying() ? tape.Loaded().attract
@@ -332,6 +336,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
+        graphics.drawWrittenFramesOnly = options.screenshot.has_value();
         settings.addModules = [&graphics](Engine& engine) { graphics.AddModules(engine); };
         settings.realTime = display.realTime;
         settings.audioBackend = [display] { return SoundFor(display); };
@@ -346,6 +351,6 @@ int RunDelivery(const Options& options, RunTape& tape) {
     DeliveryRun run(std::move(settings));
     int status = run.Run();
     // A screenshot run succeeds with its picture, however far the game got.
-    if (options.screenshot && status != 2) return graphics.Screenshot(*options.screenshot) ? 0 : 2;
+    if (options.screenshot && status != 2) status = graphics.Screenshot(*options.screenshot) ? 0 : 2;
     return status;
 }

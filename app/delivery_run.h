@@ -12,6 +12,7 @@
 
 #include "app/graphics.h"
 #include "app/options.h"
+#include "app/run_stats.h"
 
 class AttractInput;
 class AttractMode;
@@ -41,6 +42,7 @@ struct DeliveryRunSettings {
     // The sound device; null: the headless backend, which only records.
     std::function<std::unique_ptr<AudioBackend>()> audioBackend;
     int frameLimit = 0;  // frames to run in all, the starting one included; 0: no limit
+    bool stats = false;  // the run's figures after the summary (--stats)
     // Headless frames take these seconds in turn instead of 1/60 s.
     std::vector<float> frameTimes;
     RunTape* tape = nullptr;  // records or replays the run
@@ -111,6 +113,7 @@ private:
     long _frames = 0;
     bool _player = false;  // driven by playerInput
     RealClock _realClock;  // real-time runs
+    RunStats _stats;
 };
 
 // The "delivery" mode of the executable.

@@ -36,6 +36,34 @@ DisplayChoice ChooseDisplay(const Options& o, bool displayAvailable, std::string
     return p;
 }
 
+namespace {
+// Hands the renderer only the frames a screenshot run draws; the rest are simulated.
+class WrittenFramesRenderer final : public EngineModule {
+public:
+    WrittenFramesRenderer(std::unique_ptr<GlRenderer> renderer, bool& drew)
+        : _renderer(std::move(renderer)), _drew(drew) {}
+    void BeginFrame() override {
+        _drew = false;
+        _renderer->BeginFrame();
+    }
+    void PhysicsStep(float dt) override { _renderer->PhysicsStep(dt); }
+    void Render() override {
+        if (_warm) return;
+        _warm = true;
+        _renderer->Render();
+        _drew = true;
+    }
+    void EndOfFrame() override { _renderer->EndOfFrame(); }
+    void SceneUnloading(Scene& scene) override { _renderer->SceneUnloading(scene); }
+    GlRenderer& Renderer() { return *_renderer; }
+
+private:
+    std::unique_ptr<GlRenderer> _renderer;
+    bool& _drew;
+    bool _warm = false;
+};
+}  // namespace
+
 Graphics::Graphics() = default;
 Graphics::~Graphics() = default;
 
@@ -49,7 +77,17 @@ bool Graphics::Open(const DisplayChoice& display, std::string* error) {
 void Graphics::AddModules(Engine& engine) {
     auto renderer = std::make_unique<GlRenderer>();
     renderer->presentToWindow = !_window->Offscreen();
-    _renderer = &engine.AddModule(std::move(renderer));
+    _renderer = renderer.get();
+    if (drawWrittenFramesOnly) {
+        engine.AddModule(
+            std::make_unique<WrittenFramesRenderer>(std::move(renderer), _drewThisFrame));
+        engine.Stats().drawCallSource = [this] {
+            return _drewThisFrame ? _renderer->DrawCallsLastFrame() : -1;
+        };
+    } else {
+        engine.AddModule(std::move(renderer));
+        engine.Stats().drawCallSource = [r = _renderer] { return r->DrawCallsLastFrame(); };
+    }
     engine.AddModule(std::make_unique<SdlWindowModule>(*_window));
     AddOverlay(engine);
 }
@@ -65,9 +103,17 @@ void Graphics::AddOverlay(Engine& engine) {
     DebugOverlay* overlay = _overlay;
     GlRenderer* renderer = _renderer;
     _renderer->drawOnTop = [overlay] { overlay->Draw(); };
-    // Per-phase times and allocation counts are not measured yet: those figures stay empty.
-    overlay->figures = [renderer](DebugOverlay::Figures& f) {
-        f.drawCalls = renderer->DrawCalls();
+    // The engine's frame statistics: per-phase times of the last frame, allocations per
+    // frame since the warm-up where the executable counts them.
+    Engine* owner = &engine;
+    overlay->figures = [renderer, owner](DebugOverlay::Figures& f) {
+        f.drawCalls = renderer->DrawCallsLastFrame();
+        const FrameStats& stats = owner->Stats();
+        f.phaseMs.resize(FrameStats::Count);
+        for (int p = 0; p < FrameStats::Count; ++p)
+            f.phaseMs[size_t(p)] = {FrameStats::PhaseName(p), float(stats.phaseUs[size_t(p)] / 1000)};
+        double allocations = stats.AllocationsPerFrame();
+        if (allocations >= 0) f.allocations = allocations;
     };
     NoteBusEvents(DebugGUI::Notes());
 }
@@ -80,6 +126,8 @@ std::unique_ptr<InputSource> Graphics::PlayerInput() {
 }
 
 bool Graphics::Screenshot(const std::string& path) {
+    // The frame written is drawn now, from the scene as the last frame left it.
+    if (drawWrittenFramesOnly && _renderer) _renderer->Render();
     std::string error;
     if (!_renderer || !_renderer->WriteScreenshot(path, &error)) {
         std::fprintf(stderr, "tarvo: %s\n",
@@ -89,6 +137,7 @@ bool Graphics::Screenshot(const std::string& path) {
     Log::Info("screenshot: " + path);
     return true;
 }
+
 
 float RealClock::Elapsed() {
     double now =

@@ -40,6 +40,9 @@ public:
 
     // Opens the window (offscreen or visible); false with the reason in `error`.
     bool Open(const DisplayChoice& display, std::string* error);
+    // A screenshot run: frames are simulated without drawing, but for the first (which warms
+    // the renderer up: shaders, textures, targets); Screenshot draws the frame it writes.
+    bool drawWrittenFramesOnly = false;
     // Adds the renderer, the window's frame part and the debug overlay to the engine (after
     // its other modules).
     void AddModules(Engine& engine);
@@ -53,6 +56,7 @@ private:
 
     std::unique_ptr<SdlWindow> _window;
     GlRenderer* _renderer = nullptr;
+    bool _drewThisFrame = false;
     DebugOverlay* _overlay = nullptr;
 };
 

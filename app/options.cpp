@@ -8,6 +8,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         ->check(CLI::IsMember({"delivery", "town"}));
     app.add_flag("--headless", o.headless, "run without a window or sound device");
     app.add_flag("--autopilot", o.autopilot, "let the bot play (delivery)");
+    app.add_flag("--stats", o.stats, "print frame, allocation and pace figures at the end");
     app.add_option("--input", o.input, "replay a script of input commands")
         ->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file");

@@ -27,6 +27,7 @@ struct Options {
     bool exportCode = false;           // print the saved town's share code and exit (town)
     std::optional<std::string> importCode;  // load this share code (town)
     std::optional<std::string> dumpSteps;   // one town dump line per change (town)
+    bool stats = false;                 // print the run's figures at its end
 };
 
 // Parses argv; on --help or a bad option prints the message and returns the exit

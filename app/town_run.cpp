@@ -10,6 +10,7 @@
 
 #include "app/engine_assembly.h"
 #include "app/graphics.h"
+#include "app/run_stats.h"
 #include "app/run_tape.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
@@ -132,9 +133,12 @@ int RunTown(const Options& options, RunTape& tape) {
     // Play in a window always records, so a run that went wrong can be sent.
     if (display.realTime) tape.RecordWindowedRun(options);
     Engine engine;
+    RunStats stats;
+    stats.Begin();
     if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
     EngineParts parts;
     parts.sound = SoundFor(display);
+    graphics.drawWrittenFramesOnly = options.screenshot.has_value();
     if (display.draw) parts.addDrawing = [&graphics](Engine& e) { graphics.AddModules(e); };
     InputModule& input = AssembleEngine(engine, std::move(parts));
     input.State().SetScreenSize({float(Screen::Width()), float(Screen::Height())});
@@ -214,6 +218,8 @@ int RunTown(const Options& options, RunTape& tape) {
     size_t structures = placement ? placement->structureDictionary.size() : 0;
     std::printf("town: %d frames, %zu road cells, %zu committed structures\n", frames, roads,
                 structures);
+    std::fflush(stdout);
+    if (options.stats) stats.Print(std::cout, engine);
     int status = scripted && !scripted->Errors().empty() ? 1 : 0;
     if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
     if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;

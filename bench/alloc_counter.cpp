@@ -44,3 +44,9 @@ void operator delete(void* p, std::align_val_t) noexcept {
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
+
+// What frame statistics report as the program's allocations.
+#include "engine/app/frame_stats.h"
+int64_t HeapAllocationCount() {
+    return static_cast<int64_t>(allocations.load(std::memory_order_relaxed));
+}

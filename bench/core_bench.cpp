@@ -1,7 +1,10 @@
 // Cost of the event bus and of the tween facility per frame, with heap
-// allocations counted per operation (the goal is none in steady state).
+// allocations counted per operation (the goal is none in steady state), each beside the
+// plain loop it is measured against: a delegate array called in order, and a loop over
+// structs that eases a value the way a float tween does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -41,6 +44,26 @@ void BM_Notify(benchmark::State& state) {
 }
 BENCHMARK(BM_Notify)->Arg(1)->Arg(4)->Arg(16);
 
+// What Notify is compared with: the same handlers in a plain array, called in order.
+void BM_DelegateArray(benchmark::State& state) {
+    Engine engine;
+    std::vector<Core::EventHandler> handlers;
+    std::vector<Sink*> sinks;
+    for (int i = 0; i < state.range(0); ++i) {
+        auto* s = engine.GetScene().CreateNode("sink")->AddComponent<Sink>();
+        handlers.push_back(Core::EventHandler::Bind(s, &Sink::OnEvent));
+        sinks.push_back(s);
+    }
+    const auto args = Core::EventArgs::Of(12.5f, 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(handlers.data());
+        for (const auto& h : handlers)
+            if (h) h(args);
+    }
+    benchmark::DoNotOptimize(sinks[0]->hits);
+}
+BENCHMARK(BM_DelegateArray)->Arg(1)->Arg(4)->Arg(16);
+
 void BM_ThousandTweensPerFrame(benchmark::State& state) {
     Engine engine;
     std::vector<float> values(1000, 0.0f);
@@ -59,5 +82,28 @@ void BM_ThousandTweensPerFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(values[0]);
 }
 BENCHMARK(BM_ThousandTweensPerFrame);
+
+// What the tween step is compared with: a loop over plain structs advancing time and
+// writing the eased value, for as many values.
+void BM_ThousandStructsPerFrame(benchmark::State& state) {
+    struct Animated {
+        float start, end, elapsed, duration;
+        float* target;
+    };
+    std::vector<float> values(1000, 0.0f);
+    std::vector<Animated> items;
+    for (float& v : values) items.push_back({0.0f, 1.0f, 0.0f, 1e9f, &v});
+    for (auto _ : state) {
+        for (Animated& a : items) {
+            a.elapsed += 0.016f;
+            float t = std::min(a.elapsed / a.duration, 1.0f);
+            *a.target = a.start + (a.end - a.start) * EaseValue(Ease::OutQuad, t);
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["tween_steps"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * values.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThousandStructsPerFrame);
 
 }  // namespace

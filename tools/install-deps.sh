@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libssl-dev
   libstb-dev
+  libtinygltf-dev
   fonts-dejavu-core fonts-wqy-microhei
   nlohmann-json3-dev
   libspdlog-dev

@@ -107,6 +107,16 @@ def mesh(shape, color, **extra):
     return comp("MeshRenderer", mesh=shape, color=color, **extra)
 
 
+def model(file, name, color="#FFFFFF"):
+    """A mesh of one of tools/make_models.py's files, tinted by `color`."""
+    return comp("MeshRenderer", model="models/" + file, mesh=name, color=color)
+
+
+def building_model(height):
+    """The building kind whose windows fit a wall of this height (the scene stretches it a little)."""
+    return "Building Low" if height < 13 else "Building Mid" if height < 19 else "Building Tall"
+
+
 def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
     return comp("RectTransform", anchorMin=list(anchor_min), anchorMax=list(anchor_max or anchor_min),
                 pivot=list(pivot), anchoredPosition=list(pos), sizeDelta=list(size))
@@ -203,10 +213,11 @@ def nearest(nodes, p):
 
 # ---- the pieces of the scene ----------------------------------------------------------------
 
-BUILDING_COLORS = ["#B8B0A6", "#9FA8B3", "#C9B79C", "#A3A09A", "#B5A3A3", "#9CAE9F", "#C2C0B8"]
+BUILDING_COLORS = ["#D8CFC2", "#BCC6D1", "#E3CFAE", "#C7C2B8", "#D9C0B8", "#BACBB9", "#E0DDD3", "#C9A88E"]
+SHOP_COLORS = ["#F2D3A2", "#F4E3B5", "#E8C4A8", "#F0DCC0"]
 
 
-def building(name, x0, z0, x1, z1, height, color, parent_pos=(0, 0, 0), parent_turn=0.0):
+def building(name, x0, z0, x1, z1, height, color, parent_pos=(0, 0, 0), parent_turn=0.0, kind=None):
     """A wall block over a ground rectangle, placed relative to a parent at parent_pos turned by
     parent_turn degrees about y."""
     cx, cz = (x0 + x1) / 2 - parent_pos[0], (z0 + z1) / 2 - parent_pos[2]
@@ -216,7 +227,7 @@ def building(name, x0, z0, x1, z1, height, color, parent_pos=(0, 0, 0), parent_t
     if abs(parent_turn) % 180 == 90:
         sx, sz = sz, sx
     return node(name, position=(lx, height / 2, lz), scale=(sx, height, sz), tag="Wall",
-                components=[mesh("cube", color), comp("BoxCollider")])
+                components=[model("city.glb", kind or building_model(height), color), comp("BoxCollider")])
 
 
 def city_blocks(taken, rng):
@@ -245,7 +256,7 @@ def perimeter():
     for name, pos, size in [("North", (0, edge + 1), (length, 2)), ("South", (0, -edge - 1), (length, 2)),
                             ("East", (edge + 1, 0), (2, length)), ("West", (-edge - 1, 0), (2, length))]:
         walls.append(node("Wall " + name, position=(pos[0], 2, pos[1]), scale=(size[0], 4, size[1]), tag="Wall",
-                          components=[mesh("cube", "#7D7468"), comp("BoxCollider")]))
+                          components=[model("city.glb", "Wall"), comp("BoxCollider")]))
     return node("Perimeter", children=walls)
 
 
@@ -276,9 +287,9 @@ def shop_node(index, place, rng):
         comp("Logic::Shop", objMakingMark=path + "/ObjMakingMark", spriteFoodIcon="sprites/food_%s.png" % food),
         door_trigger(),
     ], children=[
-        building("Building", x0 + INSET, z0 + INSET, x1 - INSET, z1 - INSET, round(rng.uniform(9, 14), 1), "#E3A857",
-                 pos, turn),
-        node("Sign", position=(0, 6, 0.3), scale=(10, 2.2, 0.4), components=[mesh("cube", "#D9483B")]),
+        building("Building", x0 + INSET, z0 + INSET, x1 - INSET, z1 - INSET, round(rng.uniform(9, 14), 1),
+                 SHOP_COLORS[index % len(SHOP_COLORS)], pos, turn, kind="Shop"),
+        node("Sign", components=[model("city.glb", "Sign " + food.capitalize())]),
         node("MapMark", position=(0, 2, 3), rotation=flat_on_map(turn), layer="MapMark",
              components=[comp("SpriteRenderer", pixelsPerUnit=7, sortingOrder=2)]),
         node("ObjMakingMark", position=(0, 12, 3), rotation=upright(turn), scale=(0.06, 0.06, 0.06), components=[
@@ -305,10 +316,10 @@ def buyer_node(index, place, rng):
     return node(name, position=pos, rotation=(0, turn, 0), components=[
         comp("Logic::Buyer", objWaitMark=path + "/WaitMark"), door_trigger(),
     ], children=[
-        building("Building", x0 + INSET, z0 + INSET, x1 - INSET, z1 - INSET, round(rng.uniform(10, 22), 1), "#8FB3C7",
+        building("Building", x0 + INSET, z0 + INSET, x1 - INSET, z1 - INSET, round(rng.uniform(10, 22), 1), "#A9C6D6",
                  pos, turn),
-        node("Person", position=(0, 1, 1.5), components=[mesh("capsule", shirt)], children=[
-            node("Head", position=(0, 1.2, 0), scale=(0.6, 0.6, 0.6), components=[mesh("sphere", "#F0C8A0")]),
+        node("Person", position=(0, 0, 1.5), components=[model("people.glb", "Person", shirt)], children=[
+            node("Head", components=[model("people.glb", "Head")]),
         ]),
         node("MapMark", position=(0, 2, 3), rotation=flat_on_map(turn), layer="MapMark",
              components=[comp("SpriteRenderer", sprite="sprites/mark_buyer.png", pixelsPerUnit=7, sortingOrder=2)]),
@@ -328,11 +339,11 @@ def player_node():
         comp("Player_FullControl", joystick={"node": "/Canvas/Joystick", "type": "GameFloatingJoystick"},
              movementSpeed=MOVEMENT_SPEED, turnSpeed=TURN_SPEED),
     ], children=[
-        node("Body", position=(0, 0.2, 0), scale=(0.7, 0.6, 1.9), components=[mesh("cube", "#D93A3A")]),
-        node("Front Wheel", position=(0, -0.25, 0.85), scale=(0.25, 0.7, 0.7), components=[mesh("sphere", "#222222")]),
-        node("Rear Wheel", position=(0, -0.25, -0.85), scale=(0.25, 0.7, 0.7), components=[mesh("sphere", "#222222")]),
-        node("Rider", position=(0, 0.95, -0.1), scale=(0.6, 0.6, 0.6), components=[mesh("capsule", "#F2F2F2")]),
-        node("Goods", position=(0, 0.9, -0.85), scale=(0.8, 0.6, 0.6), components=[mesh("cube", "#F2B632")]),
+        node("Body", components=[model("bike.glb", "Body")]),
+        node("Front Wheel", components=[model("bike.glb", "Front Wheel")]),
+        node("Rear Wheel", components=[model("bike.glb", "Rear Wheel")]),
+        node("Rider", components=[model("bike.glb", "Rider")]),
+        node("Goods", components=[model("bike.glb", "Goods")]),
         node("MapMark", position=(0, 3, 0), rotation=(90, 0, 0), layer="MapMark",
              components=[comp("SpriteRenderer", sprite="sprites/mark_player.png", pixelsPerUnit=9, sortingOrder=3)]),
         node("RemainderDurationBar", position=(0, 3.2, 0), scale=(0.025, 0.025, 0.025), components=[
@@ -351,10 +362,10 @@ def enemy_node():
     return node("EnemyTemplate", active=False, components=[
         comp("Logic::Enemy"), comp("SphereCollider", isTrigger=True, center=[0, 1.4, 0], radius=1.8),
     ], children=[
-        node("Body", position=(0, 1.4, 0), scale=(2.4, 2.4, 2.4), components=[mesh("sphere", "#5A2A82")]),
-        node("Spikes", position=(0, 1.4, 0), scale=(3.2, 0.5, 0.5), components=[
-            mesh("cube", "#2B1440"), comp("Autorotate", rotationSpeed=[0, 180, 0], localSpace=True)]),
-        node("Eyes", position=(0, 2.0, 1.0), scale=(1.2, 0.35, 0.3), components=[mesh("cube", "#FFE14D")]),
+        node("Body", components=[model("enemy.glb", "Body")]),
+        node("Spikes", position=(0, 1.4, 0), components=[
+            model("enemy.glb", "Spikes"), comp("Autorotate", rotationSpeed=[0, 180, 0], localSpace=True)]),
+        node("Eyes", components=[model("enemy.glb", "Eyes")]),
         node("MapMark", position=(0, 3, 0), rotation=(90, 0, 0), layer="MapMark",
              components=[comp("SpriteRenderer", sprite="sprites/wait_mark.png", color=[0.6, 0.1, 0.9, 1],
                               pixelsPerUnit=16, sortingOrder=1)]),
@@ -382,7 +393,9 @@ def cameras():
     follow = node("Main Camera", position=(x, RIDE_HEIGHT + 30, z - 21), rotation=(55, 0, 0), tag="MainCamera",
                   components=[comp("Camera", fieldOfView=50, farClipPlane=900, backgroundColor="#9CC8E8",
                                    cullingMask=~(1 << MAP_LAYER), depth=0),
-                              comp("CameraFollow", speed=CAMERA_SPEED)])
+                              comp("CameraFollow", speed=CAMERA_SPEED),
+                              comp("ColorCorrectionCtrl", shader="Hidden/ColorCorrection", brightness=1.04,
+                                   saturation=1.15, contrast=1.08)])
     # Looks straight down, top of the picture toward +z; 110 units above and across
     # 220 units, so nearby targets show their marks and farther ones need the arrow.
     top = node("MapCamera", position=(x, 160, z), rotation=(90, 0, 0), components=[
@@ -513,13 +526,11 @@ def build():
     nodes, edges = street_graph(centre_doors)
     taken = {p[:4] for p in SHOPS + BUYERS}
 
-    ground_size = 2 * HALF + STREET + 40
     scene_nodes = [
         node("GameRoot", components=[comp("GameRoot")]),
         node("StreetMap", components=[comp("StreetMap", nodes=[[x, 0, z] for x, z in nodes],
                                            edges=[i for e in edges for i in e])]),
-        node("Ground", position=(0, 0, 0), scale=(ground_size / 10, 1, ground_size / 10),
-             components=[mesh("plane", "#55585E")]),
+        node("Ground", position=(0, 0, 0), components=[model("city.glb", "Streets")]),
         player_node(),
         node("Shops", components=[comp("Logic::ShopsMgr")],
              children=[shop_node(i, p, rng) for i, p in enumerate(SHOPS)]),

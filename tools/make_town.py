@@ -27,67 +27,26 @@ GRID = 30
 GROUND_LAYER, NATURE_LAYER = 8, 9
 SEED = 20240611
 
-ASPHALT = [0.23, 0.23, 0.25, 1]
-PAVEMENT = [0.70, 0.70, 0.66, 1]
-MARKING = [0.95, 0.92, 0.75, 1]
 
-
-def mesh(name, primitive, position, scale, color, rotation=None):
-    node = {"name": name, "position": position, "scale": scale,
-            "components": [{"type": "MeshRenderer", "fields": {"mesh": primitive, "color": color}}]}
-    if rotation:
-        node["rotation"] = rotation
-    return node
-
-
-def road_tile(name, openings):
-    """A pavement square with an asphalt centre and one asphalt arm per opening ('+x', '-x', '+z', '-z')."""
-    children = [mesh("Pavement", "cube", [0, 0.02, 0], [1, 0.04, 1], PAVEMENT),
-                mesh("Centre", "cube", [0, 0.05, 0], [0.6, 0.04, 0.6], ASPHALT)]
-    arms = {"+x": ([0.4, 0.05, 0], [0.2, 0.04, 0.6]), "-x": ([-0.4, 0.05, 0], [0.2, 0.04, 0.6]),
-            "+z": ([0, 0.05, 0.4], [0.6, 0.04, 0.2]), "-z": ([0, 0.05, -0.4], [0.6, 0.04, 0.2])}
-    for side in openings:
-        position, scale = arms[side]
-        children.append(mesh("Arm " + side, "cube", position, scale, ASPHALT))
-        # A dash of centre line on each arm shows the way the road runs.
-        dash = [0.35, 0.03, 0.06] if side[1] == "x" else [0.06, 0.03, 0.35]
-        dash_pos = [position[0] * 0.8, 0.075, position[2] * 0.8]
-        children.append(mesh("Line " + side, "cube", dash_pos, dash, MARKING))
-    return {"name": name, "children": children}
-
-
-def house(name, body_size, body_color, roof_color, chimney=False):
-    w, h, d = body_size
-    children = [mesh("Body", "cube", [0, h / 2, 0], [w, h, d], body_color),
-                # A cube turned 45 degrees about x makes a ridge roof.
-                mesh("Roof", "cube", [0, h, 0], [w * 1.05, d * 0.72, d * 0.72], roof_color,
-                     rotation=[45, 0, 0]),
-                mesh("Door", "cube", [0, 0.15, -d / 2 - 0.01], [0.16, 0.3, 0.02], [0.35, 0.22, 0.12, 1])]
-    if chimney:
-        children.append(mesh("Chimney", "cube", [w * 0.3, h + d * 0.35, 0.1], [0.1, 0.3, 0.1],
-                             [0.45, 0.2, 0.15, 1]))
-    return {"name": name, "children": children}
+def model(name, mesh_name):
+    """A node showing one mesh of tools/make_models.py's town models."""
+    return {"name": name, "components": [
+        {"type": "MeshRenderer", "fields": {"model": "models/town.glb", "mesh": mesh_name}}]}
 
 
 def templates():
-    out = [
-        road_tile("deadEnd", ["+x"]),
-        road_tile("roadStraight", ["+x", "-x"]),
-        road_tile("corner", ["-x", "+z"]),
-        road_tile("threeWay", ["+z", "+x", "-z"]),
-        road_tile("fourWay", ["+x", "-x", "+z", "-z"]),
-        house("house_cottage", [0.6, 0.4, 0.5], [0.93, 0.87, 0.72, 1], [0.72, 0.25, 0.2, 1], chimney=True),
-        house("house_tall", [0.5, 0.8, 0.5], [0.78, 0.84, 0.9, 1], [0.3, 0.35, 0.5, 1]),
-        house("house_wide", [0.8, 0.35, 0.6], [0.9, 0.8, 0.6, 1], [0.4, 0.5, 0.3, 1]),
-        {"name": "special_tower", "children": [
-            mesh("Base", "cube", [0, 0.1, 0], [0.8, 0.2, 0.8], PAVEMENT),
-            mesh("Tower", "cube", [0, 0.9, 0], [0.4, 1.4, 0.4], [0.85, 0.75, 0.45, 1]),
-            mesh("Top", "sphere", [0, 1.75, 0], [0.45, 0.45, 0.45], [0.9, 0.6, 0.2, 1])]},
-        {"name": "special_fountain", "children": [
-            mesh("Basin", "cube", [0, 0.1, 0], [0.85, 0.2, 0.85], [0.75, 0.75, 0.78, 1]),
-            mesh("Water", "cube", [0, 0.2, 0], [0.7, 0.04, 0.7], [0.35, 0.6, 0.9, 1]),
-            mesh("Spout", "capsule", [0, 0.45, 0], [0.12, 0.25, 0.12], [0.75, 0.75, 0.78, 1])]},
-    ]
+    out = [{"name": name, "children": [model("Model", mesh_name)]} for name, mesh_name in [
+        ("deadEnd", "Road DeadEnd"),
+        ("roadStraight", "Road Straight"),
+        ("corner", "Road Corner"),
+        ("threeWay", "Road ThreeWay"),
+        ("fourWay", "Road FourWay"),
+        ("house_cottage", "House Cottage"),
+        ("house_tall", "House Tall"),
+        ("house_wide", "House Wide"),
+        ("special_tower", "Special Tower"),
+        ("special_fountain", "Special Fountain"),
+    ]]
     return out
 
 
@@ -105,14 +64,13 @@ def nature(rng):
                 "name": "Tree %d" % (len(nodes) + 1), "layer": "Nature", "position": position,
                 "scale": [scale, scale, scale],
                 "components": [{"type": "BoxCollider", "fields": {"center": [0, 0.75, 0], "size": [0.5, 1.5, 0.5]}}],
-                "children": [mesh("Trunk", "cube", [0, 0.3, 0], [0.12, 0.6, 0.12], [0.45, 0.3, 0.18, 1]),
-                             mesh("Crown", "sphere", [0, 0.9, 0], [0.55, 0.7, 0.55], [0.2, 0.55, 0.22, 1])]})
+                "children": [model("Model", "Tree")]})
         else:
             nodes.append({
                 "name": "Rock %d" % (len(nodes) + 1), "layer": "Nature", "position": position,
                 "rotation": [0, rng.randrange(0, 360), 0],
                 "components": [{"type": "BoxCollider", "fields": {"center": [0, 0.15, 0], "size": [0.45, 0.3, 0.4]}}],
-                "children": [mesh("Stone", "sphere", [0, 0.12, 0], [0.45, 0.3, 0.4], [0.55, 0.55, 0.58, 1])]})
+                "children": [model("Model", "Rock")]})
     return nodes
 
 
@@ -236,7 +194,8 @@ def scene(rng):
             {"name": "Ground", "layer": "Ground", "position": [(GRID - 1) / 2, 0, (GRID - 1) / 2],
              "scale": [ground_extent / 10, 1, ground_extent / 10],
              "components": [
-                 {"type": "MeshRenderer", "fields": {"mesh": "plane", "texture": "sprites/ground_grass.png"}},
+                 {"type": "MeshRenderer", "fields": {"mesh": "plane", "texture": "sprites/ground_grass.png",
+                                                     "color": [0.86, 0.92, 0.8, 1]}},
                  {"type": "PlaneCollider"},
                  {"type": "GridGround", "fields": {"placementManager": "/PlacementManager", "margin": 5}}]},
             {"name": "Nature", "children": nature(rng)},

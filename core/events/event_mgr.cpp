@@ -6,15 +6,23 @@
 namespace Core {
 
 void EventMgr::RegKey(uint16_t key, EventHandler action, Component* bindObj) {
-    auto it = _allNotifyActions.find(key);
-    if (it != _allNotifyActions.end()) {
-        for (auto& e : *it->second)
+    if (key >= _listOfKey.size()) {
+        _listOfKey.resize(size_t(key) + 1, -1);
+        _listByKey.resize(size_t(key) + 1, nullptr);
+    }
+    if (_listOfKey[key] >= 0) {
+        List& list = *_lists[size_t(_listOfKey[key])];
+        for (auto& e : list.entries)
             if (e && *e == action) return;
-        it->second->push_back(std::make_shared<const EventHandler>(action));
+        list.entries.push_back(std::make_unique<const EventHandler>(action));
     } else {
-        auto list = std::make_shared<List>();
-        list->push_back(std::make_shared<const EventHandler>(action));
-        _allNotifyActions.emplace(key, std::move(list));
+        size_t slot = 0;
+        while (slot < _lists.size() && _lists[slot]) ++slot;
+        if (slot == _lists.size()) _lists.emplace_back();
+        _lists[slot] = std::make_unique<List>();
+        _lists[slot]->entries.push_back(std::make_unique<const EventHandler>(action));
+        _listOfKey[key] = static_cast<int32_t>(slot);
+        _listByKey[key] = _lists[slot].get();
     }
     if (bindObj && bindObj->Alive()) {
         SceneNode& node = bindObj->Node();
@@ -27,24 +35,35 @@ void EventMgr::RegKey(uint16_t key, EventHandler action, Component* bindObj) {
 }
 
 void EventMgr::UnRegKey(uint16_t key, const EventHandler& action) {
-    auto it = _allNotifyActions.find(key);
-    if (it == _allNotifyActions.end()) return;
-    List& list = *it->second;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] && *list[i] == action) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    if (key >= _listOfKey.size() || _listOfKey[key] < 0) return;
+    List& list = *_lists[size_t(_listOfKey[key])];
+    for (size_t i = 0; i < list.entries.size(); ++i)
+        if (list.entries[i] && *list.entries[i] == action) {
+            if (_walks > 0) {
+                _droppedEntries.push_back(std::move(list.entries[i]));
+                _dropped = true;
+            }
+            list.entries.erase(list.entries.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
 }
 
-void EventMgr::NotifyKey(uint16_t key, const EventArgs& msg) {
-    auto it = _allNotifyActions.find(key);
-    if (it == _allNotifyActions.end()) return;
-    std::shared_ptr<List> list = it->second;
-    for (size_t i = 0; i < list->size(); ++i) {
-        Entry entry = (*list)[i];  // keeps the handler alive if the list changes under it
-        if (entry && *entry) (*entry)(msg);
+void EventMgr::DropKey(uint16_t key) {
+    if (key >= _listOfKey.size() || _listOfKey[key] < 0) return;
+    auto& slot = _lists[size_t(_listOfKey[key])];
+    if (_walks > 0) {
+        _droppedLists.push_back(std::move(slot));
+        _dropped = true;
     }
+    slot.reset();
+    _listOfKey[key] = -1;
+    _listByKey[key] = nullptr;
+}
+
+void EventMgr::FreeDropped() {
+    _dropped = false;
+    _droppedEntries.clear();
+    _droppedLists.clear();
 }
 
 }  // namespace Core

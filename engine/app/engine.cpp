@@ -1,5 +1,7 @@
 #include "engine/app/engine.h"
 
+#include <chrono>
+
 #include "engine/core/main_thread_queue.h"
 #include "engine/os/quit_signal.h"
 #include "engine/settings/settings_store.h"
@@ -49,15 +51,32 @@ Scene& Engine::ResetScene(const std::string& name) {
 void Engine::Frame(float realElapsed) {
     // The clock starts the frame before input is read so that input smoothing and
     // the audio clock see this frame's delta, not the previous one.
+    using Clock = std::chrono::steady_clock;
+    std::array<double, FrameStats::Count> phases{};
+    Clock::time_point mark = Clock::now();
+    auto lap = [&](FrameStats::Phase phase) {
+        Clock::time_point now = Clock::now();
+        phases[phase] = std::chrono::duration<double, std::micro>(now - mark).count();
+        mark = now;
+    };
     int steps = _clock.BeginFrame(realElapsed);
     BeginFramePhase();
+    lap(FrameStats::Input);
     PhysicsSteps(steps);
+    lap(FrameStats::Physics);
     UpdatePhase();
+    lap(FrameStats::Update);
     RoutinePhase();
+    lap(FrameStats::Routines);
     TweenPhase();
+    lap(FrameStats::Tweens);
     LateUpdatePhase();
+    lap(FrameStats::LateUpdate);
     RenderPhase();
+    lap(FrameStats::Render);
     EndOfFramePhase();
+    lap(FrameStats::EndOfFrame);
+    _stats.Record(phases);
 }
 
 void Engine::RunFrames(int count, float dt) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app/frame_stats.h"
 #include "engine/scene/scene.h"
 #include "engine/time/frame_clock.h"
 
@@ -35,6 +36,8 @@ public:
     static Engine* Current();
 
     FrameClock& Clock() { return _clock; }
+    // What the frames cost so far, phase by phase (filled at the end of every frame).
+    FrameStats& Stats() { return _stats; }
     Scene& GetScene() { return *_scene; }
     // Replaces the scene; the old one is torn down first.
     Scene& ResetScene(const std::string& name = "Scene");
@@ -73,6 +76,7 @@ private:
     void EndOfFramePhase();
 
     FrameClock _clock;
+    FrameStats _stats;
     std::unique_ptr<Scene> _scene;
     std::vector<std::unique_ptr<EngineModule>> _modules;
 };

@@ -9,7 +9,14 @@
 
 namespace Physics {
 uint32_t DefaultRaycastLayers() {
-    return Layers::AllMask & ~Layers::GetMask({"Ignore Raycast"});
+    // Asked for by every ray: the names are looked up again only when one changed.
+    static uint64_t seen = 0;
+    static uint32_t mask = Layers::AllMask;
+    if (seen != Layers::Version()) {
+        seen = Layers::Version();
+        mask = Layers::AllMask & ~Layers::GetMask({"Ignore Raycast"});
+    }
+    return mask;
 }
 
 bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
@@ -33,9 +40,16 @@ std::vector<RaycastHit> BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction
 
 std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation,
                                   uint32_t layerMask, TriggerQuery triggers) {
-    PhysicsWorld* world = PhysicsWorld::Current();
-    if (!world) return {};
-    return world->OverlapBox(center, halfExtents, orientation, layerMask, triggers);
+    std::vector<Collider*> out;
+    OverlapBox(out, center, halfExtents, orientation, layerMask, triggers);
+    return out;
+}
+
+void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat orientation,
+                uint32_t layerMask, TriggerQuery triggers) {
+    out.clear();
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->OverlapBox(out, center, halfExtents, orientation, layerMask, triggers);
 }
 }  // namespace Physics
 

@@ -49,6 +49,9 @@ std::vector<RaycastHit> BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction
 std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation = {},
                                   uint32_t layerMask = 0xFFFFFFFFu,
                                   TriggerQuery triggers = TriggerQuery::Collide);
+// The same into `out` (cleared first), for callers that ask every frame.
+void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat orientation = {},
+                uint32_t layerMask = 0xFFFFFFFFu, TriggerQuery triggers = TriggerQuery::Collide);
 }  // namespace Physics
 
 // Makes Rigidbody and the colliders known to scene files and Instantiate.

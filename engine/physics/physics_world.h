@@ -25,6 +25,9 @@ public:
     // One step of `dt` seconds: node poses in, simulate, dynamic bodies out,
     // then trigger enter and exit hooks.
     void Step(float dt);
+    // The simulation alone, as one step would run it, without syncing nodes, moves or
+    // contacts: what the physics library itself costs for this world (benchmarks).
+    void StepSimulationOnly(float dt);
     // Brings the world up to date with nodes moved, activated or changed since
     // the last step. Queries do this themselves.
     void SyncTransforms();
@@ -40,6 +43,22 @@ public:
     std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation,
                                       uint32_t layerMask,
                                       TriggerQuery triggers = TriggerQuery::Collide);
+    // Appends to `out` instead.
+    void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat orientation,
+                    uint32_t layerMask, TriggerQuery triggers = TriggerQuery::Collide);
+
+    // A run of queries between which the caller changes no node, collider or body: only
+    // the first of them brings the world up to date (a bot probing around itself).
+    class QueryBatch {
+    public:
+        QueryBatch();  // on the current world; does nothing without one
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+
+    private:
+        PhysicsWorld* _world;
+    };
 
     // Called from the components' enable and disable hooks (and destructors).
     void Add(Collider& c);

@@ -20,6 +20,8 @@
 #include "engine/log/log.h"
 #include "engine/platform/font_atlas.h"
 #include "engine/platform/gl_api.h"
+#include "engine/platform/gl_mesh_pass.h"
+#include "engine/platform/gl_program.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/material.h"
@@ -38,39 +40,6 @@
 namespace {
 
 // ---- shaders ----
-
-const char* LitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-uniform mat4 uNormalMatrix;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-    vNormal = mat3(uNormalMatrix) * aNormal;
-    vUv = aUv;
-}
-)";
-
-const char* LitFragment = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-in vec2 vUv;
-uniform vec4 uColor;
-uniform sampler2D uTexture;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec4 outColor;
-void main() {
-    vec4 c = uColor * texture(uTexture, vUv);
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uToLight), 0.0);
-    outColor = vec4(c.rgb * (uAmbient + uLightColor * diffuse), c.a);
-}
-)";
 
 // Sprites and UI: vertex colours times the texture; the font atlas keeps coverage in red.
 const char* FlatVertexSource = R"(#version 300 es
@@ -154,153 +123,6 @@ const std::vector<EffectSource>& EffectSources() {
     return sources;
 }
 
-GLuint CompileStage(GLenum stage, const char* source, const std::string& name) {
-    GLuint s = gl::CreateShader(stage);
-    gl::ShaderSource(s, 1, &source, nullptr);
-    gl::CompileShader(s);
-    GLint ok = 0;
-    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        gl::GetShaderInfoLog(s, sizeof log, nullptr, log);
-        gl::DeleteShader(s);
-        throw std::runtime_error("renderer: shader " + name + " does not compile: " + log);
-    }
-    return s;
-}
-
-struct Program {
-    GLuint id = 0;
-    std::unordered_map<std::string, GLint> uniforms;
-
-    GLint U(const std::string& n) {
-        auto it = uniforms.find(n);
-        if (it != uniforms.end()) return it->second;
-        GLint loc = gl::GetUniformLocation(id, n.c_str());
-        uniforms.emplace(n, loc);
-        return loc;
-    }
-};
-
-Program Link(const char* vertex, const char* fragment, const std::string& name) {
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, name);
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, name);
-    Program p;
-    p.id = gl::CreateProgram();
-    gl::AttachShader(p.id, vs);
-    gl::AttachShader(p.id, fs);
-    gl::LinkProgram(p.id);
-    gl::DeleteShader(vs);
-    gl::DeleteShader(fs);
-    GLint ok = 0;
-    gl::GetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        gl::GetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        throw std::runtime_error("renderer: shader " + name + " does not link: " + log);
-    }
-    return p;
-}
-
-// ---- meshes ----
-
-struct MeshVertex {
-    float px, py, pz, nx, ny, nz, u, v;
-};
-
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;
-};
-
-GpuMesh Upload(const std::vector<MeshVertex>& v, const std::vector<uint32_t>& idx) {
-    GpuMesh m;
-    gl::GenVertexArrays(1, &m.vao);
-    gl::BindVertexArray(m.vao);
-    gl::GenBuffers(1, &m.vbo);
-    gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(),
-                   GL_STATIC_DRAW);
-    gl::GenBuffers(1, &m.ibo);
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
-                   GL_STATIC_DRAW);
-    auto stride = GLsizei(sizeof(MeshVertex));
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(offsetof(MeshVertex, u)));
-    gl::BindVertexArray(0);
-    m.count = GLsizei(idx.size());
-    return m;
-}
-
-void AddFace(std::vector<MeshVertex>& v, std::vector<uint32_t>& idx, glm::vec3 n, glm::vec3 a,
-             glm::vec3 b) {
-    // The face centred at n/2, spanned by a and b (each of length 1).
-    auto base = uint32_t(v.size());
-    glm::vec3 c = n * 0.5f;
-    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    for (auto& k : corners) {
-        glm::vec3 p = c + a * k[0] + b * k[1];
-        v.push_back({p.x, p.y, p.z, n.x, n.y, n.z, k[0] + 0.5f, k[1] + 0.5f});
-    }
-    idx.insert(idx.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
-}
-
-GpuMesh Cube() {
-    std::vector<MeshVertex> v;
-    std::vector<uint32_t> idx;
-    AddFace(v, idx, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});
-    AddFace(v, idx, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
-    AddFace(v, idx, {0, 1, 0}, {1, 0, 0}, {0, 0, -1});
-    AddFace(v, idx, {0, -1, 0}, {1, 0, 0}, {0, 0, 1});
-    AddFace(v, idx, {0, 0, 1}, {1, 0, 0}, {0, 1, 0});
-    AddFace(v, idx, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0});
-    return Upload(v, idx);
-}
-
-// A sphere of radius 0.5; with `stretch` the upper half is raised and the lower half lowered
-// by it (a capsule of height 1 + 2 * stretch).
-GpuMesh Sphere(float stretch) {
-    const int rings = 16, segments = 24;
-    std::vector<MeshVertex> v;
-    std::vector<uint32_t> idx;
-    for (int r = 0; r <= rings; ++r) {
-        float phi = float(M_PI) * float(r) / rings;  // from the top
-        for (int s = 0; s <= segments; ++s) {
-            float theta = 2 * float(M_PI) * float(s) / segments;
-            glm::vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi),
-                        std::sin(phi) * std::sin(theta)};
-            glm::vec3 p = n * 0.5f;
-            p.y += n.y > 0 ? stretch : n.y < 0 ? -stretch : 0;
-            v.push_back({p.x, p.y, p.z, n.x, n.y, n.z, float(s) / segments, 1 - float(r) / rings});
-        }
-    }
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            auto a = uint32_t(r * (segments + 1) + s), b = a + uint32_t(segments + 1);
-            idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
-        }
-    return Upload(v, idx);
-}
-
-GpuMesh Plane(float size, glm::vec3 normal, glm::vec3 a, glm::vec3 b) {
-    std::vector<MeshVertex> v;
-    std::vector<uint32_t> idx;
-    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    for (auto& k : corners) {
-        glm::vec3 p = (a * k[0] + b * k[1]) * size;
-        v.push_back({p.x, p.y, p.z, normal.x, normal.y, normal.z, k[0] + 0.5f, k[1] + 0.5f});
-    }
-    idx = {0, 1, 2, 2, 3, 0};
-    return Upload(v, idx);
-}
-
 // ---- targets ----
 
 struct Target {
@@ -358,9 +180,9 @@ bool Sees(const Camera& cam, const SceneNode& node) {
 }  // namespace
 
 struct GlRenderer::Impl {
-    Program lit, flat, copy;
+    Program flat, copy;
     std::map<std::string, Program> effects;
-    GpuMesh cube, sphere, capsule, plane, quad;
+    std::unique_ptr<GlMeshPass> meshes;
     GLuint flatVao = 0, flatVbo = 0, flatIbo = 0, passVao = 0;
     GLuint white = 0, fontTexture = 0;
     Target main, scratch[2];
@@ -428,77 +250,53 @@ struct GlRenderer::Impl {
 
     // ---- drawing ----
 
-    void DrawFlat(const glm::mat4& mvp, GLuint texture, bool coverage, float alpha) {
-        if (flatVertices.empty()) return;
+    // Flat items (sprites, UI graphics) are gathered into one batch while they share a
+    // texture and a view; each batch is one draw call. Their order is kept, so blending
+    // stacks as it would item by item.
+    struct FlatBatch {
+        GLuint texture = 0;
+        bool coverage = false;
+        glm::mat4 viewProj{1.0f};
+    } batch;
+    std::vector<uint32_t> flatIndices;
+
+    void FlushFlat() {
+        if (flatIndices.empty()) return;
         gl::UseProgram(flat.id);
-        gl::UniformMatrix4fv(flat.U("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+        gl::UniformMatrix4fv(flat.U("uMvp"), 1, GL_FALSE, glm::value_ptr(batch.viewProj));
         gl::Uniform1i(flat.U("uTexture"), 0);
-        gl::Uniform1f(flat.U("uAlpha"), alpha);
-        gl::Uniform1i(flat.U("uCoverage"), coverage ? 1 : 0);
+        gl::Uniform1f(flat.U("uAlpha"), 1);
+        gl::Uniform1i(flat.U("uCoverage"), batch.coverage ? 1 : 0);
         gl::ActiveTexture(GL_TEXTURE0);
-        gl::BindTexture(GL_TEXTURE_2D, texture);
+        gl::BindTexture(GL_TEXTURE_2D, batch.texture);
         gl::BindVertexArray(flatVao);
         gl::BindBuffer(GL_ARRAY_BUFFER, flatVbo);
         gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(flatVertices.size() * sizeof(FlatPoint)),
                        flatVertices.data(), GL_STREAM_DRAW);
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, flatIbo);
-        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiMesh.indices.size() * 4),
-                       uiMesh.indices.data(), GL_STREAM_DRAW);
-        gl::DrawElements(GL_TRIANGLES, GLsizei(uiMesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(flatIndices.size() * 4),
+                       flatIndices.data(), GL_STREAM_DRAW);
+        gl::DrawElements(GL_TRIANGLES, GLsizei(flatIndices.size()), GL_UNSIGNED_INT, nullptr);
         ++drawCalls;
-    }
-
-    // Draws `uiMesh` (filled by the caller) through `mvp`.
-    void DrawUIMesh(const glm::mat4& mvp, GLuint texture, bool coverage, float alpha) {
         flatVertices.clear();
-        for (const UIVertex& v : uiMesh.vertices)
-            flatVertices.push_back({v.position.x, v.position.y, v.position.z, v.color.r, v.color.g,
-                                    v.color.b, v.color.a, v.uv.x, v.uv.y});
-        DrawFlat(mvp, texture, coverage, alpha);
+        flatIndices.clear();
     }
 
-    const GpuMesh* Primitive(const std::string& name) {
-        if (name == "cube") return &cube;
-        if (name == "sphere") return &sphere;
-        if (name == "capsule") return &capsule;
-        if (name == "plane") return &plane;
-        if (name == "quad") return &quad;
-        return nullptr;
-    }
-
-    void DrawMeshes(Scene& scene, const Camera& cam, const glm::mat4& viewProj,
-                    const GlRenderer& owner) {
-        gl::UseProgram(lit.id);
-        glm::vec3 toLight = -glm::normalize(
-            glm::vec3(owner.lightDirection.x, owner.lightDirection.y, owner.lightDirection.z));
-        gl::Uniform3f(lit.U("uToLight"), toLight.x, toLight.y, toLight.z);
-        gl::Uniform3f(lit.U("uLightColor"), owner.lightColor.r, owner.lightColor.g,
-                      owner.lightColor.b);
-        gl::Uniform3f(lit.U("uAmbient"), owner.ambientColor.r, owner.ambientColor.g,
-                      owner.ambientColor.b);
-        gl::Uniform1i(lit.U("uTexture"), 0);
-        gl::ActiveTexture(GL_TEXTURE0);
-        for (MeshRenderer* mr : scene.FindComponents<MeshRenderer>()) {
-            if (!mr->Enabled() || !Sees(cam, mr->Node())) continue;
-            const GpuMesh* mesh = Primitive(mr->mesh);
-            if (!mesh) {
-                WarnOnce("mesh:" + mr->mesh, "renderer: " + mr->mesh +
-                                                 ": mesh files are not drawn yet, only primitives");
-                continue;
-            }
-            const Color& c = mr->material.color;
-            if (c.a <= 0) continue;
-            glm::mat4 model = ModelMatrix(mr->GetTransform());
-            glm::mat4 mvp = viewProj * model;
-            glm::mat4 normal(glm::inverseTranspose(glm::mat3(model)));
-            gl::UniformMatrix4fv(lit.U("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-            gl::UniformMatrix4fv(lit.U("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-            gl::Uniform4f(lit.U("uColor"), c.r, c.g, c.b, c.a);
-            gl::BindTexture(GL_TEXTURE_2D, Texture(mr->material.mainTexture).id);
-            gl::BindVertexArray(mesh->vao);
-            gl::DrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
-            ++drawCalls;
+    // Adds `uiMesh` (filled by the caller), placed by `model`, to the batch.
+    void DrawUIMesh(const glm::mat4& viewProj, const glm::mat4& model, GLuint texture,
+                    bool coverage, float alpha) {
+        if (uiMesh.indices.empty()) return;
+        if (texture != batch.texture || coverage != batch.coverage || viewProj != batch.viewProj) {
+            FlushFlat();
+            batch = {texture, coverage, viewProj};
         }
+        auto base = uint32_t(flatVertices.size());
+        for (const UIVertex& v : uiMesh.vertices) {
+            glm::vec4 p = model * glm::vec4(v.position.x, v.position.y, v.position.z, 1);
+            flatVertices.push_back({p.x, p.y, p.z, v.color.r, v.color.g, v.color.b,
+                                    v.color.a * alpha, v.uv.x, v.uv.y});
+        }
+        for (uint32_t i : uiMesh.indices) flatIndices.push_back(base + i);
     }
 
     void DrawSprites(Scene& scene, const Camera& cam, const glm::mat4& viewProj) {
@@ -526,8 +324,9 @@ struct GlRenderer::Impl {
             float u0 = s.flipX ? 1.0f : 0.0f, v0 = s.flipY ? 1.0f : 0.0f;
             uiMesh.Clear();
             uiMesh.AddQuad({-w / 2, -h / 2, w, h}, s.color, {u0, v0, 1 - 2 * u0, 1 - 2 * v0});
-            DrawUIMesh(viewProj * ModelMatrix(s.GetTransform()), tex.id, false, 1);
+            DrawUIMesh(viewProj, ModelMatrix(s.GetTransform()), tex.id, false, 1);
         }
+        FlushFlat();
     }
 
     // The graphic's mesh (text from the atlas), modifiers applied; false if nothing to draw.
@@ -559,8 +358,9 @@ struct GlRenderer::Impl {
             GLuint texture;
             bool coverage;
             if (!FillGraphic(g, texture, coverage)) continue;
-            DrawUIMesh(viewProj * ModelMatrix(g.GetTransform()), texture, coverage, alpha);
+            DrawUIMesh(viewProj, ModelMatrix(g.GetTransform()), texture, coverage, alpha);
         }
+        FlushFlat();
     }
 
     // The camera's enabled image effects that this renderer has a program for, in the
@@ -603,7 +403,6 @@ GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {
     std::string error;
     if (!gl::Load(&error)) throw std::runtime_error(error);
     Impl& r = *_impl;
-    r.lit = Link(LitVertex, LitFragment, "Standard");
     r.flat = Link(FlatVertexSource, FlatFragment, "UI");
     r.copy = Link(PassVertex, CopyFragment, "Hidden/Copy");
     for (const EffectSource& e : EffectSources()) {
@@ -611,11 +410,8 @@ GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {
         Shader::Register({e.name, e.properties, true});
     }
 
-    r.cube = Cube();
-    r.sphere = Sphere(0);
-    r.capsule = Sphere(0.5f);
-    r.plane = Plane(10, {0, 1, 0}, {1, 0, 0}, {0, 0, 1});
-    r.quad = Plane(1, {0, 0, -1}, {1, 0, 0}, {0, 1, 0});
+    r.meshes =
+        std::make_unique<GlMeshPass>([&r](const std::string& name) { return r.Texture(name).id; });
 
     gl::GenVertexArrays(1, &r.flatVao);
     gl::BindVertexArray(r.flatVao);
@@ -665,16 +461,11 @@ GlRenderer::~GlRenderer() {
         if (t.id != r.white) gl::DeleteTextures(1, &t.id);
     gl::DeleteTextures(1, &r.white);
     gl::DeleteTextures(1, &r.fontTexture);
-    for (GpuMesh* m : {&r.cube, &r.sphere, &r.capsule, &r.plane, &r.quad}) {
-        gl::DeleteBuffers(1, &m->vbo);
-        gl::DeleteBuffers(1, &m->ibo);
-        gl::DeleteVertexArrays(1, &m->vao);
-    }
+    r.meshes.reset();
     gl::DeleteBuffers(1, &r.flatVbo);
     gl::DeleteBuffers(1, &r.flatIbo);
     gl::DeleteVertexArrays(1, &r.flatVao);
     gl::DeleteVertexArrays(1, &r.passVao);
-    gl::DeleteProgram(r.lit.id);
     gl::DeleteProgram(r.flat.id);
     gl::DeleteProgram(r.copy.id);
     for (auto& [name, p] : r.effects) gl::DeleteProgram(p.id);
@@ -684,9 +475,10 @@ void GlRenderer::SceneUnloading(Scene&) {
     // Render targets belong to the scene's cameras; pictures stay cached by path.
     for (auto& [name, t] : _impl->targets) t.Release();
     _impl->targets.clear();
+    _impl->meshes->ForgetRenderers();
 }
 
-int GlRenderer::DrawCalls() const {
+int GlRenderer::DrawCallsLastFrame() const {
     return _impl->drawCalls;
 }
 
@@ -709,6 +501,10 @@ void GlRenderer::Render() {
 
     // The UI's layout runs once; world-space canvases draw with the camera that sees them.
     std::vector<UIDrawItem> items = DrawItems(scene);
+    // The game camera's view gets the light's shadows; the others (the map) draw without.
+    r.meshes->Collect(scene);
+    Camera* shadowed = Camera::Main();
+    if (shadowed) r.drawCalls += r.meshes->DrawShadows(*shadowed, light);
     std::vector<UIDrawItem> overlay;
     std::map<const Camera*, std::vector<UIDrawItem>> world;
     for (const UIDrawItem& item : items) {
@@ -750,7 +546,7 @@ void GlRenderer::Render() {
 
         gl::Enable(GL_DEPTH_TEST);
         gl::Disable(GL_BLEND);
-        r.DrawMeshes(scene, *cam, viewProj, *this);
+        r.drawCalls += r.meshes->Draw(*cam, viewProj, light, cam == shadowed);
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
         r.DrawSprites(scene, *cam, viewProj);
@@ -793,6 +589,10 @@ void GlRenderer::Render() {
     r.DrawUIItems(overlay, pixels);
     gl::Disable(GL_BLEND);
     if (drawOnTop) drawOnTop();
+
+    ++_totals.frames;
+    _totals.calls += r.drawCalls;
+    _totals.most = std::max(_totals.most, r.drawCalls);
 
     if (presentToWindow) {
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, r.main.fbo);

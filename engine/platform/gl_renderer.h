@@ -12,6 +12,7 @@
 
 #include "engine/app/engine.h"
 #include "engine/math/vec.h"
+#include "engine/platform/gl_mesh_pass.h"
 
 class GlRenderer final : public EngineModule {
 public:
@@ -21,9 +22,7 @@ public:
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
 
-    Vec3 lightDirection{0.35f, -1.0f, 0.55f};  // the way the directional light travels
-    Color lightColor{0.75f, 0.75f, 0.72f, 1};
-    Color ambientColor{0.45f, 0.47f, 0.52f, 1};
+    SceneLight light;             // the sun, its shadows, the sky's ambient light and the fog
     bool presentToWindow = true;  // copy the picture to the window's framebuffer
     // Drawn into the picture after the UI canvases, before it is shown or read back (the
     // debug overlay); the picture's framebuffer is bound and its viewport set.
@@ -37,10 +36,18 @@ public:
     // Writes the last picture as PNG; false with the reason in `error`.
     bool WriteScreenshot(const std::string& path, std::string* error);
 
-    // Draw calls of the last frame (meshes, sprites, UI items, passes).
-    int DrawCalls() const;
+    // Draw calls of the last frame (shadow map, meshes, sprites, UI items, passes).
+    int DrawCallsLastFrame() const;
+    // Draw calls over every frame drawn so far.
+    struct DrawCallTotals {
+        long frames = 0;
+        long long calls = 0;
+        int most = 0;  // of one frame
+    };
+    const DrawCallTotals& DrawCallsSoFar() const { return _totals; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
+    DrawCallTotals _totals;
 };

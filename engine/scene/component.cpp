@@ -4,6 +4,11 @@
 #include "engine/scene/scene_node.h"
 #include "engine/time/routine.h"
 
+int NextComponentTypeIndex() {
+    static int next = 0;
+    return next++;
+}
+
 Component::~Component() {
     for (auto& r : _routines) r->Stop();
 }

@@ -1,8 +1,11 @@
 // Base of everything that lives on a scene node, with the engine's hooks.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/field.h"
@@ -13,6 +16,15 @@ class SceneNode;
 class Transform;
 class Collider;
 
+// The every-frame hooks a component type overrides; the scene lists a component for a hook
+// only when its type has one.
+enum ComponentHookBits : uint8_t {
+    HookFixedUpdate = 1,
+    HookUpdate = 2,
+    HookLateUpdate = 4,
+    AllEveryFrameHooks = 7,
+};
+
 class Component : public Object {
 public:
     Component() = default;
@@ -22,8 +34,16 @@ public:
 
     // Registered type name ("Logic::Buyer"); set by TARVO_COMPONENT.
     virtual const char* TypeName() const = 0;
+    // A small number for the component's own type, the same for every instance of it; set by
+    // TARVO_COMPONENT. Type tests by lookup use it instead of casts or name compares.
+    virtual int TypeIndex() const = 0;
+    // Which every-frame hooks the type overrides (ComponentHookBits); set by TARVO_COMPONENT.
+    virtual uint8_t HookMask() const { return AllEveryFrameHooks; }
     // Lists the fields a scene may set and Instantiate copies.
     virtual void Reflect(FieldVisitor&) {}
+    // Problems with the files the loaded fields name (a model that does not load), as
+    // (field, what) pairs; the scene loader refuses a scene or template that has any.
+    virtual void CheckAssets(std::vector<std::pair<std::string, std::string>>&) const {}
 
     // Hooks, in the order the engine may call them.
     virtual void Awake() {}
@@ -69,15 +89,60 @@ private:
     bool _started = false;
     bool _enabledHookRan = false;  // OnEnable ran and OnDisable not yet
     bool _destroyHookRan = false;
+    // The scene's bookkeeping: listed for the every-frame hooks of its type, waiting to start.
+    bool _listed = false;
+    bool _pendingStart = false;
     std::vector<std::shared_ptr<RoutineState>> _routines;
 };
 
+// Hands out the numbers behind Component::TypeIndex, one per component type, from 0.
+int NextComponentTypeIndex();
+
+// The every-frame hooks that component type T overrides: a hook T (or a base between T and
+// Component) redeclares names a member of that class rather than of Component.
+template <class T>
+constexpr uint8_t HookMaskOf() {
+    uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+        mask |= HookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) mask |= HookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+        mask |= HookLateUpdate;
+    return mask;
+}
+
+// Whether `c` is a T (or derives from it), remembered per component type so that only the
+// first test of each type casts.
+template <class T>
+bool ComponentIs(const Component& c) {
+    static_assert(std::is_base_of_v<Component, T>);
+    if constexpr (std::is_same_v<T, Component>) {
+        return true;
+    } else {
+        static std::vector<int8_t> known;  // by type index: -1 unknown, 0 no, 1 yes
+        size_t index = static_cast<size_t>(c.TypeIndex());
+        if (index >= known.size()) known.resize(index + 1, -1);
+        if (known[index] < 0) known[index] = dynamic_cast<const T*>(&c) != nullptr;
+        return known[index] != 0;
+    }
+}
+
 // Declares the registered type name inside a component class.
-#define TARVO_COMPONENT(Name)                           \
-public:                                                 \
-    static constexpr const char* StaticTypeName = Name; \
-    const char* TypeName() const override {             \
-        return StaticTypeName;                          \
-    }                                                   \
-                                                        \
+#define TARVO_COMPONENT(Name)                                                            \
+public:                                                                                  \
+    static constexpr const char* StaticTypeName = Name;                                  \
+    const char* TypeName() const override {                                              \
+        return StaticTypeName;                                                           \
+    }                                                                                    \
+    static int StaticTypeIndex() {                                                       \
+        static const int index = NextComponentTypeIndex();                               \
+        return index;                                                                    \
+    }                                                                                    \
+    int TypeIndex() const override {                                                     \
+        return StaticTypeIndex();                                                        \
+    }                                                                                    \
+    uint8_t HookMask() const override {                                                  \
+        return HookMaskOf<std::remove_cv_t<std::remove_reference_t<decltype(*this)>>>(); \
+    }                                                                                    \
+                                                                                         \
 private:

@@ -14,6 +14,14 @@ std::array<std::string, Layers::Count>& Names() {
 }  // namespace
 
 namespace Layers {
+namespace {
+uint64_t gVersion = 1;
+}
+
+uint64_t Version() {
+    return gVersion;
+}
+
 int NameToLayer(std::string_view name) {
     if (name.empty()) return -1;
     for (int i = 0; i < Count; ++i)
@@ -31,6 +39,7 @@ bool SetName(int layer, std::string name) {
     int existing = NameToLayer(name);
     if (existing >= 0 && existing != layer) return false;
     Names()[layer] = std::move(name);
+    ++gVersion;
     return true;
 }
 
@@ -40,6 +49,7 @@ int Define(std::string_view name) {
     for (int i = 1; i < Count; ++i)
         if (Names()[i].empty()) {
             Names()[i] = std::string(name);
+            ++gVersion;
             return i;
         }
     return -1;
@@ -55,6 +65,7 @@ uint32_t GetMask(std::initializer_list<std::string_view> names) {
 }
 
 void Reset() {
+    ++gVersion;
     for (int i = 1; i < Count; ++i) Names()[i].clear();
     Names()[0] = "Default";
 }

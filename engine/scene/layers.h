@@ -22,4 +22,6 @@ int Define(std::string_view name);
 uint32_t GetMask(std::initializer_list<std::string_view> names);
 // Forgets every name but "Default" (tests, scene reloads).
 void Reset();
+// Bumped whenever a name changes, so that masks derived from names can be kept.
+uint64_t Version();
 }  // namespace Layers

@@ -13,18 +13,18 @@ void ReportError(const std::string& where, const std::string& nodePath, const st
     Log::Error(where + " on '" + nodePath + "' failed: " + e.what());
 }
 
-void RunHook(Component& component, const char* hook, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        ReportError(std::string(component.TypeName()) + "." + hook, component.Node().Path(), e);
-    } catch (...) {
-        Log::Error(std::string(component.TypeName()) + "." + hook + " on '" +
-                   component.Node().Path() + "' threw a non-standard exception");
+void ReportHookFailure(Component& component, const char* hook, const std::exception* e) {
+    if (e) {
+        ReportError(std::string(component.TypeName()) + "." + hook, component.Node().Path(), *e);
+        return;
     }
+    Log::Error(std::string(component.TypeName()) + "." + hook + " on '" + component.Node().Path() +
+               "' threw a non-standard exception");
 }
 
 Scene::Scene(std::string name) : _name(std::move(name)), _root(std::make_unique<SceneNode>("")) {
+    static uint64_t serials = 0;
+    _serial = ++serials;
     _root->_scene = this;
 }
 
@@ -36,6 +36,8 @@ Scene::~Scene() {
     }
     for (auto& f : onNodeFreed) f(*_root);
     MarkTreeDestroyed(*_root);
+    for (auto& list : _hookLists) list.clear();
+    _pendingStarts.clear();
     if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -56,6 +58,7 @@ SceneNode* Scene::Adopt(std::unique_ptr<SceneNode> tree, Transform* parent) {
     tree->_parent = parentNode;
     parentNode->_children.push_back(std::move(tree));
     raw->SetSceneRecursive(this);
+    HierarchyChanged();
     if (raw->ActiveInHierarchy()) EnableSubtree(*raw);
     return raw;
 }
@@ -105,77 +108,208 @@ void Scene::Destroy(Component* component) {
     _componentDestroyQueue.emplace_back(component);
 }
 
-void Scene::CollectActive(std::vector<Component*>& out) {
-    out.clear();
-    _root->VisitTree(false, [&](const SceneNode& n) {
-        for (auto& c : n._components) out.push_back(c.get());
+void Scene::CountNodes(int& all, int& active) const {
+    all = 0;
+    active = 0;
+    _root->Walk(true, [&](const SceneNode&) {
+        ++all;
+        return true;
+    });
+    _root->Walk(false, [&](const SceneNode&) {
+        ++active;
+        return true;
+    });
+    --all;  // the hidden root
+    --active;
+}
+
+void Scene::HierarchyChanged() {
+    ++_hierarchyVersion;
+    ++_structureVersion;
+    for (bool& sorted : _hookListSorted) sorted = false;
+}
+
+void Scene::NumberNodes() {
+    if (_numberedAt == _hierarchyVersion) return;
+    _numberedAt = _hierarchyVersion;
+    uint32_t next = 0;
+    _root->Walk(true, [&](const SceneNode& n) {
+        const_cast<SceneNode&>(n)._order = next++;
         return true;
     });
 }
 
+bool Scene::Before(const Component* a, const Component* b) {
+    if (a->_node != b->_node) return a->_node->_order < b->_node->_order;
+    for (auto& c : a->_node->_components) {
+        if (c.get() == a) return true;
+        if (c.get() == b) return false;
+    }
+    return false;
+}
+
+void Scene::SortIfNeeded(EveryFrameHook which) {
+    if (_hookListSorted[which]) return;
+    _hookListSorted[which] = true;
+    auto& list = _hookLists[which];
+    if (list.size() < 2) return;
+    NumberNodes();
+    std::sort(list.begin(), list.end(), Before);
+}
+
+void Scene::Awoken(Component& c) {
+    if (c._started || c._pendingStart) return;
+    c._pendingStart = true;
+    _pendingStarts.push_back(&c);
+}
+
+void Scene::Started(Component& c) {
+    // Listed at once when its node is (still) active; an inactive one is listed when its node
+    // becomes active again.
+    if (c.Alive() && c._node->ActiveInHierarchy()) List(c);
+}
+
+void Scene::List(Component& c) {
+    if (c._listed || !c._started) return;
+    c._listed = true;
+    uint8_t mask = c.HookMask();
+    static constexpr uint8_t Bits[HookCount] = {HookFixedUpdate, HookUpdate, HookLateUpdate};
+    for (int h = 0; h < HookCount; ++h) {
+        if (!(mask & Bits[h])) continue;
+        auto& list = _hookLists[h];
+        // Kept in order when the newcomer comes last (the common case of a new node).
+        if (_hookListSorted[h] && !list.empty()) {
+            NumberNodes();
+            if (!Before(list.back(), &c)) _hookListSorted[h] = false;
+        }
+        list.push_back(&c);
+    }
+}
+
+void Scene::Unlist(Component& c) {
+    if (!c._listed) return;
+    c._listed = false;
+    for (auto& list : _hookLists) {
+        auto it = std::find(list.begin(), list.end(), &c);
+        if (it != list.end()) list.erase(it);
+    }
+}
+
+void Scene::Forget(Component& c) {
+    Unlist(c);
+    if (c._pendingStart) {
+        c._pendingStart = false;
+        auto it = std::find(_pendingStarts.begin(), _pendingStarts.end(), &c);
+        if (it != _pendingStarts.end()) _pendingStarts.erase(it);
+    }
+}
+
+void Scene::ReconcileFrom(SceneNode& node, bool active) {
+    active = active && node._activeSelf;
+    for (auto& c : node._components) {
+        bool want = active && c->_started && c->Alive();
+        if (want && !c->_listed)
+            List(*c);
+        else if (!want && c->_listed)
+            Unlist(*c);
+    }
+    for (size_t i = 0; i < node._children.size(); ++i) ReconcileFrom(*node._children[i], active);
+}
+
+void Scene::Reconcile(SceneNode& node) {
+    SceneNode* parent = node._parent;
+    ReconcileFrom(node, !parent || parent->ActiveInHierarchy());
+}
+
 void Scene::RunPendingStarts() {
-    // The buffer is taken for the walk, so a nested walk gets a fresh one.
-    std::vector<Component*> list = std::move(_scratch);
-    CollectActive(list);
+    if (_pendingStarts.empty()) return;
+    // Those on active nodes now, in hierarchy order; the rest wait for their nodes.
+    std::vector<Component*> list = std::move(_walk);
+    list.clear();
+    for (Component* c : _pendingStarts)
+        if (c->_node->ActiveInHierarchy()) list.push_back(c);
+    NumberNodes();
+    std::sort(list.begin(), list.end(), Before);
     for (Component* c : list) {
         if (c->_started || !c->_awoken || !c->IsActiveAndEnabled()) continue;
         c->_started = true;
         RunHook(*c, "Start", [c] { c->Start(); });
+        Started(*c);
     }
-    _scratch = std::move(list);
+    std::erase_if(_pendingStarts, [](Component* c) {
+        if (!c->_started) return false;
+        c->_pendingStart = false;
+        return true;
+    });
+    _walk = std::move(list);
 }
 
-void Scene::RunStartedHook(const char* name, void (Component::*hook)()) {
-    std::vector<Component*> list = std::move(_scratch);
-    CollectActive(list);
-    for (Component* c : list)
-        if (c->_started && c->IsActiveAndEnabled()) RunHook(*c, name, [&] { (c->*hook)(); });
-    _scratch = std::move(list);
+void Scene::RunListedHook(EveryFrameHook which, const char* name, void (Component::*hook)()) {
+    if (_hookLists[which].empty()) return;
+    SortIfNeeded(which);
+    // The walk goes over a copy: hooks may list, unlist, activate or deactivate. While nothing
+    // changed the scene's structure, every listed component is alive and active.
+    std::vector<Component*> list = std::move(_walk);
+    list.assign(_hookLists[which].begin(), _hookLists[which].end());
+    uint64_t version = _structureVersion;
+    for (Component* c : list) {
+        if (!c->_enabled) continue;
+        if (version != _structureVersion && !(c->_started && c->IsActiveAndEnabled())) continue;
+        RunHook(*c, name, [c, hook] { (c->*hook)(); });
+    }
+    _walk = std::move(list);
 }
 
 void Scene::RunFixedUpdate() {
     RunPendingStarts();
-    RunStartedHook("FixedUpdate", &Component::FixedUpdate);
+    RunListedHook(FixedUpdateHook, "FixedUpdate", &Component::FixedUpdate);
 }
 
 void Scene::RunUpdate() {
     RunPendingStarts();
-    RunStartedHook("Update", &Component::Update);
+    RunListedHook(UpdateHook, "Update", &Component::Update);
 }
 
 void Scene::RunLateUpdate() {
-    RunStartedHook("LateUpdate", &Component::LateUpdate);
+    RunListedHook(LateUpdateHook, "LateUpdate", &Component::LateUpdate);
 }
 
 namespace {
-// Handles to the components of `node` and its descendants, the node first, depth first;
-// with `ownFlagsOn`, children whose own active flag is off are left out with their
-// subtrees. Hooks run over such a snapshot may change the tree under it.
-std::vector<Ref<Component>> SnapshotComponents(const SceneNode& node, bool ownFlagsOn) {
-    std::vector<Ref<Component>> list;
-    std::function<void(const SceneNode&)> walk = [&](const SceneNode& n) {
-        if (!n.Alive()) return;
-        for (auto& c : n.Components()) list.emplace_back(c.get());
-        for (auto& ch : n.Children())
-            if (!ownFlagsOn || ch->ActiveSelf()) walk(*ch);
-    };
-    walk(node);
-    return list;
+void AppendComponents(const SceneNode& n, bool ownFlagsOn, std::vector<Ref<Component>>& list) {
+    if (!n.Alive()) return;
+    for (auto& c : n.Components()) list.emplace_back(c.get());
+    for (auto& ch : n.Children())
+        if (!ownFlagsOn || ch->ActiveSelf()) AppendComponents(*ch, ownFlagsOn, list);
 }
 }  // namespace
 
-void Scene::WakeSubtree(SceneNode& node) {
-    EnableSubtree(node);
+// Handles to the components of `node` and its descendants, the node first, depth first;
+// with `ownFlagsOn`, children whose own active flag is off are left out with their
+// subtrees. Hooks run over such a snapshot may change the tree under it, and may take
+// snapshots of their own: each depth of nesting keeps its buffer.
+Scene::Snapshot::Snapshot(Scene& scene, const SceneNode& node, bool ownFlagsOn) : _scene(scene) {
+    if (scene._snapshotDepth == scene._snapshots.size()) scene._snapshots.emplace_back();
+    auto& list = scene._snapshots[scene._snapshotDepth++];
+    list.clear();
+    AppendComponents(node, ownFlagsOn, list);
+    _list = &list;
+}
+
+Scene::Snapshot::~Snapshot() {
+    _list->clear();
+    --_scene._snapshotDepth;
 }
 
 void Scene::EnableSubtree(SceneNode& node) {
     if (!node.ActiveInHierarchy()) return;
     // Snapshot first: hooks may add, move or deactivate nodes.
-    for (auto& ref : SnapshotComponents(node, true)) {
+    Snapshot snapshot(*this, node, true);
+    for (auto& ref : snapshot.List()) {
         Component* c = ref.Get();
         if (!c || !c->_node->ActiveInHierarchy()) continue;
         if (!c->_awoken) {
             c->_awoken = true;
+            Awoken(*c);
             RunHook(*c, "Awake", [c] { c->Awake(); });
         }
         if (ref && c->_enabled && !c->_enabledHookRan && c->_node->ActiveInHierarchy()) {
@@ -187,7 +321,8 @@ void Scene::EnableSubtree(SceneNode& node) {
 
 void Scene::DisableSubtree(SceneNode& node) {
     // Everything under `node` whose own flags are on was active before.
-    for (auto& ref : SnapshotComponents(node, true)) {
+    Snapshot snapshot(*this, node, true);
+    for (auto& ref : snapshot.List()) {
         Component* c = ref.Get();
         if (!c) continue;
         c->StopAllRoutines();
@@ -199,7 +334,8 @@ void Scene::DisableSubtree(SceneNode& node) {
 }
 
 void Scene::DestroyHooks(SceneNode& node) {
-    for (auto& ref : SnapshotComponents(node, false)) {
+    Snapshot snapshot(*this, node, false);
+    for (auto& ref : snapshot.List()) {
         Component* c = ref.Get();
         if (!c || !c->_awoken || c->_destroyHookRan) continue;
         c->_destroyHookRan = true;
@@ -208,7 +344,10 @@ void Scene::DestroyHooks(SceneNode& node) {
 }
 
 void Scene::MarkTreeDestroyed(SceneNode& node) {
-    for (auto& c : node._components) c->MarkDestroyed();
+    for (auto& c : node._components) {
+        Forget(*c);
+        c->MarkDestroyed();
+    }
     for (auto& ch : node._children) MarkTreeDestroyed(*ch);
     node._transform.MarkDestroyed();
     node.MarkDestroyed();
@@ -232,6 +371,8 @@ void Scene::FlushDestroyed() {
             }
             if (!ref) continue;
             SceneNode& n = *c->_node;
+            Forget(*c);
+            ++_structureVersion;
             c->MarkDestroyed();
             auto it = std::find_if(n._components.begin(), n._components.end(),
                                    [&](auto& p) { return p.get() == c; });
@@ -247,6 +388,7 @@ void Scene::FlushDestroyed() {
             DestroyHooks(*n);
             if (!ref) continue;
             for (auto& f : onNodeFreed) f(*n);
+            ++_structureVersion;
             MarkTreeDestroyed(*n);
             SceneNode* parent = n->_parent;
             if (!parent) continue;
@@ -264,16 +406,21 @@ void Scene::FlushDestroyed() {
 void Scene::NodeActivityChanged(SceneNode& node, bool wasActive) {
     bool isActive = node.ActiveInHierarchy();
     if (wasActive == isActive) return;
+    ++_structureVersion;
     if (isActive)
         EnableSubtree(node);
     else
         DisableSubtree(node);
+    // After the hooks, which may have changed activity again under this node.
+    Reconcile(node);
 }
 
 void Scene::ComponentAttached(Component& c) {
+    ++_structureVersion;
     if (!c._node->ActiveInHierarchy()) return;
     Ref<Component> ref(&c);
     c._awoken = true;
+    Awoken(c);
     RunHook(c, "Awake", [&c] { c.Awake(); });
     if (ref && c._enabled && !c._enabledHookRan && c._node->ActiveInHierarchy()) {
         c._enabledHookRan = true;
@@ -282,6 +429,7 @@ void Scene::ComponentAttached(Component& c) {
 }
 
 void Scene::ComponentEnabledChanged(Component& c) {
+    ++_structureVersion;
     if (!c._awoken || !c._node->ActiveInHierarchy()) return;
     if (c._enabled && !c._enabledHookRan) {
         c._enabledHookRan = true;

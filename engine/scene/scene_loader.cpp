@@ -498,6 +498,9 @@ void LoadContext::ApplyComponentFields(SceneNode& node, const json& j, const std
     FieldApplier values(*this, *fields, where, Phase::Values);
     component->Reflect(values);
     values.ReportUnknown();
+    std::vector<std::pair<std::string, std::string>> problems;
+    component->CheckAssets(problems);
+    for (auto& [field, what] : problems) Error(where + "." + field, what);
     Component* raw = component.get();
     node.AttachComponent(std::move(component));
     pending.push_back(PendingRefs{raw, fields, where});

@@ -39,20 +39,7 @@ void SceneNode::AttachComponent(std::unique_ptr<Component> c) {
 
 void SceneNode::VisitTree(bool includeInactive,
                           const std::function<bool(const SceneNode&)>& visit) const {
-    VisitTreeImpl(includeInactive, visit);
-}
-
-bool SceneNode::VisitTreeImpl(bool includeInactive,
-                              const std::function<bool(const SceneNode&)>& visit) const {
-    if (!includeInactive && !ActiveInHierarchy()) return true;
-    if (!Alive()) return true;
-    if (!visit(*this)) return false;
-    for (size_t i = 0; i < _children.size(); ++i) {
-        const SceneNode& c = *_children[i];
-        if (!includeInactive && !c._activeSelf) continue;
-        if (!c.VisitTreeImpl(includeInactive, visit)) return false;
-    }
-    return true;
+    Walk(includeInactive, visit);
 }
 
 SceneNode* SceneNode::CreateChild(const std::string& childName) {

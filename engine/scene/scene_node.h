@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -52,14 +53,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) return t;
+            if (T* t = As<T>(*c); t && c->Alive()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) out.push_back(t);
+            if (T* t = As<T>(*c); t && c->Alive()) out.push_back(t);
         return out;
     }
     // This node first, then descendants depth first; inactive nodes are skipped
@@ -67,8 +68,8 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         T* found = nullptr;
-        VisitTree(includeInactive, [&](const SceneNode& n) {
-            if (!found) found = n.GetComponent<T>();
+        Walk(includeInactive, [&](const SceneNode& n) {
+            found = n.GetComponent<T>();
             return found == nullptr;
         });
         return found;
@@ -76,11 +77,18 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        VisitTree(includeInactive, [&](const SceneNode& n) {
-            for (T* t : n.GetComponents<T>()) out.push_back(t);
+        GetComponentsInChildren(out, includeInactive);
+        return out;
+    }
+    // The same into `out` (cleared first), so that a caller can reuse its buffer.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        Walk(includeInactive, [&](const SceneNode& n) {
+            for (auto& c : n._components)
+                if (T* t = As<T>(*c); t && c->Alive()) out.push_back(t);
             return true;
         });
-        return out;
     }
     template <class T>
     T* GetComponentInParent() const {
@@ -92,6 +100,12 @@ public:
     // Depth-first walk from this node; the visitor returns false to stop.
     // Inactive nodes (and their subtrees) are skipped unless `includeInactive`.
     void VisitTree(bool includeInactive, const std::function<bool(const SceneNode&)>& visit) const;
+    // The same with the visitor inlined (no function object per call).
+    template <class F>
+    void Walk(bool includeInactive, F&& visit) const {
+        if (!includeInactive && !ActiveInHierarchy()) return;
+        WalkFrom(includeInactive, visit);
+    }
 
     // Creates an empty child node.
     SceneNode* CreateChild(const std::string& childName);
@@ -106,14 +120,33 @@ private:
     friend class Component;
     friend class NodeCopier;
 
-    bool VisitTreeImpl(bool includeInactive,
-                       const std::function<bool(const SceneNode&)>& visit) const;
+    // Below the first node, activity is a matter of each child's own flag.
+    template <class F>
+    bool WalkFrom(bool includeInactive, F& visit) const {
+        if (!Alive()) return true;
+        if (!visit(*this)) return false;
+        for (size_t i = 0; i < _children.size(); ++i) {
+            const SceneNode& c = *_children[i];
+            if (!includeInactive && !c._activeSelf) continue;
+            if (!c.WalkFrom(includeInactive, visit)) return false;
+        }
+        return true;
+    }
+    // A component as T, by its type's number rather than a cast chain.
+    template <class T>
+    static T* As(Component& c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return ComponentIs<T>(c) ? static_cast<T*>(&c) : nullptr;
+        else
+            return dynamic_cast<T*>(&c);
+    }
     void SetSceneRecursive(Scene* scene);
 
     Transform _transform{*this};
     bool _activeSelf = true;
     bool _destroyQueued = false;
     Scene* _scene = nullptr;
+    uint32_t _order = 0;  // place in the scene's depth-first order, as last numbered
     SceneNode* _parent = nullptr;
     std::vector<std::unique_ptr<SceneNode>> _children;
     std::vector<std::unique_ptr<Component>> _components;

@@ -5,8 +5,39 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 
+namespace {
+std::vector<Transform*>& MovedList() {
+    static std::vector<Transform*> moved;
+    return moved;
+}
+}  // namespace
+
+Transform::~Transform() {
+    if (_onMovedList) {
+        auto& moved = MovedList();
+        moved.erase(std::remove(moved.begin(), moved.end(), this), moved.end());
+    }
+}
+
 void Transform::Touch() {
     ++_version;
+    if (_physicsBelow > 0 && !_onMovedList) {
+        _onMovedList = true;
+        MovedList().push_back(this);
+    }
+}
+
+void Transform::AddPhysicsWatch(int delta) {
+    for (SceneNode* n = _node; n; n = n->_parent) n->_transform._physicsBelow += delta;
+}
+
+const std::vector<Transform*>& Transform::Moved() {
+    return MovedList();
+}
+
+void Transform::ClearMoved() {
+    for (Transform* t : MovedList()) t->_onMovedList = false;
+    MovedList().clear();
 }
 
 unsigned Transform::PoseVersion() const {
@@ -112,6 +143,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 worldScale = LossyScale();
     bool wasActive = self.ActiveInHierarchy();
 
+    // What physics watches below this node now hangs under the new parent.
+    int watched = _physicsBelow;
+    if (watched && oldParent) oldParent->_transform.AddPhysicsWatch(-watched);
     std::unique_ptr<SceneNode> owned;
     if (oldParent) {
         auto& siblings = oldParent->_children;
@@ -122,6 +156,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     newParent->_children.push_back(std::move(owned));
     self._parent = newParent;
+    if (watched) newParent->_transform.AddPhysicsWatch(watched);
     if (newParent->_scene != self._scene) self.SetSceneRecursive(newParent->_scene);
 
     if (worldPositionStays) {
@@ -131,7 +166,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         _localScale = SafeDiv(worldScale, ps);
     }
     Touch();
-    if (self._scene) self._scene->NodeActivityChanged(self, wasActive);
+    if (self._scene) {
+        self._scene->HierarchyChanged();
+        self._scene->NodeActivityChanged(self, wasActive);
+    }
 }
 
 int Transform::ChildCount() const {
@@ -160,6 +198,7 @@ void Transform::SetSiblingIndex(int index) {
     v.erase(v.begin() + cur);
     index = std::clamp(index, 0, int(v.size()));
     v.insert(v.begin() + index, std::move(owned));
+    if (_node->_scene && index != cur) _node->_scene->HierarchyChanged();
 }
 
 void Transform::SetAsLastSibling() {

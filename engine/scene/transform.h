@@ -15,6 +15,7 @@ class Transform : public Object {
 public:
     explicit Transform(SceneNode& node) : _node(&node) {}
     Transform(const Transform&) = delete;
+    ~Transform() override;
 
     SceneNode& Node() const { return *_node; }
 
@@ -65,6 +66,17 @@ public:
     // and UI notice moved nodes cheaply.
     unsigned PoseVersion() const;
 
+    // Physics watches the nodes its colliders and bodies hang on: `delta` is added to the
+    // count of watched entries at and below this node and each of its ancestors. A watched
+    // node that moves is put on the moved list (once until the list is taken), so that the
+    // physics world refreshes only what moved.
+    void AddPhysicsWatch(int delta);
+    bool PhysicsWatched() const { return _physicsBelow > 0; }
+    // Nodes moved since the list was last taken; the physics world clears it once it has refreshed
+    // them.
+    static const std::vector<Transform*>& Moved();
+    static void ClearMoved();
+
 private:
     friend class SceneNode;
     friend class NodeCopier;
@@ -73,5 +85,7 @@ private:
     Quat _localRotation{};
     Vec3 _localScale{1, 1, 1};
     unsigned _version = 0;
+    int _physicsBelow = 0;
+    bool _onMovedList = false;
     void Touch();
 };

@@ -119,8 +119,13 @@ void RoutineScheduler::Update() {
     const double now = Time::GameTime();
     const double nowUnscaled = Time::UnscaledTime();
     constexpr double eps = 1e-6;
-    _scratch = _routines;
-    for (auto& s : _scratch) {
+    // By index over the routines there were at the start: those started meanwhile wait for
+    // the next frame, and the list owns every state until the removal below.
+    bool outer = !_updating;
+    _updating = true;
+    size_t count = _routines.size();
+    for (size_t i = 0; i < count && i < _routines.size(); ++i) {
+        RoutineState* s = _routines[i].get();
         if (s->_done) continue;
         if (!s->_hostRef) {
             s->Finish();
@@ -150,7 +155,8 @@ void RoutineScheduler::Update() {
         }
         if (due && !s->_done) s->Resume();
     }
-    _scratch.clear();
+    if (!outer) return;
+    _updating = false;
     // Forget finished routines, here and on their hosts.
     for (auto& s : _routines)
         if (s->_done && s->_hostRef) {
@@ -164,5 +170,6 @@ void RoutineScheduler::Update() {
 
 void RoutineScheduler::Clear() {
     for (auto& s : _routines) s->Finish();
-    _routines.clear();
+    // During an update the walk still holds them; they go with the finished ones after it.
+    if (!_updating) _routines.clear();
 }

@@ -145,5 +145,5 @@ public:
 
 private:
     std::vector<std::shared_ptr<RoutineState>> _routines;
-    std::vector<std::shared_ptr<RoutineState>> _scratch;
+    bool _updating = false;
 };

@@ -107,7 +107,7 @@ bool TweenCore::Advance(float dt) {
         OnStart();
     }
     elapsed += dt;
-    float d = Duration();
+    float d = _isSequence ? Duration() : _duration;
     float t = d <= 0 ? 1.0f : std::min(elapsed / d, 1.0f);
     Apply(t);
     if (_ended) return true;  // killed from inside
@@ -140,7 +140,7 @@ namespace {
 class FloatTween final : public TweenCore {
 public:
     FloatTween(std::function<float()> g, std::function<void(float)> s, float end, float dur)
-        : _getter(std::move(g)), _setter(std::move(s)), _end(end) {
+        : _end(end), _setter(std::move(s)), _getter(std::move(g)) {
         _duration = dur;
     }
 
@@ -151,9 +151,9 @@ protected:
     }
 
 private:
-    std::function<float()> _getter;
-    std::function<void(float)> _setter;
     float _start = 0, _end;
+    std::function<void(float)> _setter;
+    std::function<float()> _getter;
 };
 
 class IntTween final : public TweenCore {
@@ -492,8 +492,11 @@ void TweenManager::Add(std::shared_ptr<TweenCore> core) {
 }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
-    _scratch.assign(_tweens.begin(), _tweens.end());
-    for (auto& t : _scratch) {
+    bool outer = !_updating;
+    _updating = true;
+    size_t count = _tweens.size();
+    for (size_t i = 0; i < count && i < _tweens.size(); ++i) {
+        TweenCore* t = _tweens[i].get();  // owned by the list until the removal below
         if (t->inSequence || t->Ended()) continue;
         try {
             t->Advance(t->ignoreTimeScale ? unscaledDelta : scaledDelta);
@@ -503,7 +506,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             Log::Error("tween callback on '" + where + "' failed: " + e.what());
         }
     }
-    _scratch.clear();
+    if (!outer) return;
+    _updating = false;
     _tweens.erase(std::remove_if(_tweens.begin(), _tweens.end(),
                                  [](auto& t) { return t->Ended() || t->inSequence; }),
                   _tweens.end());
@@ -511,7 +515,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
 
 void TweenManager::KillAll() {
     for (auto& t : _tweens) t->Kill();
-    _tweens.clear();
+    // During an update the walk still holds them; they go with the ended ones after it.
+    if (!_updating) _tweens.clear();
 }
 
 size_t TweenManager::ActiveCount() const {

@@ -139,6 +139,8 @@ public:
     size_t ActiveCount() const;
 
 private:
+    // Walked by index: tweens added during an update are appended and start at the next one;
+    // ended ones are removed in place after the walk.
     std::vector<std::shared_ptr<TweenCore>> _tweens;
-    std::vector<std::shared_ptr<TweenCore>> _scratch;
+    bool _updating = false;
 };

@@ -22,33 +22,41 @@ public:
     bool Completed() const { return _completed; }
     virtual float Duration() const { return _duration; }
 
+    // What every update reads comes first, so that a step touches few cache lines.
+    float elapsed = 0;
+    float delay = 0;
     Ease ease = Ease::OutQuad;
     bool ignoreTimeScale = false;
     bool inSequence = false;
     bool hasLink = false;
-    Ref<SceneNode> link;
-    float delay = 0;
+
+protected:
+    bool _started = false;
+    bool _ended = false;
+    bool _completed = false;
+    bool _isSequence = false;  // its duration follows its items
+    float _duration = 0;
+    float _delayElapsed = 0;
+
+public:
     std::function<void()> onUpdate;
     std::function<void()> onComplete;
-    float elapsed = 0;
+    Ref<SceneNode> link;
 
 protected:
     virtual void OnStart() {}
     // `t` is the raw progress in [0, 1]; value tweens apply the eased value.
     virtual void Apply(float t) = 0;
 
-    float _duration = 0;
-    bool _started = false;
-    bool _ended = false;
-    bool _completed = false;
-    float _delayElapsed = 0;
-
     friend class SequenceCore;
 };
 
 class SequenceCore final : public TweenCore {
 public:
-    SequenceCore() { ease = Ease::Linear; }
+    SequenceCore() {
+        ease = Ease::Linear;
+        _isSequence = true;
+    }
     struct Item {
         float at = 0;
         std::shared_ptr<TweenCore> tween;  // null for a callback

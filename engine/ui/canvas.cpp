@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
-#include <unordered_map>
 
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
@@ -97,23 +95,19 @@ float CanvasScaler::ComputeScaleFactor(Vec2 screen) const {
 }
 
 namespace {
-// What a component type is to the UI walk, found once per dynamic type: the walk visits every
-// component of every canvas each frame, and failed casts are what it would spend its time on.
-struct UIKinds {
-    bool rect, canvas, group, graphic;
-};
 
-const UIKinds& KindsOf(const Component& c) {
-    static std::unordered_map<const std::type_info*, UIKinds> cache;
-    const std::type_info* type = &typeid(c);
-    auto it = cache.find(type);
-    if (it != cache.end()) return it->second;
-    UIKinds k{dynamic_cast<const RectTransform*>(&c) != nullptr,
-              dynamic_cast<const Canvas*>(&c) != nullptr,
-              dynamic_cast<const CanvasGroup*>(&c) != nullptr,
-              dynamic_cast<const Graphic*>(&c) != nullptr};
-    return cache.emplace(type, k).first->second;
-}
+// One node of the walk that has a rectangle or lies inside a canvas, in walk order (parents
+// before children), with what its last layout was made from.
+struct LayoutEntry {
+    RectTransform* rect = nullptr;
+    int parent = -1;  // the entry of the parent node when that node has a rectangle
+    size_t firstItem = 0, itemCount = 0;  // its graphics in the draw list
+    size_t group = 0, offset = 0;         // where its graphics sit before the groups are merged
+    bool laidOut = false;
+    bool drives = false;  // a root overlay canvas: sized by the screen, laid out every time
+    Vec2 anchorMin, anchorMax, pivot, sizeDelta, parentSize, parentPivot;
+    Vec2 size;
+};
 
 struct DrawGroup {
     int rank;  // world-space canvases below screen overlays
@@ -122,55 +116,163 @@ struct DrawGroup {
     std::vector<UIDrawItem> items;
 };
 
-void Collect(const SceneNode& node, int group, Canvas* root, bool blocks, RectTransform* parentRect,
-             Vec2 parentSize, std::vector<DrawGroup>& groups) {
-    if (!node.ActiveSelf() || !node.Alive()) return;
-    Canvas* canvas = nullptr;
-    RectTransform* rect = nullptr;
-    for (auto& c : node.Components()) {
-        if (!c->Alive()) continue;
-        Component* p = c.get();
-        const UIKinds& k = KindsOf(*p);
-        if (k.rect && !rect) rect = static_cast<RectTransform*>(p);
-        if (k.canvas && !canvas) canvas = static_cast<Canvas*>(p);
-        if (k.group && p->Enabled() && !static_cast<CanvasGroup*>(p)->blocksRaycasts)
-            blocks = false;
+struct SeenCanvas {
+    Canvas* canvas;
+    RenderMode renderMode;
+    int sortingOrder;
+    bool overrideSorting;
+};
+struct SeenGroup {
+    CanvasGroup* group;
+    bool blocksRaycasts;
+};
+
+// The walk's result for one scene, reused while the scene's structure stands still.
+struct UIDrawCache {
+    uint64_t serial = 0, version = 0;
+    std::vector<LayoutEntry> entries;
+    std::vector<DrawGroup> groups;
+    size_t groupCount = 0;
+    std::vector<size_t> groupOrder;
+    std::vector<size_t> start;
+    std::vector<SeenCanvas> canvases;
+    std::vector<SeenGroup> canvasGroups;
+    std::vector<UIDrawItem> items;
+
+    bool Stale(const Scene& scene) const {
+        if (serial != scene.Serial() || version != scene.StructureVersion()) return true;
+        for (const SeenCanvas& c : canvases)
+            if (c.canvas->renderMode != c.renderMode || c.canvas->sortingOrder != c.sortingOrder ||
+                c.canvas->overrideSorting != c.overrideSorting)
+                return true;
+        for (const SeenGroup& g : canvasGroups)
+            if (g.group->blocksRaycasts != g.blocksRaycasts) return true;
+        return false;
     }
-    if (canvas) {
-        if (!canvas->Enabled()) return;  // a disabled canvas hides everything below it
-        if (!root) root = canvas;
-        if (group < 0 || canvas->overrideSorting) {
-            groups.push_back({root->renderMode == RenderMode::WorldSpace ? 0 : 1,
-                              canvas->sortingOrder,
-                              groups.size(),
-                              {}});
-            group = int(groups.size() - 1);
+
+    void Collect(const SceneNode& node, int group, Canvas* root, bool blocks, int parentEntry) {
+        if (!node.ActiveSelf() || !node.Alive()) return;
+        Canvas* canvas = nullptr;
+        RectTransform* rect = nullptr;
+        for (auto& c : node.Components()) {
+            if (!c->Alive()) continue;
+            Component* p = c.get();
+            if (!rect && ComponentIs<RectTransform>(*p)) rect = static_cast<RectTransform*>(p);
+            if (!canvas && ComponentIs<Canvas>(*p)) canvas = static_cast<Canvas*>(p);
+            if (ComponentIs<CanvasGroup>(*p) && p->Enabled()) {
+                auto* g = static_cast<CanvasGroup*>(p);
+                canvasGroups.push_back({g, g->blocksRaycasts});
+                if (!g->blocksRaycasts) blocks = false;
+            }
+        }
+        if (canvas) {
+            canvases.push_back(
+                {canvas, canvas->renderMode, canvas->sortingOrder, canvas->overrideSorting});
+            if (!canvas->Enabled()) return;  // a disabled canvas hides everything below it
+            if (!root) root = canvas;
+            if (group < 0 || canvas->overrideSorting) {
+                if (groupCount == groups.size()) groups.emplace_back();
+                DrawGroup& g = groups[groupCount];
+                g.rank = root->renderMode == RenderMode::WorldSpace ? 0 : 1;
+                g.sortingOrder = canvas->sortingOrder;
+                g.sequence = groupCount;
+                group = int(groupCount++);
+            }
+        }
+        int self = -1;
+        if (rect || group >= 0) {
+            self = int(entries.size());
+            LayoutEntry e;
+            e.rect = rect;
+            e.parent = parentEntry;
+            e.drives = canvas && canvas->renderMode == RenderMode::ScreenSpaceOverlay &&
+                       canvas->IsRootCanvas();
+            if (group >= 0) {
+                DrawGroup& g = groups[size_t(group)];
+                e.group = size_t(group);
+                e.offset = g.items.size();
+                for (auto& c : node.Components())
+                    if (c->Alive() && c->Enabled() && ComponentIs<Graphic>(*c))
+                        g.items.push_back({static_cast<Graphic*>(c.get()), root, Rect{}, blocks});
+                e.itemCount = g.items.size() - e.offset;
+            }
+            entries.push_back(e);
+        }
+        // Children are placed in this node's rectangle; without one, in nothing.
+        int childParent = rect ? self : -1;
+        for (auto& child : node.Children()) Collect(*child, group, root, blocks, childParent);
+    }
+
+    void Rebuild(Scene& scene) {
+        serial = scene.Serial();
+        version = scene.StructureVersion();
+        entries.clear();
+        canvases.clear();
+        canvasGroups.clear();
+        // Groups are kept with their buffers; only the first groupCount are in use.
+        for (auto& g : groups) g.items.clear();
+        groupCount = 0;
+        for (auto& top : scene.Root().Children()) Collect(*top, -1, nullptr, true, -1);
+        // Few groups: an insertion sort keeps equal keys in walk order without a buffer.
+        groupOrder.clear();
+        for (size_t i = 0; i < groupCount; ++i) {
+            groupOrder.push_back(i);
+            for (size_t j = groupOrder.size() - 1; j > 0; --j) {
+                const DrawGroup& a = groups[groupOrder[j - 1]];
+                const DrawGroup& b = groups[groupOrder[j]];
+                bool after = a.rank != b.rank ? a.rank > b.rank : a.sortingOrder > b.sortingOrder;
+                if (!after) break;
+                std::swap(groupOrder[j - 1], groupOrder[j]);
+            }
+        }
+        start.assign(groupCount, 0);
+        items.clear();
+        for (size_t g : groupOrder) {
+            start[g] = items.size();
+            items.insert(items.end(), groups[g].items.begin(), groups[g].items.end());
+        }
+        for (LayoutEntry& e : entries)
+            if (e.itemCount) e.firstItem = start[e.group] + e.offset;
+    }
+
+    // Refreshes each rectangle whose fields or parent changed since it was last laid out here.
+    void Layout() {
+        for (LayoutEntry& e : entries) {
+            RectTransform* r = e.rect;
+            if (!r) continue;
+            const LayoutEntry* p = e.parent >= 0 ? &entries[size_t(e.parent)] : nullptr;
+            Vec2 ps = p ? p->size : Vec2{};
+            Vec2 pp = p ? p->rect->pivot : Vec2{};
+            bool same = e.laidOut && r->anchorMin == e.anchorMin && r->anchorMax == e.anchorMax &&
+                        r->pivot == e.pivot && r->sizeDelta == e.sizeDelta && ps == e.parentSize &&
+                        pp == e.parentPivot && !e.drives;
+            if (same) continue;
+            Vec2 size = r->RefreshWithin(p ? p->rect : nullptr, ps);
+            e.laidOut = true;
+            e.anchorMin = r->anchorMin;
+            e.anchorMax = r->anchorMax;
+            e.pivot = r->pivot;
+            e.sizeDelta = r->sizeDelta;
+            e.parentSize = ps;
+            e.parentPivot = pp;
+            e.size = size;
+            Rect local{-r->pivot.x * size.x, -r->pivot.y * size.y, size.x, size.y};
+            for (size_t i = 0; i < e.itemCount; ++i) items[e.firstItem + i].rect = local;
         }
     }
-    Vec2 size = rect ? rect->RefreshWithin(parentRect, parentSize) : Vec2{};
-    if (group >= 0) {
-        Rect local =
-            rect ? Rect{-rect->pivot.x * size.x, -rect->pivot.y * size.y, size.x, size.y} : Rect{};
-        for (auto& c : node.Components())
-            if (c->Alive() && c->Enabled() && KindsOf(*c).graphic)
-                groups[size_t(group)].items.push_back(
-                    {static_cast<Graphic*>(c.get()), root, local, blocks});
-    }
-    for (auto& child : node.Children()) Collect(*child, group, root, blocks, rect, size, groups);
+};
+
+UIDrawCache& Cache() {
+    static UIDrawCache cache;
+    return cache;
 }
 }  // namespace
 
-std::vector<UIDrawItem> DrawItems(Scene& scene) {
-    std::vector<DrawGroup> groups;
-    for (auto& top : scene.Root().Children()) Collect(*top, -1, nullptr, true, nullptr, {}, groups);
-    std::stable_sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-        return a.sequence < b.sequence;
-    });
-    std::vector<UIDrawItem> out;
-    for (auto& g : groups) out.insert(out.end(), g.items.begin(), g.items.end());
-    return out;
+const std::vector<UIDrawItem>& DrawItems(Scene& scene) {
+    UIDrawCache& cache = Cache();
+    if (cache.Stale(scene)) cache.Rebuild(scene);
+    cache.Layout();
+    return cache.items;
 }
 
 std::vector<Graphic*> GraphicsInDrawOrder(Scene& scene) {

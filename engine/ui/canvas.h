@@ -73,6 +73,9 @@ struct UIDrawItem {
 // them by sorting order, then by hierarchy order; inside a canvas in hierarchy order (a parent
 // before its children, siblings in order). Inactive and disabled graphics are left out.
 std::vector<Graphic*> GraphicsInDrawOrder(Scene& scene);
-// The same with what the renderer and the event system need to know of each graphic. The walk
-// refreshes every rectangle under the enabled canvases on its way (parents first).
-std::vector<UIDrawItem> DrawItems(Scene& scene);
+// The same with what the renderer and the event system need to know of each graphic, with
+// every rectangle refreshed (parents first). The list is kept between calls: the scene's tree
+// is walked again only when its structure, a canvas's sorting or a canvas group's pointer
+// blocking changed, and a rectangle is laid out again only when its fields or its parent's
+// size changed. The reference stays valid until the next call.
+const std::vector<UIDrawItem>& DrawItems(Scene& scene);

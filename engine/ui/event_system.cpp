@@ -67,7 +67,7 @@ bool CatchesPointer(const UIDrawItem& item, Vec2 screenPoint) {
 }  // namespace
 
 std::vector<Graphic*> EventSystem::RaycastAll(Scene& scene, Vec2 screenPoint) {
-    std::vector<UIDrawItem> drawn = DrawItems(scene);
+    const std::vector<UIDrawItem>& drawn = DrawItems(scene);
     std::vector<Graphic*> hits;
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
         if (CatchesPointer(*it, screenPoint)) hits.push_back(it->graphic);
@@ -75,7 +75,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(Scene& scene, Vec2 screenPoint) {
 }
 
 Graphic* EventSystem::Raycast(Scene& scene, Vec2 screenPoint) {
-    std::vector<UIDrawItem> drawn = DrawItems(scene);
+    const std::vector<UIDrawItem>& drawn = DrawItems(scene);
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
         if (CatchesPointer(*it, screenPoint)) return it->graphic;
     return nullptr;

@@ -123,6 +123,24 @@ TEST_F(QueryTest, CollidersFollowTheirNodesAndScale) {
     EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
 }
 
+TEST_F(QueryTest, ACollidersNewParentCarriesItOnceMoved) {
+    SceneNode* oldParent = Node("Old", {0, 0, 0});
+    SceneNode* newParent = Node("New", {0, 0, 0});
+    SceneNode* box = BoxNode("Box", {5, 0, 0}, {1, 1, 1}, false, oldParent);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    box->GetTransform().SetParent(&newParent->GetTransform());
+    Steps(1);
+    // Moving the old parent leaves it; moving the new one carries it.
+    oldParent->GetTransform().SetPosition({0, 0, 30});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+    newParent->GetTransform().SetPosition({3, 0, 0});
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-4f);
+}
+
 TEST_F(QueryTest, InactiveAndDestroyedNodesAreNotFound) {
     SceneNode* box = BoxNode("Box", {5, 0, 0}, {1, 1, 1});
     RaycastHit hit;

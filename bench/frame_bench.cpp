@@ -1,0 +1,140 @@
+// A whole headless frame of the delivery game at level 3 on the real city, driven by the
+// autopilot, against the physics library's own step of the same colliders; heap allocations
+// per frame over the measured frames. Prints one figure a line.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/autopilot.h"
+#include "app/delivery_run.h"
+#include "bench/alloc_counter.h"
+#include "engine/app/engine.h"
+#include "engine/log/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_module.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/random/random_source.h"
+#include "engine/scene/scene.h"
+#include "engine/settings/settings_store.h"
+#include "engine/time/frame_clock.h"
+#include "logic/enemy.h"
+#include "logic/level_mgr.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int MeasuredFrames = 1000;
+constexpr int BulletSteps = 2000;
+
+double Micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+struct SceneCount {
+    int nodes = 0, colliders = 0, bodies = 0, enemies = 0;
+};
+
+SceneCount Count(Scene& scene) {
+    SceneCount c;
+    scene.Root().VisitTree(false, [&](const SceneNode& n) {
+        ++c.nodes;
+        for (auto& comp : n.Components()) {
+            if (!comp->IsActiveAndEnabled()) continue;
+            if (dynamic_cast<Collider*>(comp.get())) ++c.colliders;
+            if (dynamic_cast<Rigidbody*>(comp.get())) ++c.bodies;
+            if (dynamic_cast<Logic::Enemy*>(comp.get())) ++c.enemies;
+        }
+        return true;
+    });
+    --c.nodes;  // the scene's hidden root
+    return c;
+}
+
+}  // namespace
+
+int main() {
+    Log::SetConsole(false);
+    char pattern[] = "/tmp/tarvo_frame_bench_XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("frame bench: temporary folder");
+        return 1;
+    }
+    std::filesystem::path dir = pattern;
+    int status = 0;
+    {
+        auto store = SettingsStore::Open(dir);
+        SettingsStore::SetMain(store.get());
+        RandomSource::Seed(1);
+
+        DeliveryRunSettings settings;
+        settings.scene = TARVO_ASSETS_DIR "/delivery.json";
+        settings.startLevel = 2;  // the third level: 20 enemies
+        settings.levels = 100;
+        std::ofstream sink("/dev/null");
+        settings.out = &sink;
+        DeliveryRun run(std::move(settings));
+        std::string error;
+        if (!run.Start(&error)) {
+            std::fprintf(stderr, "frame bench: %s\n", error.c_str());
+            return 1;
+        }
+        Engine& engine = run.GetEngine();
+        Autopilot& autopilot = *run.GetAutopilot();
+
+        // Past the splash and the intro panel, into the level with its enemies, then a few
+        // seconds more so that every pool and buffer has seen its largest use.
+        int warm = 0;
+        while (warm < 60 * 60 && !(Logic::LevelMgr::Ins().InGaming && Time::TimeScale() == 1)) {
+            run.Step();
+            ++warm;
+        }
+        for (int i = 0; i < 600; ++i) run.Step();
+
+        SceneCount count = Count(engine.GetScene());
+        Clock::duration thinking{}, framing{};
+        uint64_t allocsBefore = AllocCounter::Count();
+        int framesAllocating = 0;
+        for (int i = 0; i < MeasuredFrames; ++i) {
+            uint64_t frameAllocs = AllocCounter::Count();
+            auto t0 = Clock::now();
+            autopilot.Think();
+            auto t1 = Clock::now();
+            engine.RunFrames(1, 1.0f / 60);
+            auto t2 = Clock::now();
+            thinking += t1 - t0;
+            framing += t2 - t1;
+            if (AllocCounter::Count() != frameAllocs) ++framesAllocating;
+        }
+        uint64_t allocs = AllocCounter::Count() - allocsBefore;
+
+        PhysicsWorld& world = engine.FindModule<PhysicsModule>()->World();
+        auto b0 = Clock::now();
+        for (int i = 0; i < BulletSteps; ++i) world.StepSimulationOnly(FrameClock::FixedDeltaTime);
+        double bullet = Micros(Clock::now() - b0) / BulletSteps;
+
+        double engineUs = Micros(framing) / MeasuredFrames;
+        double autopilotUs = Micros(thinking) / MeasuredFrames;
+        double whole = engineUs + autopilotUs;
+        std::printf("frame bench: level 3 with the autopilot on assets/delivery.json\n");
+        std::printf("scene: %d nodes active, %d colliders, %d bodies, %d enemies\n", count.nodes,
+                    count.colliders, count.bodies, count.enemies);
+        std::printf("engine and game us per frame: %.2f\n", engineUs);
+        std::printf("autopilot us per frame: %.2f\n", autopilotUs);
+        std::printf("whole frame us: %.2f\n", whole);
+        std::printf("bullet step us (same colliders): %.3f\n", bullet);
+        std::printf("whole frame / bullet step: %.1f (goal at most 5)\n", whole / bullet);
+        std::printf("allocations per frame over %d frames: %.2f (goal 0)\n", MeasuredFrames,
+                    double(allocs) / MeasuredFrames);
+        // Game events (an order delivered: coins flying, a sound, a log line) allocate; the
+        // frames between them should not.
+        std::printf("frames that allocated: %d of %d\n", framesAllocating, MeasuredFrames);
+        SettingsStore::SetMain(nullptr);
+    }
+    std::filesystem::remove_all(dir);
+    return status;
+}

@@ -1,0 +1,45 @@
+// What each frame cost, phase by phase, as the engine measures it: the last frame and the
+// totals since the engine started. Read by --stats at the end of a run and by debug overlays.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+struct FrameStats {
+    // The frame's phases, in the order they run.
+    enum Phase { Input, Physics, Update, Routines, Tweens, LateUpdate, Render, EndOfFrame, Count };
+    static const char* PhaseName(int phase);
+
+    // The last frame.
+    double frameUs = 0;
+    std::array<double, Count> phaseUs{};
+    int drawCalls = -1;  // -1 when nothing was drawn
+
+    // Since the engine started.
+    uint64_t frames = 0;
+    double totalFrameUs = 0;
+    double worstFrameUs = 0;
+    std::array<double, Count> totalPhaseUs{};
+    uint64_t drawnFrames = 0;
+    uint64_t totalDrawCalls = 0;
+    int maxDrawCalls = 0;
+    // Heap allocations (where the program counts them) and frames at the end of the warm-up,
+    // so that steady-state figures leave out the first frames' pools and buffers filling up.
+    static constexpr uint64_t WarmUpFrames = 120;
+    int64_t allocationsAtWarmUp = -1;
+    uint64_t framesAtWarmUp = 0;
+
+    // Set by a renderer: the draw calls of the frame just rendered.
+    std::function<int()> drawCallSource;
+
+    // Heap allocations per frame since the warm-up (or since the start of a shorter run);
+    // negative when the program does not count allocations.
+    double AllocationsPerFrame() const;
+    // Called by the engine at the end of each frame with the phases' times.
+    void Record(const std::array<double, Count>& phases);
+};
+
+// Heap allocations made so far where the executable links a counting operator new (the tarvo
+// executable and the benchmarks do); -1 elsewhere.
+int64_t HeapAllocationCount();

@@ -1,0 +1,49 @@
+// The world's meshes in OpenGL ES 3.0: models and primitives uploaded once; solid meshes grouped
+// by mesh and drawn instanced (one call per mesh part and camera however many nodes show it);
+// see-through meshes (opacity below 1) blended one by one after them, farthest first; nodes
+// outside a camera's view, or smaller than a pixel, culled; one directional light with a shadow
+// map, sky/ground hemisphere light and distance fog.
+#pragma once
+
+#include <functional>
+#include <glm/mat4x4.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/math/vec.h"
+
+class Camera;
+class Scene;
+
+struct SceneLight {
+    Vec3 direction{0.38f, -1.0f, 0.5f};  // the way the light travels
+    Color color{0.76f, 0.72f, 0.62f, 1};
+    Color sky{0.54f, 0.59f, 0.68f, 1};     // ambient from above
+    Color ground{0.37f, 0.35f, 0.32f, 1};  // ambient from below
+    float shadowStrength = 0.62f;          // share of the direct light a shadow takes away
+    int shadowMapSize = 2048;              // texels a side
+    float fogDensity = 0.0042f;            // per world unit; perspective cameras only
+};
+
+class GlMeshPass {
+public:
+    // Compiles the programs; throws std::runtime_error naming what failed. `texture` resolves
+    // a material's texture name to a GL texture (white when there is none).
+    explicit GlMeshPass(std::function<unsigned(const std::string&)> texture);
+    ~GlMeshPass();
+    GlMeshPass(const GlMeshPass&) = delete;
+
+    // Gathers the scene's mesh renderers for this frame.
+    void Collect(Scene& scene);
+    // Forgets which renderer showed which mesh (the uploaded meshes stay).
+    void ForgetRenderers();
+    // Draws the shadow map as the light sees the part of the world `cam` shows; the next
+    // Draw calls with shadows read it. Returns the draw calls made.
+    int DrawShadows(const Camera& cam, const SceneLight& light);
+    // Draws the gathered meshes `cam` sees into the bound framebuffer (depth test on).
+    int Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light, bool shadows);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};

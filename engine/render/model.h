@@ -1,0 +1,66 @@
+// Models: named meshes read from glTF 2.0 binary files (.glb), the node hierarchy flattened into
+// the vertices, held in memory so that scenes can check them headless and renderers upload them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/vec.h"
+#include "engine/render/texture.h"
+
+struct ModelVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+    Color color;  // vertex colour times the material's base colour
+};
+
+// Triangles of one mesh that share a texture (or none).
+struct ModelPart {
+    std::vector<ModelVertex> vertices;
+    std::vector<uint32_t> indices;  // three a triangle, each below vertices.size()
+    int texture = -1;               // index into Model::textures; -1 draws the colours alone
+};
+
+struct ModelMesh {
+    std::string name;
+    std::vector<ModelPart> parts;
+    Vec3 boundsMin, boundsMax;  // of every vertex, in the mesh's own space
+};
+
+struct Model {
+    // Larger files are refused before they are read (the biggest of ours is far below).
+    static constexpr size_t MaxFileBytes = size_t{32} << 20;
+
+    std::string name;  // the file as named (an asset path)
+    std::vector<ModelMesh> meshes;
+    std::vector<std::shared_ptr<Texture>> textures;
+
+    const ModelMesh* FindMesh(std::string_view meshName) const;
+    // "a", "b" and "c" for messages that list what a model holds.
+    std::string MeshNames() const;
+
+    // Reads a .glb: embedded buffers and images only. Every node of the default scene (or of
+    // all root nodes) that carries a mesh gives a ModelMesh named after the node (else after
+    // the mesh), its world transform applied; nodes of the same name add to one mesh.
+    // Null, with "model: <name>: <what>" in `error`, for anything malformed: a wrong magic, a
+    // truncated file, an external URI, an accessor or index out of range, a texture that is
+    // no picture.
+    static std::shared_ptr<Model> FromBytes(const std::vector<uint8_t>& bytes,
+                                            const std::string& name, std::string* error);
+    // Reads `path`, refusing files over MaxFileBytes before reading them.
+    static std::shared_ptr<Model> FromFile(const std::string& path, const std::string& name,
+                                           std::string* error);
+};
+
+namespace ModelLibrary {
+// The model at an asset path (relative to assets/, or absolute), loaded once and kept.
+// Null with the reason in `error` when it does not load.
+std::shared_ptr<const Model> Get(const std::string& assetPath, std::string* error = nullptr);
+// Forgets every loaded model (tests).
+void Clear();
+}  // namespace ModelLibrary

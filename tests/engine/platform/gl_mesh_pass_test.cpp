@@ -1,0 +1,141 @@
+// The renderer's mesh drawing on the offscreen GL context: nodes sharing a mesh draw in one
+// call however many there are, see-through meshes blend and are drawn on their own, and nodes
+// out of view cost nothing.
+#include <gtest/gtest.h>
+
+#include "engine/app/engine.h"
+#include "engine/platform/gl_renderer.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/screen.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_node.h"
+
+namespace {
+
+// One offscreen window and GL context for the whole test program, never closed: the software
+// GL driver keeps a few allocations until the process ends, which the leak checker would report
+// as ours once the driver is unloaded.
+SdlWindow* SharedWindow(std::string& error) {
+    static std::string openError;
+    static SdlWindow* window = [] {
+        SdlWindowOptions o;
+        o.offscreen = true;
+        o.width = 64;
+        o.height = 64;
+        return SdlWindow::Open(o, &openError).release();
+    }();
+    error = openError;
+    return window;
+}
+
+struct GlFixture : ::testing::Test {
+    Engine engine;
+    GlRenderer* renderer = nullptr;
+    Scene& scene = engine.GetScene();
+
+    void SetUp() override {
+        std::string error;
+        if (!SharedWindow(error)) GTEST_SKIP() << "no GL context here: " << error;
+        renderer = &engine.AddModule(std::make_unique<GlRenderer>());
+        renderer->presentToWindow = false;
+        Screen::SetSize(64, 64);
+        SceneNode* cam = scene.CreateNode("Camera");
+        cam->tag = "MainCamera";
+        cam->GetTransform().SetPosition({0, 0, -10});
+        auto* c = cam->AddComponent<Camera>();
+        c->backgroundColor = {0, 0, 0, 1};
+    }
+    MeshRenderer* Cube(Vec3 at, Color colour, float opacity = 1) {
+        SceneNode* n = scene.CreateNode("Cube");
+        n->GetTransform().SetPosition(at);
+        auto* mr = n->AddComponent<MeshRenderer>();
+        mr->material.color = colour;
+        mr->opacity = opacity;
+        return mr;
+    }
+    int CallsOf(const std::function<void()>& build) {
+        build();
+        engine.RunFrames(1);
+        return renderer->DrawCallsLastFrame();
+    }
+    Color Centre() {
+        int w = 0, h = 0;
+        auto px = renderer->ReadPixels(w, h);
+        const uint8_t* p = &px[(size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    }
+};
+
+TEST_F(GlFixture, NodesSharingAMeshDrawInOneCallAndHiddenOnesInNone) {
+    int empty = CallsOf([] {});
+    int one = CallsOf([&] { Cube({0, 0, 0}, {1, 0, 0, 1}); });
+    EXPECT_GT(one, empty);
+    int many = CallsOf([&] {
+        for (int i = 0; i < 40; ++i) Cube({float(i % 8) - 4, float(i / 8) - 2, 5}, {0, 1, 0, 1});
+    });
+    EXPECT_EQ(many, one);
+    // Far off to the side (out of the view and of the shadows' reach): culled, no call.
+    int aside = CallsOf([&] {
+        for (int i = 0; i < 10; ++i) Cube({500, 0, float(i)}, {0, 0, 1, 1})->mesh = "sphere";
+    });
+    EXPECT_EQ(aside, one);
+    int seen = CallsOf([&] { Cube({0, 1, 0}, {0, 0, 1, 1})->mesh = "sphere"; });
+    EXPECT_GT(seen, one);
+}
+
+TEST_F(GlFixture, SeeThroughMeshesBlendOverTheSolidOnesEachOnItsOwn) {
+    Cube({0, 0, 2}, {1, 0, 0, 1});
+    engine.RunFrames(1);
+    Color solid = Centre();
+    int solidCalls = renderer->DrawCallsLastFrame();
+    EXPECT_GT(solid.r, 0.3f);
+
+    // Two half see-through white cubes in front: not merged with each other, nor with the
+    // solid cube; the red still shows through them.
+    Cube({0, 0, -3}, {1, 1, 1, 1}, 0.5f)->GetTransform().SetLocalScale({3, 3, 0.1f});
+    Cube({0, 0, -2}, {1, 1, 1, 1}, 0.5f)->GetTransform().SetLocalScale({3, 3, 0.1f});
+    engine.RunFrames(1);
+    Color mixed = Centre();
+    EXPECT_EQ(renderer->DrawCallsLastFrame(), solidCalls + 2);
+    EXPECT_GT(mixed.g, solid.g + 0.1f);  // the white adds green and blue
+    EXPECT_GT(mixed.r, mixed.g);         // and the red behind still shows
+
+    // Opacity 0 draws nothing.
+    for (MeshRenderer* mr : scene.FindComponents<MeshRenderer>())
+        if (mr->opacity < 1) mr->opacity = 0;
+    engine.RunFrames(1);
+    EXPECT_EQ(renderer->DrawCallsLastFrame(), solidCalls);
+    Color back = Centre();
+    EXPECT_NEAR(back.g, solid.g, 0.02f);
+}
+
+TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGround) {
+    SceneNode* cam = scene.FindPath("/Camera");
+    cam->GetTransform().SetPosition({0, 12, 0});
+    cam->GetTransform().SetLocalEulerAngles({90, 0, 0});  // straight down
+    renderer->light.direction = {1, -1, 0};               // the shadow falls toward +x
+    renderer->light.fogDensity = 0;
+    MeshRenderer* ground = Cube({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
+    ground->mesh = "plane";
+    Cube({0, 2, 0}, {1, 1, 1, 1});
+    engine.RunFrames(1);
+    auto* camera = cam->GetComponent<Camera>();
+    int w = 0, h = 0;
+    auto px = renderer->ReadPixels(w, h);
+    auto at = [&](Vec3 world) {
+        Vec3 p = camera->WorldToScreenPoint(world);
+        const uint8_t* c = &px[(size_t(p.y) * size_t(w) + size_t(p.x)) * 4];
+        return (c[0] + c[1] + c[2]) / (3 * 255.0f);
+    };
+    float shadowed = at({2, 0, 0}), lit = at({-2, 0, 0});
+    EXPECT_LT(shadowed, lit * 0.8f) << shadowed << " " << lit;
+    // Without the light's shadow map (a camera that is not the game's) both sides are lit.
+    cam->tag = "Untagged";
+    engine.RunFrames(1);
+    px = renderer->ReadPixels(w, h);
+    EXPECT_NEAR(at({2, 0, 0}), at({-2, 0, 0}), 0.02f);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The glTF loader: a good model read with its hierarchy flattened and its picture decoded, and
+// broken files refused with a message naming the file and what is wrong.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/render/model.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A glTF binary: header, JSON chunk, BIN chunk.
+std::vector<uint8_t> Pack(const json& doc, std::vector<uint8_t> bin) {
+    std::string text = doc.dump();
+    while (text.size() % 4) text += ' ';
+    while (bin.size() % 4) bin.push_back(0);
+    std::vector<uint8_t> out;
+    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    Put32(out, 2);
+    Put32(out, uint32_t(12 + 8 + text.size() + 8 + bin.size()));
+    Put32(out, uint32_t(text.size()));
+    out.insert(out.end(), {'J', 'S', 'O', 'N'});
+    out.insert(out.end(), text.begin(), text.end());
+    Put32(out, uint32_t(bin.size()));
+    out.insert(out.end(), {'B', 'I', 'N', 0});
+    out.insert(out.end(), bin.begin(), bin.end());
+    return out;
+}
+
+// One textured, vertex-coloured triangle under a moved node, its picture embedded.
+struct Triangle {
+    json doc;
+    std::vector<uint8_t> bin;
+    size_t indexOffset = 0;  // where the three 16-bit indices sit in `bin`
+    size_t imageOffset = 0, imageLength = 0;
+
+    Triangle() {
+        auto add = [&](const void* p, size_t n) {
+            size_t at = bin.size();
+            bin.insert(bin.end(), static_cast<const uint8_t*>(p),
+                       static_cast<const uint8_t*>(p) + n);
+            while (bin.size() % 4) bin.push_back(0);
+            return at;
+        };
+        const float pos[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        const uint8_t col[12] = {255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
+        const float uv[6] = {0, 0, 1, 0, 0, 1};
+        const uint16_t idx[3] = {0, 1, 2};
+        std::vector<uint8_t> png = ReadFile(TARVO_ASSETS_DIR "/sprites/white.png");
+        size_t p = add(pos, sizeof pos), c = add(col, sizeof col), u = add(uv, sizeof uv);
+        indexOffset = add(idx, sizeof idx);
+        imageOffset = add(png.data(), png.size());
+        imageLength = png.size();
+        doc = {
+            {"asset", {{"version", "2.0"}}},
+            {"scene", 0},
+            {"scenes", {{{"nodes", {0}}}}},
+            {"nodes",
+             {{{"name", "Holder"}, {"translation", {10, 0, 0}}, {"children", {1}}},
+              {{"name", "Tri"}, {"mesh", 0}, {"scale", {2, 2, 2}}}}},
+            {"meshes",
+             {{{"name", "tri"},
+               {"primitives",
+                {{{"attributes", {{"POSITION", 0}, {"COLOR_0", 1}, {"TEXCOORD_0", 2}}},
+                  {"indices", 3},
+                  {"material", 0}}}}}}},
+            {"materials",
+             {{{"pbrMetallicRoughness",
+                {{"baseColorFactor", {1, 0.5, 1, 1}}, {"baseColorTexture", {{"index", 0}}}}}}}},
+            {"textures", {{{"source", 0}}}},
+            {"images", {{{"bufferView", 4}, {"mimeType", "image/png"}}}},
+            {"accessors",
+             {{{"bufferView", 0},
+               {"componentType", 5126},
+               {"count", 3},
+               {"type", "VEC3"},
+               {"min", {0, 0, 0}},
+               {"max", {1, 1, 0}}},
+              {{"bufferView", 1},
+               {"componentType", 5121},
+               {"normalized", true},
+               {"count", 3},
+               {"type", "VEC4"}},
+              {{"bufferView", 2}, {"componentType", 5126}, {"count", 3}, {"type", "VEC2"}},
+              {{"bufferView", 3}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}}},
+            {"bufferViews",
+             {{{"buffer", 0}, {"byteOffset", p}, {"byteLength", sizeof pos}},
+              {{"buffer", 0}, {"byteOffset", c}, {"byteLength", sizeof col}},
+              {{"buffer", 0}, {"byteOffset", u}, {"byteLength", sizeof uv}},
+              {{"buffer", 0}, {"byteOffset", indexOffset}, {"byteLength", sizeof idx}},
+              {{"buffer", 0}, {"byteOffset", imageOffset}, {"byteLength", imageLength}}}},
+            {"buffers", {{{"byteLength", bin.size()}}}},
+        };
+    }
+    std::vector<uint8_t> Bytes() const { return Pack(doc, bin); }
+};
+
+TEST(ModelLoader, ReadsATexturedTriangleWithItsHierarchyFlattened) {
+    std::string error;
+    auto model = Model::FromBytes(Triangle().Bytes(), "tri.glb", &error);
+    ASSERT_NE(model, nullptr) << error;
+    const ModelMesh* mesh = model->FindMesh("Tri");  // named after the node, not the mesh
+    ASSERT_NE(mesh, nullptr) << model->MeshNames();
+    ASSERT_EQ(mesh->parts.size(), 1u);
+    const ModelPart& part = mesh->parts[0];
+    ASSERT_EQ(part.vertices.size(), 3u);
+    EXPECT_EQ(part.indices, (std::vector<uint32_t>{0, 1, 2}));
+    // The parent's move and the node's scale are applied to the vertices.
+    EXPECT_FLOAT_EQ(part.vertices[1].position.x, 12);
+    EXPECT_FLOAT_EQ(part.vertices[2].position.y, 2);
+    EXPECT_FLOAT_EQ(mesh->boundsMax.x, 12);
+    // Vertex colour times the material's base colour.
+    EXPECT_FLOAT_EQ(part.vertices[1].color.r, 1);
+    EXPECT_FLOAT_EQ(part.vertices[2].color.g, 0.5f);
+    EXPECT_FLOAT_EQ(part.vertices[1].color.g, 0);
+    // Normals made from the faces when the file has none.
+    EXPECT_NEAR(part.vertices[0].normal.z, 1, 1e-5);
+    // v counted from the bottom, as our textures are stored.
+    EXPECT_FLOAT_EQ(part.vertices[2].uv.y, 0);
+    ASSERT_EQ(part.texture, 0);
+    ASSERT_EQ(model->textures.size(), 1u);
+    EXPECT_GT(model->textures[0]->width, 0);
+}
+
+TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint8_t>()> bytes;
+        const char* expected;
+    };
+    std::vector<Case> cases = {
+        {"truncated",
+         [] {
+             auto b = Triangle().Bytes();
+             b.resize(b.size() - 40);
+             return b;
+         },
+         "truncated"},
+        {"cut inside the header",
+         [] {
+             return std::vector<uint8_t>{'g', 'l', 'T', 'F', 2};
+         },
+         "truncated"},
+        {"wrong magic",
+         [] {
+             auto b = Triangle().Bytes();
+             b[0] = 'X';
+             return b;
+         },
+         "wrong magic"},
+        {"a model as JSON text, not binary",
+         [] {
+             std::string t = Triangle().doc.dump();
+             return std::vector<uint8_t>(t.begin(), t.end());
+         },
+         "wrong magic"},
+        {"index out of range",
+         [] {
+             Triangle t;
+             t.bin[t.indexOffset + 2] = 7;  // the second index names vertex 7 of 3
+             return t.Bytes();
+         },
+         "index 7 at 1 is out of range"},
+        {"accessor out of range",
+         [] {
+             Triangle t;
+             t.doc["meshes"][0]["primitives"][0]["indices"] = 9;
+             return t.Bytes();
+         },
+         "accessor out of bounds"},
+        {"accessor past its buffer view",
+         [] {
+             Triangle t;
+             t.doc["accessors"][0]["count"] = 40;
+             return t.Bytes();
+         },
+         "runs past"},
+        {"node naming a missing mesh",
+         [] {
+             Triangle t;
+             t.doc["nodes"][1]["mesh"] = 4;
+             return t.Bytes();
+         },
+         "mesh 4"},
+        {"texture that is no picture",
+         [] {
+             Triangle t;
+             std::memcpy(&t.bin[t.imageOffset], "this is not a picture", 21);
+             return t.Bytes();
+         },
+         "not a picture"},
+        {"external buffer",
+         [] {
+             Triangle t;
+             t.doc["buffers"][0]["uri"] = "../../secret.bin";
+             return t.Bytes();
+         },
+         "buffer 0 names a URI"},
+        {"external image",
+         [] {
+             Triangle t;
+             t.doc["images"][0].erase("bufferView");
+             t.doc["images"][0]["uri"] = "/etc/hostname";
+             return t.Bytes();
+         },
+         "image 0 names a URI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(Model::FromBytes(c.bytes(), "models/bad.glb", &error), nullptr);
+        EXPECT_EQ(error.rfind("model: models/bad.glb: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+TEST(ModelLoader, RefusesAFileOverTheSizeCapBeforeReadingIt) {
+    TempDir dir;
+    auto path = dir.Path() / "huge.glb";
+    { std::ofstream(path, std::ios::binary) << "glTF"; }
+    std::filesystem::resize_file(path, Model::MaxFileBytes + 1);  // sparse: nothing is written
+    std::string error;
+    EXPECT_EQ(Model::FromFile(path.string(), "huge.glb", &error), nullptr);
+    EXPECT_NE(error.find("model: huge.glb: "), std::string::npos) << error;
+    EXPECT_NE(error.find("more than"), std::string::npos) << error;
+
+    EXPECT_EQ(Model::FromFile((dir.Path() / "none.glb").string(), "none.glb", &error), nullptr);
+    EXPECT_NE(error.find("model: none.glb: cannot read"), std::string::npos) << error;
+}
+
+TEST(ModelLibrary, RefusesPathsThatLeaveTheAssetsFolder) {
+    std::string error;
+    EXPECT_EQ(ModelLibrary::Get("models/../../tests/x.glb", &error), nullptr);
+    EXPECT_NE(error.find("leaves the assets folder"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// The kept draw list: what changes between calls without touching the scene's structure
+// (rectangle fields, a group's pointer blocking, the screen size) still reaches it.
+#include <gtest/gtest.h>
+
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "tests/engine/ui_fixture.h"
+
+namespace {
+
+struct UIDrawList : UIFixture {
+    Rect RectOf(const Graphic* g) {
+        for (const UIDrawItem& item : DrawItems(scene))
+            if (item.graphic == g) return item.rect;
+        ADD_FAILURE() << "not drawn";
+        return {};
+    }
+};
+
+TEST_F(UIDrawList, FieldChangesAreLaidOutAtTheNextCall) {
+    SceneNode* canvas = MakeCanvas();
+    RectTransform* panel =
+        MakeRect(canvas, "Panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200});
+    panel->Node().AddComponent<Image>();
+    // Stretched over its parent less a margin of 20 on each side.
+    RectTransform* fill =
+        MakeRect(&panel->Node(), "Fill", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -40});
+    Image* image = fill->Node().AddComponent<Image>();
+    ExpectRectNear(RectOf(image), {-180, -80, 360, 160});
+
+    panel->sizeDelta = {600, 300};  // the parent grows: the child follows
+    ExpectRectNear(RectOf(image), {-280, -130, 560, 260});
+    fill->pivot = {0, 0};
+    ExpectRectNear(RectOf(image), {0, 0, 560, 260});
+    Screen::SetSize(2560, 1440);  // the canvas doubles its scale, its units stay
+    ExpectRectNear(RectOf(image), {0, 0, 560, 260});
+    EXPECT_NEAR(fill->ScreenRect().width, 1120, 1e-2f);
+}
+
+TEST_F(UIDrawList, AGroupLettingThePointerThroughIsSeenWithoutAStructureChange) {
+    SceneNode* canvas = MakeCanvas();
+    Image* below = MakeImage(canvas, "Below", {200, 200});
+    Image* above = MakeImage(canvas, "Above", {200, 200});
+    auto* group = above->Node().AddComponent<CanvasGroup>();
+    EXPECT_EQ(EventSystem::Raycast(scene, {640, 360}), above);
+    group->blocksRaycasts = false;
+    EXPECT_EQ(EventSystem::Raycast(scene, {640, 360}), below);
+    group->blocksRaycasts = true;
+    EXPECT_EQ(EventSystem::Raycast(scene, {640, 360}), above);
+}
+
+}  // namespace
