@@ -185,7 +185,12 @@ bool Autopilot::PressControls() {
     _input.SetPointer(true, c->point);
     _pointerDown = true;
     _pointerAt = c->point;
+    // Panels go when they close: their handles read empty and are dropped, so
+    // a long run keeps only the controls still on screen.
+    std::erase_if(_pressed, [](const Ref<SceneNode>& r) { return !r; });
     _pressed.push_back(*c->node);
+    if (_presses.size() >= MaxPresses)
+        _presses.erase(_presses.begin(), _presses.begin() + MaxPresses / 2);
     _presses.push_back(c->node->Path());
     _watched = {};
     return true;

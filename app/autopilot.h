@@ -43,7 +43,9 @@ public:
     // information) are left alone.
     std::set<std::string> pressedOperations{"OnClickStartGame", "OnClickStartBtn", "Close",
                                             "OnClickNextLevel", "OnClickResetLevel"};
-    // The path of every control pressed so far, in order.
+    // The paths of the controls pressed so far, in order (a long run keeps the
+    // last few hundred).
+    static constexpr size_t MaxPresses = 512;
     const std::vector<std::string>& Presses() const { return _presses; }
 
 private:

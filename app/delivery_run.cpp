@@ -12,7 +12,7 @@
 #include "core/events/event_mgr.h"
 #include "core/tessel/singleton.h"
 #include "engine/app/engine.h"
-#include "engine/app/quit_signal.h"
+#include "engine/os/quit_signal.h"
 #include "engine/input/forwarding_input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"

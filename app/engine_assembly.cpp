@@ -16,6 +16,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_node.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/settings_notice.h"
 #include "engine/ui/ui_module.h"
 
 void RegisterEngineComponents() {
@@ -37,7 +38,11 @@ InputModule& AssembleEngine(Engine& engine, EngineParts parts) {
 
 bool LoadSceneFile(const std::string& file, Scene& scene, std::string* error) {
     std::vector<std::string> errors;
-    if (SceneLoader::Load(file, scene, &errors)) return true;
+    if (SceneLoader::Load(file, scene, &errors)) {
+        // Every run shows the player when progress cannot be saved.
+        SettingsNotice::Attach(scene);
+        return true;
+    }
     if (error) {
         *error = "cannot load the scene " + file;
         for (const auto& e : errors) *error += "\n  " + e;

@@ -32,14 +32,14 @@ void RegisterEngineComponents();
 // modules when given. Returns the input module, which has no source yet.
 InputModule& AssembleEngine(Engine& engine, EngineParts parts);
 
-// Loads `file` into `scene`. False with "cannot load the scene FILE" followed by every error
+// Loads `file` into `scene` and adds the settings notice to its canvas. False with "cannot load the scene FILE" followed by every error
 // the loader found, one an indented line, in `error`.
 bool LoadSceneFile(const std::string& file, Scene& scene, std::string* error);
 
 // The screen centre of a UI node; none when it is missing, inactive or has no rectangle.
 std::optional<Vec2> ScreenCentreOf(SceneNode* node);
 // The node at the "/"-separated `path`, taking the active one where several children share a
-// name (closed panels stay in the scene, inactive, beside the open one); null when missing.
+// name (a closing panel stays in the scene for its fade, beside the new one); null when missing.
 SceneNode* FindShownNode(Scene& scene, const std::string& path);
 // Resolves the script's `click PATH` to the screen centre of the shown node at PATH.
 void ConnectClicks(ScriptedInput& script, Scene& scene);

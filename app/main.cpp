@@ -8,16 +8,21 @@
 #include "app/replay_session.h"
 #include "app/run_modes.h"
 #include "app/run_tape.h"
-#include "engine/app/quit_signal.h"
 #include "engine/log/log.h"
+#include "engine/os/quit_signal.h"
 #include "engine/random/random_source.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/settings_store.h"
 
+namespace {
+// Exit status of a run whose progress could not be saved at the end.
+constexpr int StatusNotSaved = 4;
+}  // namespace
+
 int main(int argc, char** argv) {
     Options options;
     if (auto status = ParseOptions(argc, argv, options)) return *status;
-    // Ctrl+C and SIGTERM end the run at the next frame, which then shuts down as usual.
+    // SIGTERM and SIGINT end the run at the end of the frame, through the flush below.
     QuitSignal::Install();
     try {
         // A replay takes the mode, seed, scene and settings from its file.
@@ -27,25 +32,47 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
-        auto dataDir = ResolveDataDir(options.dataDir);
-        Log::OpenFile((dataDir / "tarvo.log").string());
-        // A replay keeps its settings apart, so the player's own progress stays as it is.
-        auto store = SettingsStore::Open(
-            tape.Replaying() ? PrepareReplayDataDir(dataDir, tape.Loaded().settings) : dataDir);
+        // Unusable storage does not stop the game: it runs with settings in memory.
+        std::unique_ptr<SettingsStore> store;
+        std::filesystem::path dataDir;
+        std::string dataNote = "no data directory";
+        try {
+            dataDir = ResolveDataDir(options.dataDir);
+            Log::OpenFile((dataDir / "tarvo.log").string());
+            dataNote = "data in " + dataDir.string();
+            // A replay keeps its settings apart, so the player's own progress stays as it is.
+            store = tape.Replaying()
+                        ? SettingsStore::Open(PrepareReplayDataDir(dataDir, tape.Loaded().settings))
+                        : SettingsStore::OpenOrInMemory(dataDir);
+        } catch (const SettingsError& e) {
+            Log::Error(std::string(e.what()) + "; progress will not be kept in this run");
+            store = SettingsStore::InMemory(e.what());
+            if (tape.Replaying())
+                for (auto& [key, value] : tape.Loaded().settings) store->SetInt(key, value);
+        }
+        if (store->Health() == SettingsHealth::NotKept)
+            std::fprintf(stderr, "tarvo: %s; progress will not be kept in this run\n",
+                         store->Problem().c_str());
         SettingsStore::SetMain(store.get());
         uint64_t seed = tape.Replaying() ? tape.Loaded().seed
                         : options.seed   ? *options.seed
                                          : static_cast<unsigned>(std::time(nullptr));
         RandomSource::Seed(seed);
-        Log::Info("tarvo: " + options.mode + ", seed " + std::to_string(seed) + ", data in " +
-                  dataDir.string());
+        Log::Info("tarvo: " + options.mode + ", seed " + std::to_string(seed) + ", " + dataNote);
         tape.SetRun(dataDir, seed);
         if (options.record && !tape.Record(*options.record, options, &error)) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
         int status = RunMode(options, tape);
-        store->Flush();
+        if (QuitSignal::Requested())
+            Log::Info("tarvo: ended by signal " + std::to_string(QuitSignal::Number()));
+        // A run that could not keep its progress says so, unless it failed otherwise.
+        if (!store->Flush() && (status == 0 || status == 1)) {
+            std::fprintf(stderr, "tarvo: progress could not be saved: %s\n",
+                         store->Problem().c_str());
+            status = StatusNotSaved;
+        }
         SettingsStore::SetMain(nullptr);
         Log::CloseFile();
         return status;

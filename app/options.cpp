@@ -22,7 +22,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--max-minutes", o.maxMinutes, "game-time limit of a headless run")
         ->check(CLI::PositiveNumber);
     app.add_option("--dump-town", o.dumpTown, "write the town as JSON after the script (town)");
-    app.add_option("--scene", o.scene, "play this scene file instead of the game's city (delivery)")
+    app.add_option("--scene", o.scene, "play this scene file instead of the mode's own (the city, the town)")
         ->check(CLI::ExistingFile);
     app.add_option("--town", o.town, "the town file to open and save (town)");
     app.add_option("--grid", o.grid, "an empty N x N town, 10 <= N <= 256 (town)");

@@ -18,7 +18,7 @@ struct Options {
     int levels = 1;            // levels to win in an autopilot run
     double maxMinutes = 30;    // game-time limit of a headless run
     std::optional<std::string> dumpTown;
-    std::optional<std::string> scene;   // scene file instead of the mode's own (delivery)
+    std::optional<std::string> scene;   // scene file instead of the mode's own (the city or the town)
     std::optional<std::string> record;  // recording to write
     std::optional<std::string> replay;  // recording to play back
     std::vector<float> frameTimes;      // headless frames take these seconds in turn (delivery)

@@ -155,7 +155,9 @@ int RunTown(const Options& options, RunTape& tape) {
     Scene& scene = engine.GetScene();
     Layers::Reset();
     std::string sceneError;
-    if (!LoadSceneFile(std::string(TARVO_ASSETS_DIR) + "/town.json", scene, &sceneError)) {
+    std::string sceneFile =
+        options.scene ? *options.scene : std::string(TARVO_ASSETS_DIR) + "/town.json";
+    if (!LoadSceneFile(sceneFile, scene, &sceneError)) {
         std::fprintf(stderr, "tarvo: %s\n", sceneError.c_str());
         return 1;
     }

@@ -27,8 +27,9 @@ const char* CellTypeName(CellType type) {
 }  // namespace
 
 void PlacementManager::Reflect(FieldVisitor& v) {
-    v.Field("width", width);
-    v.Field("height", height);
+    // Beyond this a town neither fits a screen nor keeps the path search quick.
+    v.Field("width", width, 1, MaxGridSize);
+    v.Field("height", height, 1, MaxGridSize);
 }
 
 void PlacementManager::Start() {
@@ -36,11 +37,25 @@ void PlacementManager::Start() {
 }
 
 void PlacementManager::EnsureGrid() {
-    if (!placementGrid) placementGrid = std::make_unique<Grid>(width, height);
+    if (placementGrid) return;
+    // Sizes set in code rather than by a scene file are held to the same bounds.
+    if (width < 1 || height < 1 || width > MaxGridSize || height > MaxGridSize)
+        throw std::invalid_argument("grid size " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " is outside 1 to " +
+                                    std::to_string(MaxGridSize));
+    placementGrid = std::make_unique<Grid>(width, height);
+}
+
+// A failed start (a bad size, no memory) leaves no grid: every use then fails
+// as a hook error instead of reading through a null pointer.
+Grid& PlacementManager::Cells() const {
+    if (!placementGrid)
+        throw std::logic_error(Node().Path() + ": the placement grid was not built");
+    return *placementGrid;
 }
 
 std::array<CellType, 4> PlacementManager::GetNeighbourTypesFor(Vec3Int position) const {
-    return placementGrid->GetAllAdjacentCellTypes(position.x, position.z);
+    return Cells().GetAllAdjacentCellTypes(position.x, position.z);
 }
 
 bool PlacementManager::CheckIfPositionInBound(Vec3Int position) const {
@@ -52,7 +67,7 @@ bool PlacementManager::CheckIfPositionIsFree(Vec3Int position) const {
 }
 
 bool PlacementManager::CheckIfPositionIsOfType(Vec3Int position, CellType type) const {
-    return (*placementGrid)(position.x, position.z) == type;
+    return Cells()(position.x, position.z) == type;
 }
 
 void PlacementManager::AddUnique(StructureMap& map, Vec3Int position, StructureModel* model) {
@@ -63,7 +78,7 @@ void PlacementManager::AddUnique(StructureMap& map, Vec3Int position, StructureM
 void PlacementManager::PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate& structureTemplate,
                                            CellType type) {
     ++revision;
-    placementGrid->Set(position.x, position.z, type);
+    Cells().Set(position.x, position.z, type);
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(structureDictionary, position, model);
     DestroyNatureAt(position);
@@ -73,7 +88,7 @@ void PlacementManager::PlaceTemporaryStructure(Vec3Int position,
                                                const NodeTemplate& structureTemplate,
                                                CellType type) {
     ++revision;
-    placementGrid->Set(position.x, position.z, type);
+    Cells().Set(position.x, position.z, type);
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(temporaryRoadobjects, position, model);
 }
@@ -100,7 +115,7 @@ void PlacementManager::DestroyNatureAt(Vec3Int position) {
 std::vector<Vec3Int> PlacementManager::GetNeighboursOfTypeFor(Vec3Int position,
                                                               CellType type) const {
     std::vector<Vec3Int> out;
-    for (Point p : placementGrid->GetAdjacentCellsOfType(position.x, position.z, type))
+    for (Point p : Cells().GetAdjacentCellsOfType(position.x, position.z, type))
         out.push_back({p.X, 0, p.Y});
     return out;
 }
@@ -108,7 +123,7 @@ std::vector<Vec3Int> PlacementManager::GetNeighboursOfTypeFor(Vec3Int position,
 std::vector<Vec3Int> PlacementManager::GetPathBetween(Vec3Int startPosition,
                                                       Vec3Int endPosition) const {
     std::vector<Vec3Int> out;
-    for (Point p : GridSearch::AStarSearch(*placementGrid, Point(startPosition.x, startPosition.z),
+    for (Point p : GridSearch::AStarSearch(Cells(), Point(startPosition.x, startPosition.z),
                                            Point(endPosition.x, endPosition.z), false))
         out.push_back({p.X, 0, p.Y});
     return out;
@@ -119,7 +134,7 @@ void PlacementManager::RemoveAllTemporaryStructures() {
     Scene& scene = *Node().GetScene();
     for (auto& [position, model] : temporaryRoadobjects) {
         Vec3 world = model->GetTransform().Position();
-        placementGrid->Set(RoundToInt(world.x), RoundToInt(world.z), CellType::Empty);
+        Cells().Set(RoundToInt(world.x), RoundToInt(world.z), CellType::Empty);
         scene.Destroy(&model->Node());
     }
     temporaryRoadobjects.clear();
@@ -159,7 +174,7 @@ bool PlacementManager::RemoveStructureAt(Vec3Int position) {
     ++revision;
     if (it->second) Node().GetScene()->Destroy(&it->second->Node());
     structureDictionary.erase(it);
-    placementGrid->Set(position.x, position.z, CellType::Empty);
+    Cells().Set(position.x, position.z, CellType::Empty);
     return true;
 }
 

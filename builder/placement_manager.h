@@ -23,6 +23,7 @@ class PlacementManager : public Component {
 public:
     using StructureMap = std::unordered_map<Vec3Int, Ref<StructureModel>, Vec3IntHash>;
 
+    static constexpr int MaxGridSize = 256;  // cells per side
     int width = 0;   // grid columns
     int height = 0;  // grid rows
     // Created when the component starts; the node is expected at the world origin,
@@ -83,5 +84,6 @@ public:
     bool ReplaceTown(const TownData& town, std::string* error);
 
 private:
+    Grid& Cells() const;
     static void AddUnique(StructureMap& map, Vec3Int position, StructureModel* model);
 };

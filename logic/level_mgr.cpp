@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/events/event_mgr.h"
+#include "core/util/util_number.h"
 #include "engine/log/log.h"
 #include "engine/settings/settings_store.h"
 #include "logic/game_config_mgr.h"
@@ -35,13 +36,14 @@ void LevelMgr::OnOrderSongDa(const Core::EventArgs&) {
     ++FinishOrderCount;
 }
 
-// Neither the balance nor the level total is clamped at 0.
+// Neither the balance nor the level total is clamped at 0; both stop at the
+// limits of the stored integer instead of wrapping round.
 void LevelMgr::OnOrderTimeOut(const Core::EventArgs&) {
     Log::Info("订单超时！！！");
     int penalty = GameConfigMgr::Ins().CurLevelConfig().OrderMoney / 2;
     int balance = SettingsStore::Main().GetInt(CoinKey, 0);
-    PresentationHooks::Ins().SetCoin(balance - penalty);
-    CurLevelCoinTotal -= penalty;
+    PresentationHooks::Ins().SetCoin(Util::SaturatingAdd(balance, -penalty));
+    CurLevelCoinTotal = Util::SaturatingAdd(CurLevelCoinTotal, -penalty);
 }
 
 void LevelMgr::OnLevelReset(const Core::EventArgs&) {
@@ -69,6 +71,8 @@ void LevelMgr::OnGameFail(const Core::EventArgs&) {
     PresentationHooks::Ins().PlaySoundByName("lose", AudioSourceId::EffectSource, false);
     PresentationHooks::Ins().PopFailPanel();
     InGaming = false;
+    // The end of a level is a moment progress must reach the disk.
+    SettingsStore::FlushMain();
 }
 
 // After the third level the stored 3 reads as the first level again.
@@ -76,6 +80,8 @@ void LevelMgr::OnGameWin(const Core::EventArgs&) {
     Log::Info("游戏胜利！！！");
     auto& config = GameConfigMgr::Ins();
     config.SetCurLevelIndex(config.CurLevelIndex() + 1);
+    // Before anyone hears of the win: a program killed right after it keeps the level.
+    SettingsStore::FlushMain();
     PresentationHooks::Ins().PlaySoundByName("win", AudioSourceId::EffectSource, false);
     PresentationHooks::Ins().PopWinPanel();
     InGaming = false;

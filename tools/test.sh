@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Installs what Tarvo needs, builds it and runs the whole test suite.
+# Installs what Tarvo needs, builds it and runs the whole test suite: the
+# ordinary build with its tests (the fuzz corpora are replayed among them),
+# then the sanitizer build, its tests and a 3-level autopilot run under it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+jobs="$(nproc)"
+
 cmake --preset default
-cmake --build --preset default -j "$(nproc)"
-ctest --preset default -j "$(nproc)"
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+# Address and undefined-behaviour sanitizers: any report fails the run.
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+build/asan/tarvo delivery --headless --autopilot --levels 3 --seed 1 --data-dir "$data"

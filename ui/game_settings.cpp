@@ -9,9 +9,8 @@
 namespace GameSettings {
 namespace {
 void Store(const char* key, int value) {
-    SettingsStore& settings = SettingsStore::Main();
-    settings.SetInt(key, value);
-    settings.Flush();
+    SettingsStore::Main().SetInt(key, value);
+    SettingsStore::FlushMain();
 }
 }  // namespace
 

@@ -47,7 +47,7 @@ void PauseMenu::Update() {
         bool away = e == AppEvent::FocusLost || e == AppEvent::Background;
         if (away && !_paused && CanPause()) Pause();
         // The system may end an application in the background without warning.
-        if (e == AppEvent::Background) SettingsStore::Main().Flush();
+        if (e == AppEvent::Background) SettingsStore::FlushMain();
     }
 }
 
@@ -66,7 +66,7 @@ void PauseMenu::Pause() {
         if (Transform* parent = t.Parent()) t.SetSiblingIndex(parent->ChildCount() - 1);
         pausePanel->SetActive(true);
     }
-    SettingsStore::Main().Flush();
+    SettingsStore::FlushMain();
 }
 
 void PauseMenu::Resume() {
@@ -103,6 +103,6 @@ void PauseMenu::OnClickSettings() {
 }
 
 void PauseMenu::OnClickQuit() {
-    SettingsStore::Main().Flush();
+    SettingsStore::FlushMain();
     if (Engine* engine = Engine::Current()) engine->quitRequested = true;
 }

@@ -55,6 +55,9 @@ Routine Popup::RunPopupDestroy() {
     Time::SetTimeScale(1);
     co_await WaitSeconds{0.5f};
     SceneNode& background = *m_background;
-    Node().GetScene()->Destroy(&background);
-    Node().SetActive(false);
+    Scene& scene = *Node().GetScene();
+    scene.Destroy(&background);
+    // The closed panel goes too (the player sees it gone either way), so a long
+    // session does not collect one dead panel per level.
+    scene.Destroy(&Node());
 }

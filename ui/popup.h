@@ -16,7 +16,7 @@ public:
     // Activates the panel and fades its background in, also while the clock is paused.
     void Open();
     // Plays "Close" when the panel is in "Open", fades the background out, sets the
-    // time scale to 1 and deactivates the panel 0.5 s later.
+    // time scale to 1 and destroys the panel with its background 0.5 s later.
     void Close();
 
 private:

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/events/event_mgr.h"
+#include "core/util/util_number.h"
 #include "engine/os/url_opener.h"
 #include "engine/settings/settings_store.h"
 #include "engine/time/frame_clock.h"
@@ -127,9 +128,9 @@ void TarvoUIController::ShowMoneyEffect(Vec3 startPos, int count) {
 Routine TarvoUIController::AddMoneyRoutine() {
     co_await WaitSeconds{0.6f};
     int money = Logic::GameConfigMgr::Ins().CurLevelConfig().OrderMoney;
-    SetCoin(Coin() + money);
+    SetCoin(Util::SaturatingAdd(Coin(), money));
     auto& level = Logic::LevelMgr::Ins();
-    level.CurLevelCoinTotal += money;
+    level.CurLevelCoinTotal = Util::SaturatingAdd(level.CurLevelCoinTotal, money);
     level.WinJudge();
 }
 

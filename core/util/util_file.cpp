@@ -1,6 +1,11 @@
 // Whole-file reads and writes; the background writer behind WriteToFileAsync.
 #include "core/util/util_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -81,6 +86,7 @@ public:
     struct Job {
         std::FILE* file;
         std::string path;
+        std::string temp;  // written, then renamed over `path`; empty: `file` is `path` itself
         std::string content;
         std::function<void()> done;
     };
@@ -122,8 +128,14 @@ private:
 
     static void Complete(Job& job) {
         int err = WriteAll(job.file, job.content);
+        // The data is on the disk before the name points at it.
+        if (!err && !job.temp.empty() && fsync(fileno(job.file)) != 0) err = errno;
         int closeErr = std::fclose(job.file) == 0 ? 0 : errno;
         if (!err) err = closeErr;
+        if (!job.temp.empty()) {
+            if (!err && std::rename(job.temp.c_str(), job.path.c_str()) != 0) err = errno;
+            if (err) unlink(job.temp.c_str());
+        }
         if (err) {
             std::string msg = "WriteToFileAsync: cannot write '" + job.path + "': " + Reason(err);
             MainThreadQueue::Post([msg] { Log::Error(msg); });
@@ -230,12 +242,35 @@ void WriteToFileCover(const std::string& filePath, std::string_view content) {
     WriteFile("WriteToFileCover", "wb", filePath, content, false);
 }
 
+// The content goes to a fresh file beside the target, which is renamed over
+// it once complete: a reader sees the old content or the new one whole, and of
+// two writes in quick succession the last one wins whole. Targets that are not
+// regular files (devices) are written in place.
 void WriteToFileAsync(const std::string& filePath, std::string content,
                       std::function<void()> finishCallback) {
+    static std::atomic<unsigned> counter{0};
     std::FILE* f = nullptr;
+    std::string temp;
     try {
         EnsureFolder("WriteToFileAsync", filePath);
-        f = std::fopen(filePath.c_str(), "wb");
+        struct stat st {};
+        bool special = stat(filePath.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        if (special) {
+            f = std::fopen(filePath.c_str(), "wb");
+        } else {
+            temp = filePath + ".tmp-" + std::to_string(getpid()) + "-" +
+                   std::to_string(counter.fetch_add(1));
+            int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                f = fdopen(fd, "wb");
+                if (!f) {
+                    int err = errno;
+                    close(fd);
+                    unlink(temp.c_str());
+                    errno = err;
+                }
+            }
+        }
         if (!f)
             throw std::runtime_error("WriteToFileAsync: cannot open '" + filePath +
                                      "': " + Reason(errno));
@@ -243,7 +278,8 @@ void WriteToFileAsync(const std::string& filePath, std::string content,
         Log::Error(e.what());
         return;
     }
-    FileWriter::Instance().Enqueue({f, filePath, std::move(content), std::move(finishCallback)});
+    FileWriter::Instance().Enqueue(
+        {f, filePath, std::move(temp), std::move(content), std::move(finishCallback)});
 }
 
 void DeleteFolder(const std::string& path) {

@@ -18,10 +18,12 @@ void WriteToFile(const std::string& filePath, std::string_view content);
 // Replaces the file's contents with `content` (no line end added), creating
 // the file and its folders when missing. Throws like WriteToFile.
 void WriteToFileCover(const std::string& filePath, std::string_view content);
-// Like WriteToFileCover, but only the folder creation and the opening (with
-// truncation) happen in the call; the writing happens on a worker thread, and
-// `finishCallback` runs afterwards on the main thread, from the frame loop.
-// Writes run in call order. A failure at any step is logged as an error
+// Like WriteToFileCover, but only the folder creation and the opening of a
+// temporary file beside the target happen in the call; the writing happens on
+// a worker thread, the temporary file then replaces the target (so the target
+// holds the old content or the new one whole, and the last of several writes
+// wins), and `finishCallback` runs afterwards on the main thread, from the
+// frame loop. Writes run in call order. A failure at any step is logged as an error
 // naming the file and the callback is not called. Writes still queued at a
 // clean exit are completed.
 void WriteToFileAsync(const std::string& filePath, std::string content,

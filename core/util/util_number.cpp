@@ -2,12 +2,20 @@
 #include "core/util/util_number.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 
 #include "core/util/util_convert.h"
 
 namespace Util {
+
+int SaturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(sum);
+}
 
 float MaxAbs(const std::vector<int>& list) {
     if (list.empty()) throw std::invalid_argument("MaxAbs: the list is empty");

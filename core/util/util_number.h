@@ -20,4 +20,8 @@ std::optional<std::vector<int>> GenerateRandom(int length, int max);
 // empty text. Throws ConversionError for a negative number.
 std::string ToChinese(int num);
 
+// a + b held at the limits of a 32-bit integer instead of overflowing: the coin
+// balance and level totals stop at 2147483647 and -2147483648.
+int SaturatingAdd(int a, int b);
+
 }  // namespace Util

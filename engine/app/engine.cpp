@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "engine/core/main_thread_queue.h"
+#include "engine/os/quit_signal.h"
+#include "engine/settings/settings_store.h"
 #include "engine/time/routine.h"
 #include "engine/tween/tween.h"
 
@@ -123,4 +125,8 @@ void Engine::RenderPhase() {
 void Engine::EndOfFramePhase() {
     _scene->FlushDestroyed();
     for (auto& m : _modules) m->EndOfFrame();
+    // A failed flush is retried here, a few milliseconds at most, never in a loop.
+    if (SettingsStore::HasMain()) SettingsStore::Main().RetryIfDue();
+    // SIGTERM or SIGINT: this was the last frame.
+    if (QuitSignal::Requested()) quitRequested = true;
 }

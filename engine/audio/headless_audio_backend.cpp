@@ -52,6 +52,8 @@ const HeadlessAudioBackend::Source* HeadlessAudioBackend::Find(AudioSourceId id)
 
 void HeadlessAudioBackend::Record(const Source& s, const char* call, const AudioClip* clip,
                                   bool loop, float volume) {
+    // A long run keeps the recent calls only: the oldest half goes at the cap.
+    if (_calls.size() >= MaxCalls) _calls.erase(_calls.begin(), _calls.begin() + MaxCalls / 2);
     _calls.push_back({s.label, call, clip ? clip->name : std::string(), _now, loop, volume});
 }
 

@@ -34,6 +34,8 @@ public:
     void Update(double now) override;
     void StopAll() override;
 
+    // The calls so far, oldest first; past MaxCalls the oldest half is dropped.
+    static constexpr size_t MaxCalls = 8192;
     const std::vector<AudioCallRecord>& Calls() const { return _calls; }
     std::vector<AudioCallRecord> CallsOn(std::string_view label) const;
     void ClearCalls() { _calls.clear(); }

@@ -1,7 +1,7 @@
 // Reading the input source once a frame.
 #include "engine/input/input_module.h"
 
-#include "engine/app/quit_signal.h"
+#include "engine/os/quit_signal.h"
 
 namespace {
 InputModule* gCurrent = nullptr;

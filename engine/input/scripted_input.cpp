@@ -4,10 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/input/input_state.h"
+#include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/os/clipboard.h"
 
@@ -192,14 +191,12 @@ std::optional<InputScript> ParseInputScript(std::string_view text, const std::st
 }
 
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "input: " + path + ": cannot open the file";
+    std::string text, why;
+    if (!FileRead::ReadCapped(path, FileRead::ScriptCap, text, &why)) {
+        if (error) *error = "input: " + path + ": cannot read the file: " + why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseInputScript(text.str(), path, error);
+    return ParseInputScript(text, path, error);
 }
 
 ScriptedInput::ScriptedInput(InputScript script) : _script(std::move(script)) {}

@@ -1,12 +1,72 @@
 #include "engine/log/log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <fcntl.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace {
+
+// The run's log file: opened close-on-exec (a browser the game starts must not
+// hold it), and capped, so a long run cannot fill the disk.
+class CappedFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    CappedFileSink(int fd, size_t maxBytes) : _fd(fd), _maxBytes(maxBytes) {}
+    ~CappedFileSink() override { close(_fd); }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (_full) return;
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        if (_written + line.size() > _maxBytes) {
+            _full = true;
+            std::string note = "[log: this run's log reached " + std::to_string(_maxBytes) +
+                               " bytes; later lines are not written here]\n";
+            WriteAll(note.data(), note.size());
+            return;
+        }
+        WriteAll(line.data(), line.size());
+    }
+    // Lines go to the kernel as they are written: nothing is buffered here.
+    void flush_() override {}
+
+private:
+    void WriteAll(const char* data, size_t size) {
+        while (size > 0) {
+            ssize_t n = write(_fd, data, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;  // a full disk: the console still has the line
+            data += n;
+            size -= size_t(n);
+            _written += size_t(n);
+        }
+    }
+
+    int _fd;
+    size_t _maxBytes;
+    size_t _written = 0;
+    bool _full = false;
+};
+
+// Moves path.(k-1) to path.k, ..., path to path.1; the oldest beyond `keep` goes.
+void RotateFiles(const std::string& path, int keep) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto name = [&](int i) {
+        return i == 0 ? fs::path(path) : fs::path(path + "." + std::to_string(i));
+    };
+    if (keep < 1) keep = 1;
+    fs::remove(name(keep - 1), ec);
+    for (int i = keep - 2; i >= 0; --i)
+        if (fs::exists(fs::symlink_status(name(i), ec))) fs::rename(name(i), name(i + 1), ec);
+}
 
 struct LogState {
     std::mutex mutex;
@@ -63,10 +123,14 @@ void Error(std::string_view text) {
     Write(LogLevel::Error, text);
 }
 
-bool OpenFile(const std::string& path) {
+bool OpenFile(const std::string& path, FileLimits limits) {
     std::shared_ptr<spdlog::logger> logger;
     try {
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
+        RotateFiles(path, limits.keepRuns);
+        int fd = open(path.c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) throw std::system_error(errno, std::generic_category());
+        auto sink = std::make_shared<CappedFileSink>(fd, limits.maxBytes);
         logger = std::make_shared<spdlog::logger>("tarvo-file", sink);
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
         logger->flush_on(spdlog::level::warn);

@@ -21,9 +21,18 @@ void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
-// Also writes every line to `path` (UTF-8, appended). Returns false and logs an
-// error when the file cannot be opened.
-bool OpenFile(const std::string& path);
+// Each run's log file: the last `keepRuns` runs are kept (`path` for this run,
+// `path`.1 for the one before, and so on), each capped at `maxBytes`; past the
+// cap one line says so and later lines reach only the console and captures.
+struct FileLimits {
+    int keepRuns = 3;
+    size_t maxBytes = 2u << 20;
+};
+
+// Also writes every line to `path` (UTF-8), after moving the files of earlier
+// runs one place back. The file is not inherited by programs the game starts
+// (close-on-exec). Returns false and logs an error when it cannot be opened.
+bool OpenFile(const std::string& path, FileLimits limits = {});
 void CloseFile();
 // Console output on or off (headless progress runs keep stdout for their own lines).
 void SetConsole(bool on);

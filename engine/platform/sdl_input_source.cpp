@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/input/input_state.h"
+#include "engine/settings/settings_store.h"
 
 SdlInputSource::SdlInputSource(SDL_Window* window) : _window(window) {
     // Touches are read as touches; SDL must not also turn mice into touches.
@@ -83,7 +84,10 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) _minimised = true;
             if (e.window.event == SDL_WINDOWEVENT_RESTORED) _minimised = false;
             break;
+        // A phone may end an app in the background without another word:
+        // progress reaches the disk before it goes there.
         case SDL_APP_WILLENTERBACKGROUND:
+            SettingsStore::FlushMain();
             state.PostAppEvent(AppEvent::Background);
             state.ReleaseAll();
             _fingerDown = false;
@@ -92,6 +96,7 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
             state.PostAppEvent(AppEvent::Foreground);
             break;
         case SDL_APP_TERMINATING:
+            SettingsStore::FlushMain();
             state.RequestQuit();
             break;
         case SDL_MOUSEMOTION:

@@ -148,6 +148,14 @@ public:
     // Enumerations travel as their integer value; `names` (may be empty) lets
     // scene files use the enumerator names, index = value.
     virtual void EnumField(const char* name, int& value, const std::vector<std::string>& names) = 0;
+    // An integer that must lie in [min, max] (sizes and counts that allocate):
+    // scene loading refuses a value outside with a message; other visitors see
+    // a plain integer field.
+    virtual void Field(const char* name, int& v, int min, int max) {
+        (void)min;
+        (void)max;
+        Field(name, v);
+    }
 
     template <class T>
     void Field(const char* name, Ref<T>& r) {

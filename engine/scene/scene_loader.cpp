@@ -1,11 +1,15 @@
 #include "engine/scene/scene_loader.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
-#include <sstream>
 
+#include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/layers.h"
@@ -36,7 +40,8 @@ public:
     const std::vector<std::string>& Errors() const { return _errors; }
     Scene& GetScene() { return _scene; }
 
-    std::unique_ptr<SceneNode> BuildNode(const json& j, const std::string& parentPath);
+    std::unique_ptr<SceneNode> BuildNode(const json& j, const std::string& parentPath,
+                                         int depth = 1);
     void ResolveRefs(const std::vector<SceneNode*>& roots);
     // Finds the node a reference names ("/Root/Child"), among `roots`.
     SceneNode* FindNode(const std::vector<SceneNode*>& roots, const std::string& path) const;
@@ -47,25 +52,99 @@ public:
 
 private:
     void ApplyComponent(SceneNode& node, const json& j, const std::string& path, size_t index);
+    void ApplyComponentFields(SceneNode& node, const json& j, const std::string& path,
+                              std::string where);
 
     std::string _label;
     Scene& _scene;
     std::vector<std::string> _errors;
 };
 
+// Nesting is bounded before parsing (see CheckText), so the dump's recursion is too.
 std::string Describe(const json& j) {
-    std::string s = j.dump();
+    std::string s = j.dump(-1, ' ', false, json::error_handler_t::replace);
     return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+// A number that fits a float without becoming infinite.
+bool IsFloat(const json& j) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
+
+bool IsInt(const json& j) {
+    if (j.is_number_unsigned()) return j.get<uint64_t>() <= uint64_t(INT32_MAX);
+    if (j.is_number_integer()) {
+        int64_t v = j.get<int64_t>();
+        return v >= INT32_MIN && v <= INT32_MAX;
+    }
+    return false;
 }
 
 bool ReadFloats(const json& j, size_t minCount, size_t maxCount, std::vector<float>& out) {
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return false;
     out.clear();
     for (auto& e : j) {
-        if (!e.is_number()) return false;
+        if (!IsFloat(e)) return false;
         out.push_back(e.get<float>());
     }
     return true;
+}
+
+// Line and column (1-based) of byte `offset` in `text`.
+std::string Place(const std::string& text, size_t offset) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// Checks what the JSON parser and everything after it would otherwise meet
+// unprepared: nesting deeper than the limit (parsing, copying and printing a
+// document recurse per level) and numbers beyond a double's range (the parser
+// throws its own kind of error for them). Strings are skipped; the parser
+// judges the rest of the syntax. Returns the error text, empty when fine.
+std::string CheckText(const std::string& text) {
+    int depth = 0;
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        char c = text[i];
+        if (c == '"') {
+            for (++i; i < n && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+            continue;
+        }
+        if (c == '[' || c == '{') {
+            if (++depth > SceneLoader::MaxDepth)
+                return Place(text, i) + ": nested deeper than " +
+                       std::to_string(SceneLoader::MaxDepth) + " levels";
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t start = i;
+            while (i < n && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '-' ||
+                             text[i] == '+' || text[i] == '.' || text[i] == 'e' || text[i] == 'E'))
+                ++i;
+            std::string token = text.substr(start, i - start);
+            char* end = nullptr;
+            double v = std::strtod(token.c_str(), &end);
+            if (end == token.c_str() + token.size() && !std::isfinite(v))
+                return Place(text, start) + ": the number " +
+                       (token.size() > 40 ? token.substr(0, 37) + "..." : token) +
+                       " is out of range";
+            continue;
+        }
+        ++i;
+    }
+    return {};
 }
 
 bool ParseHexColor(const std::string& s, Color& c) {
@@ -106,11 +185,19 @@ public:
     }
     void Field(const char* name, int& v) override {
         if (auto* j = Take(name))
-            j->is_number_integer() ? void(v = j->get<int>()) : Bad(name, "an integer", *j);
+            IsInt(*j) ? void(v = j->get<int>()) : Bad(name, "a 32-bit integer", *j);
+    }
+    void Field(const char* name, int& v, int min, int max) override {
+        auto* j = Take(name);
+        if (!j) return;
+        if (IsInt(*j) && j->get<int>() >= min && j->get<int>() <= max)
+            v = j->get<int>();
+        else
+            Bad(name, "an integer from " + std::to_string(min) + " to " + std::to_string(max), *j);
     }
     void Field(const char* name, float& v) override {
         if (auto* j = Take(name))
-            j->is_number() ? void(v = j->get<float>()) : Bad(name, "a number", *j);
+            IsFloat(*j) ? void(v = j->get<float>()) : Bad(name, "a number", *j);
     }
     void Field(const char* name, std::string& v) override {
         if (auto* j = Take(name))
@@ -129,8 +216,7 @@ public:
     void Field(const char* name, Vec3Int& v) override {
         auto* j = Take(name);
         if (!j) return;
-        if (j->is_array() && j->size() == 3 && (*j)[0].is_number_integer() &&
-            (*j)[1].is_number_integer() && (*j)[2].is_number_integer())
+        if (j->is_array() && j->size() == 3 && IsInt((*j)[0]) && IsInt((*j)[1]) && IsInt((*j)[2]))
             v = Vec3Int{(*j)[0].get<int>(), (*j)[1].get<int>(), (*j)[2].get<int>()};
         else
             Bad(name, "[x, y, z] integers", *j);
@@ -229,7 +315,7 @@ public:
     void EnumField(const char* name, int& value, const std::vector<std::string>& names) override {
         auto* j = Take(name);
         if (!j) return;
-        if (j->is_number_integer()) {
+        if (IsInt(*j)) {
             value = j->get<int>();
             return;
         }
@@ -281,9 +367,9 @@ private:
             std::vector<V> out;
             for (auto& e : *j) {
                 if constexpr (std::is_same_v<V, int>) {
-                    if (!e.is_number_integer()) throw std::invalid_argument("item");
+                    if (!IsInt(e)) throw std::invalid_argument("item");
                 } else if constexpr (std::is_same_v<V, float>) {
-                    if (!e.is_number()) throw std::invalid_argument("item");
+                    if (!IsFloat(e)) throw std::invalid_argument("item");
                 } else if (!e.is_string()) {
                     throw std::invalid_argument("item");
                 }
@@ -370,6 +456,17 @@ SceneNode* LoadContext::FindNode(const std::vector<SceneNode*>& roots,
 void LoadContext::ApplyComponent(SceneNode& node, const json& j, const std::string& path,
                                  size_t index) {
     std::string where = path + ": component " + std::to_string(index);
+    // A component's own code (its constructor, Reflect) must not end the load
+    // with an exception of its own: it becomes an error at this place.
+    try {
+        ApplyComponentFields(node, j, path, where);
+    } catch (const std::exception& e) {
+        Error(where, e.what());
+    }
+}
+
+void LoadContext::ApplyComponentFields(SceneNode& node, const json& j, const std::string& path,
+                                       std::string where) {
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
         Error(where, "expected {\"type\": name, \"fields\": {...}}");
         return;
@@ -409,7 +506,13 @@ void LoadContext::ApplyComponent(SceneNode& node, const json& j, const std::stri
     pending.push_back(PendingRefs{raw, fields, where});
 }
 
-std::unique_ptr<SceneNode> LoadContext::BuildNode(const json& j, const std::string& parentPath) {
+std::unique_ptr<SceneNode> LoadContext::BuildNode(const json& j, const std::string& parentPath,
+                                                  int depth) {
+    if (depth > SceneLoader::MaxDepth) {
+        Error(parentPath,
+              "nodes nested deeper than " + std::to_string(SceneLoader::MaxDepth) + " levels");
+        return nullptr;
+    }
     if (!j.is_object()) {
         Error(parentPath.empty() ? "/" : parentPath,
               "expected a node object, found " + Describe(j));
@@ -476,7 +579,7 @@ std::unique_ptr<SceneNode> LoadContext::BuildNode(const json& j, const std::stri
             Error(path, "expected \"children\" to be a list");
         else
             for (auto& c : j["children"])
-                if (auto child = BuildNode(c, path)) node->AdoptChild(std::move(child));
+                if (auto child = BuildNode(c, path, depth + 1)) node->AdoptChild(std::move(child));
     }
     return node;
 }
@@ -492,9 +595,13 @@ void LoadContext::ResolveRefs(const std::vector<SceneNode*>& rootList) {
 }
 
 json ParseFile(const std::string& text, LoadContext& ctx) {
+    if (std::string problem = CheckText(text); !problem.empty()) {
+        ctx.Error("/", problem);
+        return json();
+    }
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const std::exception& e) {
         ctx.Error("/", std::string("not valid JSON: ") + e.what());
         return json();
     }
@@ -505,13 +612,43 @@ void Report(const LoadContext& ctx, std::vector<std::string>* errors) {
     if (errors) *errors = ctx.Errors();
 }
 
-bool ReadText(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+bool ReadText(const std::filesystem::path& file, size_t cap, std::string& text, std::string& why) {
+    return FileRead::ReadCapped(file, cap, text, &why);
+}
+
+// The template file `name` names, when it lies in `baseDir` or below it: a
+// relative path without "..", and no link inside leading out of the folder.
+std::optional<std::filesystem::path> ConfinedTemplatePath(const std::filesystem::path& baseDir,
+                                                          const std::string& name,
+                                                          std::string& why) {
+    namespace fs = std::filesystem;
+    fs::path rel(name);
+    if (name.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
+        why = "must be a path relative to the scene's folder";
+        return std::nullopt;
+    }
+    for (auto& part : rel)
+        if (part == "..") {
+            why = "must not leave the scene's folder (\"..\")";
+            return std::nullopt;
+        }
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(baseDir.empty() ? fs::path(".") : baseDir, ec);
+    if (ec) {
+        why = "the scene's folder cannot be resolved: " + ec.message();
+        return std::nullopt;
+    }
+    fs::path full = fs::weakly_canonical(base / rel, ec);
+    if (ec) {
+        why = ec.message();
+        return std::nullopt;
+    }
+    auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+    if (b != base.end()) {
+        why = "leads outside the scene's folder";
+        return std::nullopt;
+    }
+    return full;
 }
 
 std::shared_ptr<NodeTemplate> BuildTemplate(const json& j, LoadContext& ctx) {
@@ -527,10 +664,10 @@ std::shared_ptr<NodeTemplate> BuildTemplate(const json& j, LoadContext& ctx) {
 
 namespace SceneLoader {
 
-bool LoadText(const std::string& text, const std::string& label,
-              const std::filesystem::path& baseDir, Scene& scene,
-              std::vector<std::string>* errors) {
-    LoadContext ctx(label, scene);
+namespace {
+
+bool LoadDocument(LoadContext& ctx, const std::string& text, const std::filesystem::path& baseDir,
+                  Scene& scene, std::vector<std::string>* errors) {
     json doc = ParseFile(text, ctx);
     if (ctx.Ok() && !doc.is_object()) ctx.Error("/", "expected an object with \"nodes\"");
     if (!ctx.Ok()) {
@@ -567,9 +704,10 @@ bool LoadText(const std::string& text, const std::string& label,
                 continue;
             }
             std::string file = t.get<std::string>();
-            std::string body;
-            if (!ReadText(baseDir / file, body)) {
-                ctx.Error("/templates", "cannot read template file '" + file + "'");
+            std::string body, why;
+            auto path = ConfinedTemplatePath(baseDir, file, why);
+            if (!path || !ReadText(*path, FileRead::TemplateCap, body, why)) {
+                ctx.Error("/templates", "cannot read template file '" + file + "': " + why);
                 continue;
             }
             LoadContext tctx(file, scene);
@@ -605,10 +743,27 @@ bool LoadText(const std::string& text, const std::string& label,
     return true;
 }
 
+}  // namespace
+
+bool LoadText(const std::string& text, const std::string& label,
+              const std::filesystem::path& baseDir, Scene& scene,
+              std::vector<std::string>* errors) {
+    LoadContext ctx(label, scene);
+    try {
+        return LoadDocument(ctx, text, baseDir, scene, errors);
+    } catch (const std::exception& e) {
+        // Whatever escaped the checks above (a library's own error, memory)
+        // still ends as this loader's error, naming the file.
+        ctx.Error("/", std::string("cannot be loaded: ") + e.what());
+        Report(ctx, errors);
+        return false;
+    }
+}
+
 bool Load(const std::filesystem::path& file, Scene& scene, std::vector<std::string>* errors) {
-    std::string text;
-    if (!ReadText(file, text)) {
-        std::string e = "scene: " + file.string() + ": cannot read the file";
+    std::string text, why;
+    if (!ReadText(file, FileRead::SceneCap, text, why)) {
+        std::string e = "scene: " + file.string() + ": cannot read the file: " + why;
         Log::Error(e);
         if (errors) *errors = {e};
         return false;
@@ -619,10 +774,16 @@ bool Load(const std::filesystem::path& file, Scene& scene, std::vector<std::stri
 std::shared_ptr<NodeTemplate> LoadTemplate(const std::filesystem::path& file, Scene& scene,
                                            std::vector<std::string>* errors) {
     LoadContext ctx(file.string(), scene);
-    std::string text;
-    if (!ReadText(file, text)) ctx.Error("/", "cannot read the file");
-    json j = ctx.Ok() ? ParseFile(text, ctx) : json();
-    auto t = ctx.Ok() ? BuildTemplate(j, ctx) : nullptr;
+    std::string text, why;
+    if (!ReadText(file, FileRead::TemplateCap, text, why))
+        ctx.Error("/", "cannot read the file: " + why);
+    std::shared_ptr<NodeTemplate> t;
+    try {
+        json j = ctx.Ok() ? ParseFile(text, ctx) : json();
+        t = ctx.Ok() ? BuildTemplate(j, ctx) : nullptr;
+    } catch (const std::exception& e) {
+        ctx.Error("/", std::string("cannot be loaded: ") + e.what());
+    }
     if (!ctx.Ok()) {
         Report(ctx, errors);
         return nullptr;

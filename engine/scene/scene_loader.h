@@ -13,10 +13,16 @@ class NodeTemplate;
 
 namespace SceneLoader {
 
+// Deepest nesting a file may have, counted in JSON levels (objects and lists)
+// and in node levels (children) alike; deeper files are refused with an error.
+constexpr int MaxDepth = 256;
+
 // Loads `file` into `scene`: its layer names, its templates (files relative to
 // the scene file), then its nodes, which wake once all are built. On any error
 // nothing is added to the scene, each error is logged as
-// "scene: <file>: <node path>: <what>" and false is returned.
+// "scene: <file>: <node path>: <what>" and false is returned; no exception
+// leaves the loader. Files are read with a size cap; template files must lie
+// in the scene file's folder or below it.
 bool Load(const std::filesystem::path& file, Scene& scene,
           std::vector<std::string>* errors = nullptr);
 

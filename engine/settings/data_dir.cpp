@@ -30,6 +30,9 @@ std::filesystem::path ResolveDataDir(const std::optional<std::string>& cliValue)
     }
 
     std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+        throw SettingsError("settings: data directory " + dir.string() +
+                            " is a file, not a folder");
     fs::create_directories(dir, ec);
     if (ec)
         throw SettingsError("settings: cannot create data directory " + dir.string() + ": " +

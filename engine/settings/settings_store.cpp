@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -12,6 +14,51 @@
 namespace {
 
 SettingsStore* gMain = nullptr;
+
+// How long a flush waits for another program's lock before it gives up and
+// leaves the retry to a later frame.
+constexpr int FlushBusyMs = 5;
+// Opening waits longer, once at start-up: another run's flush is quick.
+constexpr int OpenBusyMs = 250;
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The first settings.db.damaged-<n> (from 1) that does not exist.
+std::filesystem::path FreeAsideName(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    for (int n = 1; n < 100000; ++n) {
+        fs::path aside = file;
+        aside += ".damaged-" + std::to_string(n);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(aside, ec))) return aside;
+    }
+    throw std::runtime_error("no free name beside " + file.string());
+}
+
+// "file:<path>?immutable=1", the path percent-encoded where URIs need it.
+std::string ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// A row the store cannot take; dropped alone when the file is opened.
+struct BadRow {
+    sqlite3_int64 rowid;
+    std::string what;
+};
 
 // The file exists but is not a settings database we can trust; it is moved
 // aside rather than reused or overwritten.
@@ -142,29 +189,66 @@ struct SettingsStore::Db {
         if (rc != SQLITE_OK) Fail(handle, rc, file, sql);
     }
 
-    // Opens and checks the file, loading every value. Throws DamagedFile or SettingsError.
+    // Opens and checks the file, loading every value. Throws DamagedFile or
+    // SettingsError. `readOnly` only reads what it can (for a store that will
+    // live in memory): nothing is created, repaired or prepared for writing.
     static std::unique_ptr<Db> Open(const std::filesystem::path& file,
-                                    std::map<std::string, int, std::less<>>& values);
+                                    std::map<std::string, int, std::less<>>& values,
+                                    bool readOnly = false);
+    // Copies the file as it is to the first free settings.db.damaged-<n> and
+    // deletes the rows; returns the copy's name.
+    std::filesystem::path DropRows(const std::vector<BadRow>& bad);
 };
 
+std::filesystem::path SettingsStore::Db::DropRows(const std::vector<BadRow>& bad) {
+    std::filesystem::path copy = FreeAsideName(file);
+    {
+        Statement st(handle, "VACUUM INTO ?1");
+        if (st.PrepareResult() != SQLITE_OK) Fail(handle, st.PrepareResult(), file, "copy");
+        std::string name = copy.string();
+        sqlite3_bind_text(st.Get(), 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+        int rc = sqlite3_step(st.Get());
+        if (rc != SQLITE_DONE) Fail(handle, rc, file, "copy before dropping rows");
+    }
+    Exec("BEGIN IMMEDIATE");
+    for (const BadRow& row : bad) {
+        Statement st(handle, "DELETE FROM settings WHERE rowid = ?1");
+        if (st.PrepareResult() != SQLITE_OK) Fail(handle, st.PrepareResult(), file, "drop row");
+        sqlite3_bind_int64(st.Get(), 1, row.rowid);
+        int rc = sqlite3_step(st.Get());
+        if (rc != SQLITE_DONE) {
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            Fail(handle, rc, file, "drop row");
+        }
+    }
+    Exec("COMMIT");
+    return copy;
+}
+
 std::unique_ptr<SettingsStore::Db> SettingsStore::Db::Open(
-    const std::filesystem::path& file, std::map<std::string, int, std::less<>>& values) {
+    const std::filesystem::path& file, std::map<std::string, int, std::less<>>& values,
+    bool readOnly) {
     auto db = std::make_unique<Db>();
     db->file = file;
-    int rc = sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                         : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // Reading only, the file is taken as it lies: no journal is opened or
+    // created beside it, which is what a broken folder may not allow.
+    std::string name = readOnly ? ImmutableUri(file) : file.string();
+    int rc = sqlite3_open_v2(name.c_str(), &db->handle, flags, nullptr);
     if (rc != SQLITE_OK)
         throw SettingsError("settings: cannot open " + file.string() + ": " +
                             (db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(rc)));
     sqlite3_extended_result_codes(db->handle, 1);
-    if (sqlite3_db_readonly(db->handle, "main") == 1)
+    if (!readOnly && sqlite3_db_readonly(db->handle, "main") == 1)
         throw SettingsError("settings: " + file.string() + " can only be opened read-only");
-    // Another connection flushing at the same moment holds the write lock briefly.
-    sqlite3_busy_timeout(db->handle, 2000);
+    // Another run flushing at the same moment holds the write lock briefly;
+    // flushes themselves wait far less (see Flush).
+    sqlite3_busy_timeout(db->handle, OpenBusyMs);
 
     // Checks only read the file, so a damaged one is moved aside exactly as it
     // was found. The first read of the header: a file that is not SQLite fails here.
-    db->Exec("PRAGMA synchronous=FULL");
+    if (!readOnly) db->Exec("PRAGMA synchronous=FULL");
     auto check = Query(db->handle, "PRAGMA quick_check", file);
     if (check.empty() || check[0].empty() || check[0][0] != "ok")
         throw DamagedFile{"integrity check failed: " + (check.empty() || check[0].empty()
@@ -174,22 +258,41 @@ std::unique_ptr<SettingsStore::Db> SettingsStore::Db::Open(
     bool hasTable = false;
     CheckSchema(db->handle, file, hasTable);
 
+    std::vector<BadRow> bad;
     if (hasTable) {
-        Statement st(db->handle, "SELECT key, value, typeof(key), typeof(value) FROM settings");
+        Statement st(db->handle,
+                     "SELECT key, value, typeof(key), typeof(value), rowid FROM settings");
         if (st.PrepareResult() != SQLITE_OK) Fail(db->handle, st.PrepareResult(), file, "load");
         for (;;) {
             rc = sqlite3_step(st.Get());
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) Fail(db->handle, rc, file, "load");
             std::string key = ColumnText(st.Get(), 0);
-            if (ColumnText(st.Get(), 2) != "text")
-                throw DamagedFile{"a key is stored as " + ColumnText(st.Get(), 2) + ", not text"};
+            sqlite3_int64 rowid = sqlite3_column_int64(st.Get(), 4);
+            if (ColumnText(st.Get(), 2) != "text") {
+                bad.push_back({rowid, "a key stored as " + ColumnText(st.Get(), 2) + ", not text"});
+                continue;
+            }
             sqlite3_int64 v = sqlite3_column_int64(st.Get(), 1);
-            if (ColumnText(st.Get(), 3) != "integer" || v < INT32_MIN || v > INT32_MAX)
-                throw DamagedFile{"key '" + key + "': value '" + ColumnText(st.Get(), 1) +
-                                  "' is not a 32-bit integer"};
+            if (ColumnText(st.Get(), 3) != "integer" || v < INT32_MIN || v > INT32_MAX) {
+                std::string shown = ColumnText(st.Get(), 1);
+                if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+                bad.push_back(
+                    {rowid, "key '" + key + "': value '" + shown + "' is not a 32-bit integer"});
+                continue;
+            }
             values[key] = int(v);
         }
+    }
+    if (readOnly) return db;
+
+    if (!bad.empty()) {
+        std::filesystem::path copy = db->DropRows(bad);
+        for (const BadRow& row : bad)
+            Log::Error("settings: " + file.string() + ": " + row.what +
+                       "; dropped it, the other keys keep their values (the file as it was is "
+                       "kept in " +
+                       copy.string() + ")");
     }
 
     Query(db->handle, "PRAGMA journal_mode=WAL", file);
@@ -199,6 +302,7 @@ std::unique_ptr<SettingsStore::Db> SettingsStore::Db::Open(
         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
         db->upsert);
     db->Prepare("DELETE FROM settings WHERE key = ?1", db->remove);
+    sqlite3_busy_timeout(db->handle, FlushBusyMs);
     return db;
 }
 
@@ -207,11 +311,9 @@ namespace {
 // Renames the file (and its journal files) to the first free settings.db.damaged-<n>.
 std::filesystem::path MoveAside(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
-    for (int n = 1; n < 100000; ++n) {
-        fs::path aside = file;
-        aside += ".damaged-" + std::to_string(n);
+    {
+        fs::path aside = FreeAsideName(file);
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
         fs::rename(file, aside, ec);
         if (ec)
             throw SettingsError("settings: cannot move damaged " + file.string() + " to " +
@@ -230,7 +332,6 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
         }
         return aside;
     }
-    throw SettingsError("settings: no free name to move damaged " + file.string() + " aside");
 }
 
 }  // namespace
@@ -262,9 +363,57 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     return store;
 }
 
+std::unique_ptr<SettingsStore> SettingsStore::InMemory(std::string reason) {
+    std::unique_ptr<SettingsStore> store(new SettingsStore());
+    store->_problem = std::move(reason);
+    return store;
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenOrInMemory(const std::filesystem::path& dataDir) {
+    try {
+        return Open(dataDir);
+    } catch (const std::exception& e) {
+        auto store = InMemory(e.what());
+        store->_file = dataDir / FileName;
+        // What can still be read is shown, so the player sees their progress.
+        try {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(store->_file, ec))
+                Db::Open(store->_file, store->_values, true);
+        } catch (...) {
+            store->_values.clear();
+        }
+        Log::Error(std::string(e.what()) + "; progress will not be kept in this run");
+        return store;
+    }
+}
+
 SettingsStore::~SettingsStore() {
-    if (!_pending.empty()) Flush();
+    if (!_pending.empty() && _db) Flush();
     if (gMain == this) gMain = nullptr;
+}
+
+SettingsHealth SettingsStore::Health() const {
+    if (!_db) return SettingsHealth::NotKept;
+    return _flushFailed ? SettingsHealth::Unsaved : SettingsHealth::Saved;
+}
+
+std::string SettingsStore::Notice() const {
+    switch (Health()) {
+        case SettingsHealth::Saved:
+            return {};
+        case SettingsHealth::Unsaved:
+            return "Progress could not be saved; trying again";
+        case SettingsHealth::NotKept:
+            return "Storage unusable: progress will not be kept";
+    }
+    return {};
+}
+
+void SettingsStore::RetryIfDue() {
+    if (!_db || !_flushFailed || _pending.empty()) return;
+    if (SteadySeconds() < _retryAt) return;
+    Flush();
 }
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
@@ -293,6 +442,7 @@ void SettingsStore::DeleteKey(std::string_view key) {
 }
 
 bool SettingsStore::Flush() {
+    if (!_db) return false;
     if (_pending.empty()) return true;
     sqlite3* h = _db->handle;
     std::string error;
@@ -322,12 +472,26 @@ bool SettingsStore::Flush() {
             sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (!ok) {
-        Log::Error("settings: " + _file.string() + ": cannot write " +
-                   std::to_string(_pending.size()) + " change(s): " + error);
+        // Retries repeat the same failure: the log gets it once, and again when it changes.
+        if (!_flushFailed || error != _problem)
+            Log::Error("settings: " + _file.string() + ": cannot write " +
+                       std::to_string(_pending.size()) + " change(s): " + error +
+                       "; keeping them in memory and trying again");
+        _flushFailed = true;
+        _problem = error;
+        _retryAt = SteadySeconds() + RetryInterval;
         return false;
     }
+    if (_flushFailed)
+        Log::Info("settings: " + _file.string() + ": the changes that waited are saved now");
     _pending.clear();
+    _flushFailed = false;
+    _problem.clear();
     return true;
+}
+
+bool SettingsStore::FlushMain() {
+    return !gMain || gMain->Flush();
 }
 
 SettingsStore& SettingsStore::Main() {

@@ -166,7 +166,12 @@ public:
 protected:
     void OnStart() override { _start = _getter ? _getter() : 0; }
     void Apply(float t) override {
-        if (_setter) _setter(RoundToInt(float(_start) + float(_end - _start) * EaseValue(ease, t)));
+        if (!_setter) return;
+        // In double and held between the ends: near the int limits the float
+        // form overflowed (the difference itself can exceed an int).
+        double v = double(_start) + (double(_end) - double(_start)) * EaseValue(ease, t);
+        v = std::clamp(v, double(std::min(_start, _end)), double(std::max(_start, _end)));
+        _setter(int(std::nearbyint(v)));
     }
 
 private:

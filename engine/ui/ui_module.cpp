@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/settings_notice.h"
 #include "engine/ui/text.h"
 
 void UIModule::FeedPointer(const PointerState& pointer) {
@@ -56,4 +57,5 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<Animator>();
     ComponentRegistry::Register<Joystick>();
     ComponentRegistry::Register<FloatingJoystick>();
+    ComponentRegistry::Register<SettingsNotice>();
 }

@@ -1,7 +1,9 @@
 #include "core/util/util_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -231,4 +233,65 @@ TEST_F(UtilFile, DeleteFolderRefusesLinksFilesAndMissingFolders) {
     } catch (const fs::filesystem_error& e) {
         EXPECT_NE(std::string(e.what()).find(P("alias")), std::string::npos) << e.what();
     }
+}
+
+// Two writes in quick succession: the file ends with the last one whole, never
+// the short content followed by the old tail, and no temporary file is left.
+TEST_F(UtilFile, WriteToFileAsyncLastWriteWinsWhole) {
+    Engine engine;
+    const std::string file = P("save/slot.txt");
+    const std::string longer(5000, 'L');
+    for (int round = 0; round < 50; ++round) {
+        int done = 0;
+        Util::WriteToFileAsync(file, longer, [&] { ++done; });
+        Util::WriteToFileAsync(file, "short " + std::to_string(round), [&] { ++done; });
+        ASSERT_TRUE(RunFramesUntil(engine, [&] { return done == 2; }));
+        ASSERT_EQ(Read(file), "short " + std::to_string(round)) << "round " << round;
+    }
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir / "save")) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
+}
+
+// A folder deeper than any stack: 20,000 levels, made and cleared one
+// descriptor at a time (the path is far longer than the system's path limit).
+TEST_F(UtilFile, DeleteFolderClearsAnyDepthWithoutRecursion) {
+    // In memory where the system has such a folder: a disk makes 40,000 folder
+    // changes slow for no gain in what the test shows.
+    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : dir.Path();
+    std::string pattern = (base / "tarvo-deep-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path deep = pattern;
+    int at = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(at, 0);
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_EQ(mkdirat(at, "d", 0700), 0) << i;
+        int next = openat(at, "d", O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0);
+        close(at);
+        at = next;
+        if (i % 5000 == 0) close(openat(at, "file", O_CREAT | O_WRONLY, 0600));
+    }
+    close(at);
+    Util::DeleteFolder(deep.string());
+    EXPECT_TRUE(fs::is_empty(deep));
+    fs::remove(deep);
+}
+
+// A link anywhere on the path, not only its last part, is refused before
+// anything is deleted.
+TEST_F(UtilFile, DeleteFolderFollowsNoLinkAnywhereOnItsPath) {
+    Write(dir / "real" / "target" / "keep.txt", "k");
+    fs::create_directory_symlink(dir / "real", dir / "alias");
+    try {
+        Util::DeleteFolder(P("alias/target"));
+        ADD_FAILURE() << "a link on the path was followed";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+        EXPECT_EQ(e.path1(), dir / "alias");
+    }
+    EXPECT_EQ(Read(dir / "real" / "target" / "keep.txt"), "k");
+    Util::DeleteFolder(P("real/target"));  // the real path is fine
+    EXPECT_FALSE(fs::exists(dir / "real" / "target" / "keep.txt"));
 }

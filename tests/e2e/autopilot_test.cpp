@@ -168,7 +168,7 @@ TEST_F(GameRun, EnemyContactLosesTheSecondLevelAndTheRetryBringsNewEnemies) {
     EXPECT_TRUE(Logic::LevelMgr::Ins().InGaming);
     EXPECT_EQ(Time::TimeScale(), 1.0f);  // no intro panel pausing the clock
     for (int i = 0; i < 60; ++i) run->Step();
-    EXPECT_EQ(city.FindPath(scene.intro2Panel)->ActiveInHierarchy(), false);
+    EXPECT_EQ(city.FindPath(scene.intro2Panel), nullptr);  // the closed intro went, none new
     auto lines = Lines();
     std::vector<std::string> expected{"level 2 started", "level 2 lost", "level 2 started"};
     EXPECT_EQ(lines, expected) << out.str();

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/settings/settings_store.h"
+#include "tests/temp_dir.h"
 #include "engine/app/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
@@ -184,6 +186,22 @@ TEST_F(SdlSourceFixture, KeysByNameAndFocusLossReleasesThem) {
     quit.type = SDL_QUIT;
     Frame({quit});
     EXPECT_TRUE(state.QuitRequested());
+}
+
+// The app going to the background (or ending) is a moment progress must reach the disk.
+TEST_F(SdlSourceFixture, GoingToTheBackgroundFlushesTheSettings) {
+    TempDir dir;
+    for (Uint32 type : {Uint32(SDL_APP_WILLENTERBACKGROUND), Uint32(SDL_APP_TERMINATING)}) {
+        auto store = SettingsStore::Open(dir.Path());
+        SettingsStore::SetMain(store.get());
+        store->SetInt("CurLevelIndex", int(type));
+        SDL_Event e{};
+        e.type = type;
+        Frame({e});
+        EXPECT_FALSE(store->HasPendingChanges());
+        EXPECT_EQ(SettingsStore::Open(dir.Path())->GetInt("CurLevelIndex"), int(type));
+        SettingsStore::SetMain(nullptr);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
+#include "engine/io/read_file.h"
 #include "engine/log/log.h"
 
 namespace {
@@ -128,7 +129,19 @@ TEST(InputScriptParse, LoadsAFileAndNamesAMissingOne) {
     std::filesystem::remove(path);
 
     EXPECT_FALSE(LoadInputScript(path.string(), &error));
-    EXPECT_EQ(error, "input: " + path.string() + ": cannot open the file");
+    EXPECT_EQ(error, "input: " + path.string() + ": cannot read the file: No such file or directory");
+
+    // A device that never ends and a script past the cap are refused before they fill memory.
+    EXPECT_FALSE(LoadInputScript("/dev/zero", &error));
+    EXPECT_EQ(error, "input: /dev/zero: cannot read the file: is not a regular file");
+    {
+        std::ofstream out(path);
+        std::string line = "wait 1\n";
+        for (size_t n = 0; n <= FileRead::ScriptCap; n += line.size()) out << line;
+    }
+    EXPECT_FALSE(LoadInputScript(path.string(), &error));
+    EXPECT_NE(error.find("is larger than"), std::string::npos) << error;
+    std::filesystem::remove(path);
 }
 
 // What the script made of one frame, as the game reads it.

@@ -65,7 +65,7 @@ TEST_F(LoaderFixture, EveryErrorNamesTheFileTheNodePathAndTheField) {
         ]}]})"));
     std::vector<std::string> expected = {
         "scene: test.json: /Canvas/Joystick: Test::Recording: unknown field 'radious'",
-        "scene: test.json: /Canvas/Joystick: Test::Recording.number: expected an integer, found "
+        "scene: test.json: /Canvas/Joystick: Test::Recording.number: expected a 32-bit integer, found "
         "\"x\"",
         "scene: test.json: /Canvas/Bar.layer: no layer named 'Nowhere'",
         "scene: test.json: /Canvas/Bar: Test::Missing: unknown component type 'Test::Missing'",

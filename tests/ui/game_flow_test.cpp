@@ -137,7 +137,7 @@ TEST_F(GameFlow, ALostLevelIsRetriedWithoutAnIntro) {
     ASSERT_NE(lose, nullptr);
     Click(lose, lose, {{"PanelHandler", "OnClickResetLevel"}, {"Popup", "Close"}});
     EXPECT_TRUE(Level().InGaming);
-    EXPECT_EQ(Popups("Intro2").size(), 1u);  // only the first one
+    EXPECT_EQ(Popups("Intro2").size(), 0u);  // the first one closed and went; no new one
     EXPECT_EQ(Time::TimeScale(), 1);
     EXPECT_EQ(Logic::GameConfigMgr::Ins().CurLevelIndex(), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
@@ -198,6 +198,77 @@ TEST_F(GameFlow, ALostLevelChargesNoTimeOutUntilTheRetry) {
     Seconds(float(Logic::GameConfigMgr::Ins().CurLevelConfig().BuyerMaxWaitDuration) + 1);
     EXPECT_EQ(Seen(Core::EOrder::OnOrderTimeOut), 1);
     EXPECT_EQ(Balance(), 100 - Logic::GameConfigMgr::Ins().CurLevelConfig().OrderMoney / 2);
+}
+
+}  // namespace
+}  // namespace PresentationTest
+
+namespace PresentationTest {
+namespace {
+
+int CountNodes(SceneNode& root) {
+    int n = 0;
+    std::vector<Transform*> open{&root.GetTransform()};
+    while (!open.empty()) {
+        Transform* t = open.back();
+        open.pop_back();
+        ++n;
+        for (int i = 0; i < t->ChildCount(); ++i) open.push_back(t->GetChild(i));
+    }
+    return n;
+}
+
+// Every panel a level opens is gone again once it closes, so a long session
+// holds as many nodes at its fiftieth level as at its second.
+TEST_F(GameFlow, TheSceneDoesNotGrowFromLevelToLevel) {
+    Boot(2, 2);
+    Click(s.splash, s.root, {{"TarvoUIController", "OnClickStartGame"}});
+    CloseIntro("Intro1");
+    std::map<int, int> nodesAfter;
+    for (int won = 1; won <= 50; ++won) {
+        int before = Seen(ELevelLife::OnLevelWin);
+        for (int i = 0; i < 10 && Seen(ELevelLife::OnLevelWin) == before; ++i) DeliverOne();
+        ASSERT_EQ(Seen(ELevelLife::OnLevelWin), before + 1) << "level " << won;
+        SceneNode* win = OpenPopup("Win");
+        ASSERT_NE(win, nullptr);
+        Click(win, win, {{"PanelHandler", "OnClickNextLevel"}, {"Popup", "Close"}});
+        int index = Logic::GameConfigMgr::Ins().CurLevelIndex();
+        CloseIntro(index == 0 ? "Intro1" : index == 1 ? "Intro2" : "Intro3");
+        Seconds(1.5f);  // the panels' closing fades and the coins' flights end
+        nodesAfter[won] = CountNodes(S().Root());
+    }
+    // Levels 2 and 50 leave the game at the same level index (2), with the same enemies.
+    EXPECT_EQ(nodesAfter[50], nodesAfter[2]);
+    EXPECT_EQ(nodesAfter[49], nodesAfter[1]);
+    EXPECT_EQ(Popups("Win").size(), 0u);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
+}
+
+// The balance and the level total stop at the stored integer's limits.
+TEST_F(GameFlow, CoinsSaturateAtTheLimitsOfTheStoredInteger) {
+    store->SetInt("shopping_coin", INT32_MAX - 5);
+    Boot(2, 2);
+    Click(s.splash, s.root, {{"TarvoUIController", "OnClickStartGame"}});
+    CloseIntro("Intro1");
+    DeliverOne();
+    EXPECT_EQ(Balance(), INT32_MAX);
+    Seconds(1.1f);
+    EXPECT_EQ(s.label->text, std::to_string(INT32_MAX));
+
+    store->SetInt("shopping_coin", INT32_MIN + 5);
+    Level().CurLevelCoinTotal = INT32_MIN + 1;
+    Seconds(61);  // the open order runs out: half of the order money is taken
+    ASSERT_EQ(Seen(Core::EOrder::OnOrderTimeOut), 1);
+    EXPECT_EQ(Balance(), INT32_MIN);
+    EXPECT_EQ(Level().CurLevelCoinTotal, INT32_MIN);
+    Seconds(1.1f);
+    EXPECT_EQ(s.label->text, "0");  // the counter shows no less than 0
+
+    Level().CurLevelCoinTotal = INT32_MAX - 1;
+    DeliverOne();  // the level total tops out, which reaches the coin target
+    EXPECT_EQ(Level().CurLevelCoinTotal, INT32_MAX);
+    EXPECT_EQ(Seen(ELevelLife::OnLevelWin), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
 }
 
 }  // namespace

@@ -59,10 +59,11 @@ TEST_F(PopupTest, OpeningPutsAFreshPanelOverADimmingBackground) {
     EXPECT_EQ(Time::TimeScale(), 0);
 }
 
-TEST_F(PopupTest, ClosingFadesResumesTheClockAndLeavesTheNodeInactive) {
+TEST_F(PopupTest, ClosingFadesResumesTheClockAndDestroysThePanel) {
     Time::SetTimeScale(0);
     opener->OpenPopup();
     SceneNode* panel = OpenPopup("Panel");
+    Ref<SceneNode> handle(panel);
     Frames(30);
     panel->GetComponent<Popup>()->Close();
     EXPECT_EQ(Time::TimeScale(), 1);
@@ -73,18 +74,19 @@ TEST_F(PopupTest, ClosingFadesResumesTheClockAndLeavesTheNodeInactive) {
     EXPECT_TRUE(panel->ActiveSelf());
     EXPECT_NE(Background(), nullptr);
     Frames(5);
-    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_FALSE(handle);  // gone with its background, not kept inactive
     EXPECT_EQ(Background(), nullptr);
-    ASSERT_EQ(Popups("Panel").size(), 1u);  // still in the scene
+    EXPECT_EQ(Popups("Panel").size(), 0u);
 
     opener->OpenPopup();
-    EXPECT_EQ(Popups("Panel").size(), 2u);
-    EXPECT_NE(OpenPopup("Panel"), panel);
+    EXPECT_EQ(Popups("Panel").size(), 1u);
+    EXPECT_NE(OpenPopup("Panel"), nullptr);
 }
 
 TEST_F(PopupTest, APanelNotInOpenStillClosesWithoutSwitchingState) {
     opener->OpenPopup();
     SceneNode* panel = OpenPopup("Panel");
+    Ref<SceneNode> handle(panel);
     auto* animator = panel->GetComponent<Animator>();
     animator->Play("Close");
     animator->states[1].name = "Shrink";  // nothing called "Close" any more
@@ -92,7 +94,7 @@ TEST_F(PopupTest, APanelNotInOpenStillClosesWithoutSwitchingState) {
     panel->GetComponent<Popup>()->Close();
     EXPECT_EQ(animator->CurrentStateName(), "Shrink");
     Frames(31);
-    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_FALSE(handle);
     EXPECT_EQ(Background(), nullptr);
 }
 

@@ -130,7 +130,8 @@ TEST_F(ScreensTest, TheSplashStartBeginsTheLevelAndOpensItsIntro) {
     C().OnClickPopInfoBtn();
     EXPECT_NE(OpenPopup("Intro2"), nullptr);
     EXPECT_EQ(Time::TimeScale(), 0);
-    EXPECT_EQ(Popups("Intro2").size(), 2u);  // a fresh node each time
+    // A fresh node each time; the closed one is gone.
+    EXPECT_EQ(Popups("Intro2").size(), 1u);
 }
 
 TEST_F(ScreensTest, WinAndLosePanelsOpenWithoutPausingTheClock) {

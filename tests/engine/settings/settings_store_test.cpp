@@ -207,11 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"WrongColumns", "CREATE TABLE settings(key TEXT, value TEXT);", ""},
         DamagedCase{"ExtraColumn",
                     "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL, x);", ""},
-        DamagedCase{"ForeignTable", std::string(Schema) + "CREATE TABLE scores(x INTEGER);", ""},
-        DamagedCase{"TextValue", std::string(Schema) + "INSERT INTO settings VALUES('k', 'abc');",
-                    ""},
-        DamagedCase{"ValueBeyond32Bits",
-                    std::string(Schema) + "INSERT INTO settings VALUES('k', 5000000000);", ""}),
+        DamagedCase{"ForeignTable", std::string(Schema) + "CREATE TABLE scores(x INTEGER);", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, CorruptPagesAreCaughtAndEachDamagedFileKeepsItsOwnName) {

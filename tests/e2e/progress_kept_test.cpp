@@ -1,0 +1,225 @@
+// The tarvo program ended the hard ways a phone or a desktop ends it: killed
+// right after a win, terminated mid-level, its store locked by another program
+// or its data folder unusable. Progress already reported is never lost, and a
+// run that could not save says so with its exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/settings/settings_store.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+// The program as a child process whose standard output is read line by line.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0) return;
+        _pid = fork();
+        if (_pid == 0) {
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            close(out[0]), close(out[1]), close(err[0]), close(err[1]);
+            std::vector<char*> argv{const_cast<char*>(TARVO_BINARY)};
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(TARVO_BINARY, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        _out = out[0];
+        _err = err[0];
+    }
+    ~Child() {
+        if (_pid > 0 && !_status) {
+            kill(_pid, SIGKILL);
+            Wait(5);
+        }
+        if (_out >= 0) close(_out);
+        if (_err >= 0) close(_err);
+    }
+
+    // The next line of standard output, or nothing at its end or after `seconds`.
+    std::optional<std::string> Line(double seconds = 60) {
+        auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            size_t nl = _buf.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = _buf.substr(0, nl);
+                _buf.erase(0, nl + 1);
+                all += line + "\n";
+                return line;
+            }
+            int left = int(std::chrono::duration<double, std::milli>(end - Clock::now()).count());
+            if (left <= 0) return std::nullopt;
+            pollfd p{_out, POLLIN, 0};
+            if (poll(&p, 1, left) <= 0) continue;
+            char chunk[4096];
+            ssize_t n = read(_out, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            _buf.append(chunk, size_t(n));
+        }
+    }
+    // Reads lines until one starts with `prefix`.
+    bool WaitFor(const std::string& prefix, double seconds = 60) {
+        while (auto line = Line(seconds))
+            if (line->rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+    void Signal(int sig) { kill(_pid, sig); }
+    // The exit status once the program has ended within `seconds`; -1 for a
+    // signal's death, nothing when it still runs.
+    std::optional<int> Wait(double seconds) {
+        auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!_status) {
+            int raw = 0;
+            pid_t r = waitpid(_pid, &raw, WNOHANG);
+            if (r == _pid) {
+                _status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                break;
+            }
+            if (Clock::now() >= end) return std::nullopt;
+            usleep(2000);
+        }
+        return _status;
+    }
+    std::string Rest() {
+        while (Line(5)) {
+        }
+        return all;
+    }
+    std::string Errors() {
+        std::string text;
+        char chunk[4096];
+        fcntl(_err, F_SETFL, O_NONBLOCK);
+        ssize_t n;
+        while ((n = read(_err, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
+        return text;
+    }
+    std::string all;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    pid_t _pid = -1;
+    int _out = -1, _err = -1;
+    std::string _buf;
+    std::optional<int> _status;
+};
+
+std::vector<std::string> Autopilot(const std::filesystem::path& data, int levels) {
+    return {"delivery", "--headless", "--autopilot", "--levels",   std::to_string(levels),
+            "--seed",   "3",          "--data-dir",  data.string()};
+}
+
+int Stored(const TempDir& data, const char* key) {
+    return SettingsStore::Open(data.Path())->GetInt(key, -1);
+}
+
+TEST(ProgressKept, AKillRightAfterTheWinKeepsTheNextLevel) {
+    TempDir data;
+    Child run(Autopilot(data.Path(), 3));
+    ASSERT_TRUE(run.WaitFor("level 1 won")) << run.all;
+    run.Signal(SIGKILL);  // no clean-up of any kind
+    ASSERT_EQ(run.Wait(10), -1);
+    EXPECT_EQ(Stored(data, "CurLevelIndex"), 1);
+    EXPECT_EQ(Stored(data, "shopping_coin"), 60);
+}
+
+TEST(ProgressKept, SigtermOrSigintMidLevelEndsTheRunCleanlyWithinASecond) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        TempDir data;
+        Child run(Autopilot(data.Path(), 3));
+        ASSERT_TRUE(run.WaitFor("level 1 won")) << run.all;
+        std::string balanceLine;
+        while (auto line = run.Line()) {
+            if (line->rfind("order delivered", 0) == 0) {
+                balanceLine = *line;
+                break;
+            }
+        }
+        ASSERT_FALSE(balanceLine.empty()) << run.all;
+        run.Signal(sig);
+        auto status = run.Wait(1.0);
+        ASSERT_TRUE(status) << "still running a second after signal " << sig;
+        EXPECT_EQ(*status, 1) << "the levels were not all won";
+        std::string out = run.Rest();
+        EXPECT_NE(out.find("summary: won 1, lost 0, delivered 4"), std::string::npos) << out;
+        // "order delivered: +40, balance 100, level total 40"
+        int shown = std::stoi(balanceLine.substr(balanceLine.find("balance ") + 8));
+        EXPECT_EQ(Stored(data, "shopping_coin"), shown);
+        EXPECT_EQ(Stored(data, "CurLevelIndex"), 1);
+    }
+}
+
+TEST(ProgressKept, ALockedStoreEndsTheRunWithAFailureNotSilentLoss) {
+    TempDir data;
+    {
+        auto store = SettingsStore::Open(data.Path());
+        store->SetInt("shopping_coin", 7);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data / SettingsStore::FileName).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Child run(Autopilot(data.Path(), 1));
+    auto status = run.Wait(60);
+    std::string out = run.Rest(), err = run.Errors();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 4) << out << err;
+    EXPECT_NE(out.find("level 1 won"), std::string::npos) << out;
+    EXPECT_NE(err.find("tarvo: progress could not be saved"), std::string::npos) << err;
+    EXPECT_EQ(Stored(data, "shopping_coin"), 7);  // the file is as the other program left it
+}
+
+TEST(ProgressKept, AnUnusableDataFolderStillPlaysAndSaysProgressIsNotKept) {
+    TempDir tmp;
+    auto file = tmp / "not-a-folder";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        std::fputs("x", f);
+        std::fclose(f);
+    }
+    Child run(Autopilot(file, 1));
+    auto status = run.Wait(60);
+    std::string out = run.Rest(), err = run.Errors();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 4) << out << err;
+    EXPECT_NE(out.find("level 1 won"), std::string::npos) << out;
+    EXPECT_NE(err.find("settings: data directory " + file.string() +
+                       " is a file, not a folder; progress will not be kept in this run"),
+              std::string::npos)
+        << err;
+}
+
+}  // namespace
+
+namespace {
+
+// The town mode honours --scene, and a grid past 256 a side stops it with the
+// loader's message instead of exhausting memory.
+TEST(HostileRun, ATownSceneWithAHugeGridIsRefused) {
+    TempDir data;
+    Child run({"town", "--headless", "--scene", TARVO_TEST_FIXTURES "/hostile/huge_grid.json",
+               "--data-dir", data.Path().string()});
+    auto status = run.Wait(30);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(run.Errors().find("PlacementManager.width: expected an integer from 1 to 256, "
+                                "found 65536"),
+              std::string::npos);
+}
+
+}  // namespace
