@@ -1,5 +1,5 @@
 // Counts heap allocations made by the benchmark process (operator new is replaced
-// in alloc_counter.cpp), so benchmarks can report allocations per operation.
+// in app/counting_new.cpp), so benchmarks can report allocations per operation.
 #pragma once
 
 #include <cstdint>

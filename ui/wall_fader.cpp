@@ -48,25 +48,68 @@ bool WallFader::IsFaded(const SceneNode& node) const {
     return false;
 }
 
+void WallFader::FindWalls(Scene& scene) {
+    _wallsVersion = scene.StructureVersion();
+    _wallsScene = scene.Serial();
+    _walls.clear();
+    for (BoxCollider* box : scene.FindComponents<BoxCollider>())
+        if (box->Node().tag == "Wall" && !box->isTrigger) _walls.push_back({box});
+}
+
+namespace {
+// Distance from `p` to the segment from `a` to `b`.
+float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
+    Vec3 d = b - a;
+    float len2 = d.SqrLength();
+    float t = len2 > 0 ? std::clamp(Vec3::Dot(p - a, d) / len2, 0.0f, 1.0f) : 0.0f;
+    return Vec3::Distance(p, a + d * t);
+}
+}  // namespace
+
 void WallFader::LateUpdate() {
     Scene* scene = Node().GetScene();
     if (!scene || !target) return;
     Vec3 eye = GetTransform().Position();
     Vec3 aim = target->Position() + Vec3{0, targetHeight, 0};
 
-    std::vector<SceneNode*> inTheWay;
-    for (BoxCollider* box : scene->FindComponents<BoxCollider>()) {
-        SceneNode& n = box->Node();
-        if (n.tag != "Wall" || !box->Enabled() || box->isTrigger) continue;
-        if (SegmentHitsBox(*box, eye, aim)) inTheWay.push_back(&n);
+    if (scene->StructureVersion() != _wallsVersion || scene->Serial() != _wallsScene)
+        FindWalls(*scene);
+    _inTheWay.clear();
+    for (Wall& w : _walls) {
+        BoxCollider& box = *w.box;
+        if (!box.Enabled() || box.isTrigger) continue;
+        const Transform& t = box.GetTransform();
+        if (t.PoseVersion() != w.pose) {
+            // The sphere through the box's corners, wherever it is turned or scaled.
+            w.pose = t.PoseVersion();
+            w.centre = t.TransformPoint(box.center);
+            w.radius = 0;
+            Vec3 half = box.size * 0.5f;
+            for (int c = 0; c < 8; ++c) {
+                Vec3 corner{c & 1 ? half.x : -half.x, c & 2 ? half.y : -half.y,
+                            c & 4 ? half.z : -half.z};
+                w.radius = std::max(w.radius,
+                                    Vec3::Distance(t.TransformPoint(box.center + corner), w.centre));
+            }
+        }
+        if (DistanceToSegment(w.centre, eye, aim) > w.radius) continue;
+        if (SegmentHitsBox(box, eye, aim)) _inTheWay.push_back(&box.Node());
     }
     // Put back what is no longer in the way, fade what newly is.
+    bool changed = false;
     for (Faded& f : _faded)
-        if (!f.node || std::find(inTheWay.begin(), inTheWay.end(), f.node.Get()) == inTheWay.end())
+        if (!f.node ||
+            std::find(_inTheWay.begin(), _inTheWay.end(), f.node.Get()) == _inTheWay.end()) {
             Restore(f);
+            changed = true;
+        }
     std::erase_if(_faded, [](const Faded& f) { return f.opacities.empty(); });
-    for (SceneNode* n : inTheWay)
-        if (!IsFaded(*n)) Fade(*n);
+    for (SceneNode* n : _inTheWay)
+        if (!IsFaded(*n)) {
+            Fade(*n);
+            changed = true;
+        }
+    if (!changed) return;
     _fadedNames.clear();
     for (const Faded& f : _faded) _fadedNames.push_back(f.node->name);
 }
