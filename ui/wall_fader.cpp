@@ -88,8 +88,8 @@ void WallFader::LateUpdate() {
             for (int c = 0; c < 8; ++c) {
                 Vec3 corner{c & 1 ? half.x : -half.x, c & 2 ? half.y : -half.y,
                             c & 4 ? half.z : -half.z};
-                w.radius = std::max(w.radius,
-                                    Vec3::Distance(t.TransformPoint(box.center + corner), w.centre));
+                w.radius = std::max(
+                    w.radius, Vec3::Distance(t.TransformPoint(box.center + corner), w.centre));
             }
         }
         if (DistanceToSegment(w.centre, eye, aim) > w.radius) continue;
