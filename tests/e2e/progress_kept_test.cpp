@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,8 +155,14 @@ TEST(ProgressKept, SigtermOrSigintMidLevelEndsTheRunCleanlyWithinASecond) {
         auto status = run.Wait(1.0);
         ASSERT_TRUE(status) << "still running a second after signal " << sig;
         EXPECT_EQ(*status, 1) << "the levels were not all won";
+        // The run may have gone a little further than the line read when the signal
+        // arrived: what is stored must be what it printed last.
         std::string out = run.Rest();
-        EXPECT_NE(out.find("summary: won 1, lost 0, delivered 4"), std::string::npos) << out;
+        EXPECT_NE(out.find("summary: won 1, lost 0, delivered "), std::string::npos) << out;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("order delivered", 0) == 0 || line.rfind("order timed out", 0) == 0)
+                balanceLine = line;
         // "order delivered: +40, balance 100, level total 40"
         int shown = std::stoi(balanceLine.substr(balanceLine.find("balance ") + 8));
         EXPECT_EQ(Stored(data, "shopping_coin"), shown);

@@ -36,12 +36,12 @@ TEST(QuitSignal, AWindowedRunEndsWithinASecondWithItsSettingsFlushed) {
         SCOPED_TRACE(c.name);
         TempDir data;
         std::string script = (data.Path() / "long.txt").string();
-        std::ofstream(script) << "wait 1000000\n";
+        std::ofstream(script) << "wait 100000000\n";
         std::string screenshot = (data.Path() / "last.png").string();
         // The level index given on the command line is written, not yet flushed.
         std::vector<std::string> args = {
             TARVO_BINARY,         "delivery",     "--level",  "2",        "--data-dir",
-            data.Path().string(), "--screenshot", screenshot, "--frames", "1000000"};
+            data.Path().string(), "--screenshot", screenshot, "--frames", "100000000"};
         if (c.script) {
             args.push_back("--input");
             args.push_back(script);
