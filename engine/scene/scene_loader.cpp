@@ -1,3 +1,6 @@
+// Scene files to nodes: the text checked (size, nesting, numbers) before parsing, templates
+// read from inside the scene's folder, then every node, component and field with its
+// errors collected. One long file because the steps share the error context they build.
 #include "engine/scene/scene_loader.h"
 
 #include <algorithm>
