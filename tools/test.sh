@@ -16,7 +16,9 @@ export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+# The exhaustive path-search comparisons are pure arithmetic that the ordinary
+# build already runs; under the sanitizers they would take a third of CI.
+ctest --preset asan -j "$jobs" -E "^GridSearchMatchesPlainForm\\."
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 build/asan/tarvo delivery --headless --autopilot --levels 3 --seed 1 --data-dir "$data"
