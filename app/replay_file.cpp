@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/io/words.h"
 #include "engine/time/frame_clock.h"
 
 namespace {
@@ -19,17 +20,6 @@ struct LineError {
     std::string what;
 };
 
-std::vector<std::string_view> Words(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
 
 // What a line says, for messages: printable characters only, not too long.
 std::string Shown(std::string_view s) {
