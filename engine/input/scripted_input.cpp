@@ -1,5 +1,4 @@
 // Input script parsing and replay.
-#include "engine/io/words.h"
 #include "engine/input/scripted_input.h"
 
 #include <cctype>
@@ -7,6 +6,7 @@
 #include <cmath>
 
 #include "engine/input/input_state.h"
+#include "engine/io/words.h"
 #include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/os/clipboard.h"
