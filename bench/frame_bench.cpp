@@ -1,6 +1,7 @@
 // A whole headless frame of the delivery game at level 3 on the real city, driven by the
 // autopilot, against the physics library's own step of the same colliders; heap allocations
 // per frame over the measured frames. Prints one figure a line.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int MeasuredFrames = 1000;
+constexpr int DefaultMeasuredFrames = 1000;
 constexpr int BulletSteps = 2000;
 
 double Micros(Clock::duration d) {
@@ -57,7 +58,9 @@ SceneCount Count(Scene& scene) {
 
 }  // namespace
 
-int main() {
+// An optional first argument sets the number of measured frames (a longer run for a profiler).
+int main(int argc, char** argv) {
+    const int MeasuredFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultMeasuredFrames;
     Log::SetConsole(false);
     char pattern[] = "/tmp/tarvo_frame_bench_XXXXXX";
     if (!mkdtemp(pattern)) {
