@@ -3,59 +3,34 @@
 // creates a tween; it starts (and reads its start value) at the next update.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/math/vec.h"
 #include "engine/scene/object.h"
+#include "engine/tween/ease.h"
+#include "engine/tween/inline_fn.h"
 
 class SceneNode;
 class Transform;
+class TweenManager;
+class TweenSequence;
+struct TweenRecord;
 
-enum class Ease {
-    Linear,
-    InSine,
-    OutSine,
-    InOutSine,
-    InQuad,
-    OutQuad,
-    InOutQuad,
-    InCubic,
-    OutCubic,
-    InOutCubic,
-    InQuart,
-    OutQuart,
-    InOutQuart,
-    InQuint,
-    OutQuint,
-    InOutQuint,
-    InExpo,
-    OutExpo,
-    InOutExpo,
-    InCirc,
-    OutCirc,
-    InOutCirc,
-    InBack,
-    OutBack,
-    InOutBack,
-    InBounce,
-    OutBounce,
-    InOutBounce,
-};
-
-// Eased progress for t in [0, 1].
-float EaseValue(Ease ease, float t);
-
-class TweenCore;
-class SequenceCore;
-
-// Handle of a running tween. Copies name the same tween; a default handle names none.
+// Handle of a running tween. Copies name the same tween, and the tween's state stays
+// readable through them after it has ended; a default handle names none.
 class Tween {
 public:
     Tween() = default;
-    explicit Tween(std::shared_ptr<TweenCore> core) : _core(std::move(core)) {}
+    Tween(const Tween& o);
+    Tween(Tween&& o) noexcept : _rec(o._rec) { o._rec = nullptr; }
+    Tween& operator=(Tween o) noexcept {
+        std::swap(_rec, o._rec);
+        return *this;
+    }
+    ~Tween();
 
     Tween& SetEase(Ease ease);
     // Counts unscaled time, so it runs while the game clock is paused.
@@ -63,8 +38,8 @@ public:
     // Killed without completion when `node` is destroyed.
     Tween& SetLink(SceneNode& node);
     Tween& SetDelay(float seconds);
-    Tween& OnUpdate(std::function<void()> cb);
-    Tween& OnComplete(std::function<void()> cb);
+    Tween& OnUpdate(InlineFn<void()> cb);
+    Tween& OnComplete(InlineFn<void()> cb);
 
     // Stops the tween; with `complete` it first jumps to its end and completes.
     void Kill(bool complete = false);
@@ -73,49 +48,56 @@ public:
     bool IsComplete() const;
     float Duration() const;
     float Elapsed() const;
-    explicit operator bool() const { return _core != nullptr; }
-    bool operator==(const Tween& o) const { return _core == o._core; }
+    explicit operator bool() const { return _rec != nullptr; }
+    bool operator==(const Tween& o) const { return _rec == o._rec; }
 
-    const std::shared_ptr<TweenCore>& Core() const { return _core; }
+    TweenRecord* Record() const { return _rec; }
 
 private:
-    std::shared_ptr<TweenCore> _core;
+    friend class TweenManager;
+    explicit Tween(TweenRecord* rec);  // adds a reference
+
+    TweenRecord* _rec = nullptr;
 };
 
 enum class PathType { Linear, CatmullRom };
 
+namespace Tweens {
+TweenSequence Sequence();
+}
+
 class TweenSequence {
 public:
     TweenSequence() = default;
-    explicit TweenSequence(std::shared_ptr<SequenceCore> core);
 
     // Adds at the end of the sequence; the tween then runs only as part of it.
     TweenSequence& Append(Tween t);
     // Runs alongside the last appended element.
     TweenSequence& Join(Tween t);
     TweenSequence& AppendInterval(float seconds);
-    TweenSequence& AppendCallback(std::function<void()> cb);
+    TweenSequence& AppendCallback(InlineFn<void()> cb);
     TweenSequence& Insert(float at, Tween t);
 
     TweenSequence& SetIgnoreTimeScale(bool ignore = true);
     TweenSequence& SetLink(SceneNode& node);
-    TweenSequence& OnComplete(std::function<void()> cb);
+    TweenSequence& OnComplete(InlineFn<void()> cb);
     void Kill(bool complete = false);
     bool IsActive() const;
     float Duration() const;
-    Tween AsTween() const;
+    Tween AsTween() const { return _tween; }
 
 private:
-    std::shared_ptr<SequenceCore> _core;
+    friend TweenSequence Tweens::Sequence();
+    explicit TweenSequence(Tween sequence) : _tween(std::move(sequence)) {}
+
+    Tween _tween;
 };
 
 namespace Tweens {
 // Animates from getter() (read when the tween starts) to `end` over `duration` seconds.
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
-         float duration);
-Tween ToInt(std::function<int()> getter, std::function<void(int)> setter, int end, float duration);
-Tween ToVec3(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 end,
-             float duration);
+Tween To(InlineFn<float()> getter, InlineFn<void(float)> setter, float end, float duration);
+Tween ToInt(InlineFn<int()> getter, InlineFn<void(int)> setter, int end, float duration);
+Tween ToVec3(InlineFn<Vec3()> getter, InlineFn<void(Vec3)> setter, Vec3 end, float duration);
 // Moves `target`'s world position from where it is at start through `waypoints`.
 // `resolution` is the number of samples per segment used to measure the path.
 Tween Path(Transform& target, std::vector<Vec3> waypoints, float duration,
@@ -129,18 +111,33 @@ TweenSequence Sequence();
 Tween Delay(float seconds);
 }  // namespace Tweens
 
-// Owns every running tween and advances them once per frame.
+// Owns every running tween and advances them once per frame. Tweens live in a pool of
+// records that never move, so a step reads flat memory and creating a tween allocates only
+// when the pool grows.
 class TweenManager {
 public:
     static TweenManager& Instance();
-    void Add(std::shared_ptr<TweenCore> core);
     void Update(float scaledDelta, float unscaledDelta);
     void KillAll();
     size_t ActiveCount() const;
 
+    // A fresh record in the update list, for the factories.
+    Tween Create();
+    // Called when the last reference to a record goes.
+    void Release(TweenRecord* rec);
+
 private:
-    // Walked by index: tweens added during an update are appended and start at the next one;
-    // ended ones are removed in place after the walk.
-    std::vector<std::shared_ptr<TweenCore>> _tweens;
+    TweenManager() = default;
+    ~TweenManager() = delete;  // lives as long as the program, so no handle outlives it
+    void Drop(std::vector<TweenRecord*>& recs);
+
+    // Walked by index in the order of creation: tweens added during an update are appended
+    // and start at the next one; ended ones leave after the walk, the order of the rest kept.
+    // Each entry holds a reference to its record.
+    std::vector<TweenRecord*> _tweens;
+    std::vector<TweenRecord*> _leaving;  // reused between updates
+    std::vector<std::unique_ptr<TweenRecord[]>> _chunks;
+    size_t _usedInLastChunk = 0;
+    std::vector<TweenRecord*> _free;
     bool _updating = false;
 };

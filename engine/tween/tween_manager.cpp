@@ -1,0 +1,233 @@
+// The tween pool and the per-frame step: how a tween starts, advances, completes, and how a
+// sequence drives its items on its own clock.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/log/log.h"
+#include "engine/scene/scene_node.h"
+#include "engine/tween/tween.h"
+#include "engine/tween/tween_record.h"
+
+namespace {
+
+// Records per block of the pool; blocks are never freed, so a record never moves.
+constexpr size_t ChunkSize = 64;
+
+void StartTween(TweenRecord& r) {
+    switch (r.kind) {
+        case TweenKind::Float:
+            r.from.x = r.getter ? r.getter.Invoke<float>() : 0.0f;
+            break;
+        case TweenKind::Int:
+            r.fromInt = r.getter ? r.getter.Invoke<int>() : 0;
+            break;
+        case TweenKind::Vec3:
+            r.from = r.getter ? r.getter.Invoke<Vec3>() : Vec3{};
+            break;
+        case TweenKind::Path:
+            StartPath(r);
+            break;
+        case TweenKind::Delay:
+        case TweenKind::Sequence:
+            break;
+    }
+}
+
+void ApplySequence(TweenRecord& seq) {
+    // Items run on the sequence's own clock: `elapsed` is the sequence time. Read by index,
+    // since a callback may append to the sequence.
+    SequenceData& data = SequenceOf(seq);
+    for (size_t i = 0; i < data.items.size(); ++i) {
+        if (seq.ended) return;
+        SequenceData::Item& it = data.items[i];
+        if (seq.elapsed + 1e-6f < it.at) continue;
+        if (!it.tween) {
+            if (!it.fired) {
+                it.fired = true;
+                if (it.callback) it.callback();
+            }
+            continue;
+        }
+        TweenRecord& child = *it.tween.Record();
+        if (child.ended) continue;
+        float consumed =
+            child.delayElapsed >= child.delay ? child.delay + child.elapsed : child.delayElapsed;
+        float step = (seq.elapsed - it.at) - consumed;
+        AdvanceTween(child, std::max(step, 0.0f));
+    }
+}
+
+// `t` is the raw progress in [0, 1]; value tweens write the eased value.
+void ApplyTween(TweenRecord& r, float t) {
+    switch (r.kind) {
+        case TweenKind::Float:
+            if (r.setter)
+                r.setter.Invoke<void, float>(r.from.x + (r.to.x - r.from.x) * EaseValue(r.ease, t));
+            break;
+        case TweenKind::Int: {
+            if (!r.setter) break;
+            // In double and held between the ends: near the int limits the float
+            // form overflowed (the difference itself can exceed an int).
+            double v = double(r.fromInt) +
+                       (double(r.toInt) - double(r.fromInt)) * EaseValue(r.ease, t);
+            v = std::clamp(v, double(std::min(r.fromInt, r.toInt)),
+                           double(std::max(r.fromInt, r.toInt)));
+            r.setter.Invoke<void, int>(int(std::nearbyint(v)));
+            break;
+        }
+        case TweenKind::Vec3:
+            if (r.setter) r.setter.Invoke<void, Vec3>(Vec3::Lerp(r.from, r.to, EaseValue(r.ease, t)));
+            break;
+        case TweenKind::Path:
+            ApplyPath(r, t);
+            break;
+        case TweenKind::Delay:
+            break;
+        case TweenKind::Sequence:
+            ApplySequence(r);
+            break;
+    }
+}
+
+}  // namespace
+
+float TweenDuration(const TweenRecord& r) {
+    if (r.kind != TweenKind::Sequence) return r.duration;
+    const SequenceData& data = SequenceOf(r);
+    float d = data.end;
+    for (auto& it : data.items)
+        if (it.tween) {
+            const TweenRecord& child = *it.tween.Record();
+            d = std::max(d, it.at + TweenDuration(child) + child.delay);
+        }
+    return d;
+}
+
+bool AdvanceTween(TweenRecord& r, float dt) {
+    if (r.ended) return true;
+    if (r.hasLink && !r.link) {
+        r.ended = true;  // linked node destroyed: killed without completion
+        return true;
+    }
+    if (r.delayElapsed < r.delay) {
+        r.delayElapsed += dt;
+        if (r.delayElapsed < r.delay) return false;
+        dt = r.delayElapsed - r.delay;
+    }
+    if (!r.started) {
+        r.started = true;
+        StartTween(r);
+    }
+    r.elapsed += dt;
+    float d = r.kind == TweenKind::Sequence ? TweenDuration(r) : r.duration;
+    float t = d <= 0 ? 1.0f : std::min(r.elapsed / d, 1.0f);
+    ApplyTween(r, t);
+    if (r.ended) return true;  // killed from inside
+    if (r.onUpdate) r.onUpdate();
+    if (r.ended) return true;
+    if (t >= 1.0f) {
+        r.ended = true;
+        r.completed = true;
+        if (r.onComplete) r.onComplete();
+    }
+    return r.ended;
+}
+
+void CompleteTween(TweenRecord& r) {
+    if (r.ended) return;
+    if (!r.started) {
+        r.started = true;
+        StartTween(r);
+    }
+    r.elapsed = TweenDuration(r);
+    ApplyTween(r, 1.0f);
+    r.ended = true;
+    r.completed = true;
+    if (r.onUpdate) r.onUpdate();
+    if (r.onComplete) r.onComplete();
+}
+
+// ---- manager ----
+
+TweenManager& TweenManager::Instance() {
+    static TweenManager* manager = new TweenManager;
+    return *manager;
+}
+
+Tween TweenManager::Create() {
+    TweenRecord* rec;
+    if (!_free.empty()) {
+        rec = _free.back();
+        _free.pop_back();
+    } else {
+        if (_chunks.empty() || _usedInLastChunk == ChunkSize) {
+            _chunks.push_back(std::make_unique<TweenRecord[]>(ChunkSize));
+            _usedInLastChunk = 0;
+        }
+        rec = &_chunks.back()[_usedInLastChunk++];
+    }
+    rec->refs = 1;  // the list's
+    _tweens.push_back(rec);
+    return Tween(rec);
+}
+
+void TweenManager::Release(TweenRecord* rec) {
+    // Dropping the callables and items may release further records; this one is already
+    // unreachable, so it joins the free list only once it is clean.
+    *rec = TweenRecord{};
+    _free.push_back(rec);
+}
+
+void TweenManager::Drop(std::vector<TweenRecord*>& recs) {
+    for (size_t i = 0; i < recs.size(); ++i) {
+        TweenRecord* r = recs[i];
+        if (--r->refs == 0) Release(r);
+    }
+    recs.clear();
+}
+
+void TweenManager::Update(float scaledDelta, float unscaledDelta) {
+    bool outer = !_updating;
+    _updating = true;
+    size_t count = _tweens.size();
+    for (size_t i = 0; i < count && i < _tweens.size(); ++i) {
+        TweenRecord* t = _tweens[i];  // held by the list until after the walk
+        if (t->inSequence || t->ended) continue;
+        try {
+            AdvanceTween(*t, t->ignoreTimeScale ? unscaledDelta : scaledDelta);
+        } catch (const std::exception& e) {
+            t->ended = true;
+            std::string where = t->hasLink && t->link ? t->link->Path() : "(no node)";
+            Log::Error("tween callback on '" + where + "' failed: " + e.what());
+        }
+    }
+    if (!outer) return;
+    _updating = false;
+    size_t kept = 0;
+    for (TweenRecord* t : _tweens) {
+        if (t->ended || t->inSequence)
+            _leaving.push_back(t);
+        else
+            _tweens[kept++] = t;
+    }
+    _tweens.resize(kept);
+    Drop(_leaving);
+}
+
+void TweenManager::KillAll() {
+    for (TweenRecord* t : _tweens) t->ended = true;
+    // During an update the walk still holds them; they go with the ended ones after it.
+    if (_updating) return;
+    _leaving.insert(_leaving.end(), _tweens.begin(), _tweens.end());
+    _tweens.clear();
+    Drop(_leaving);
+}
+
+size_t TweenManager::ActiveCount() const {
+    size_t n = 0;
+    for (TweenRecord* t : _tweens)
+        if (!t->ended && !t->inSequence) ++n;
+    return n;
+}
