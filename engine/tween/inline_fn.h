@@ -65,12 +65,12 @@ protected:
         using T = std::decay_t<F>;
         Reset();
         if (IsEmptyCallable(f)) return;
-        constexpr bool inPlace = sizeof(T) <= Capacity &&
-                                 alignof(T) <= alignof(std::max_align_t) &&
+        constexpr bool inPlace = sizeof(T) <= Capacity && alignof(T) <= alignof(std::max_align_t) &&
                                  std::is_nothrow_move_constructible_v<T>;
         if constexpr (inPlace) {
             ::new (static_cast<void*>(_buf)) T(std::forward<F>(f));
-            R (*call)(void*, A...) = [](void* p, A... a) -> R {
+            R (*call)
+            (void*, A...) = [](void* p, A... a) -> R {
                 return static_cast<R>(std::invoke(*static_cast<T*>(p), std::forward<A>(a)...));
             };
             _invoke = reinterpret_cast<void (*)()>(call);
@@ -86,7 +86,8 @@ protected:
             // Too large for the buffer: held on the heap once, at creation; moves copy the pointer.
             T* heap = new T(std::forward<F>(f));
             std::memcpy(_buf, &heap, sizeof heap);
-            R (*call)(void*, A...) = [](void* p, A... a) -> R {
+            R (*call)
+            (void*, A...) = [](void* p, A... a) -> R {
                 return static_cast<R>(std::invoke(**static_cast<T**>(p), std::forward<A>(a)...));
             };
             _invoke = reinterpret_cast<void (*)()>(call);
@@ -129,9 +130,8 @@ public:
     InlineFn() = default;
     InlineFn(std::nullptr_t) {}
     template <class F>
-        requires(!std::is_base_of_v<InlineCallable, std::decay_t<F>> &&
-                 std::is_invocable_r_v<R, std::decay_t<F>&, A...>)
-    InlineFn(F&& f) {
+    requires(!std::is_base_of_v<InlineCallable, std::decay_t<F>> &&
+             std::is_invocable_r_v<R, std::decay_t<F>&, A...>) InlineFn(F&& f) {
         Store<R, A...>(std::forward<F>(f));
     }
     InlineFn(InlineFn&&) noexcept = default;

@@ -91,11 +91,15 @@ Tween& Tween::SetLink(SceneNode& node) {
     if (_rec) {
         _rec->hasLink = true;
         _rec->link = Ref<SceneNode>(&node);
+        _rec->steady = false;
     }
     return *this;
 }
 Tween& Tween::SetDelay(float s) {
-    if (_rec) _rec->delay = s;
+    if (_rec) {
+        _rec->delay = s;
+        _rec->steady = false;
+    }
     return *this;
 }
 Tween& Tween::OnUpdate(InlineFn<void()> cb) {
@@ -141,6 +145,7 @@ SequenceData* DataOf(const Tween& seq) {
 
 void Adopt(SequenceData& seq, const Tween& t, float at) {
     t.Record()->inSequence = true;
+    t.Record()->steady = false;
     SequenceData::Item item;
     item.at = at;
     item.tween = t;

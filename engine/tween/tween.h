@@ -140,4 +140,5 @@ private:
     size_t _usedInLastChunk = 0;
     std::vector<TweenRecord*> _free;
     bool _updating = false;
+    bool _needsCompaction = false;  // a walk met an ended tween or one now in a sequence
 };

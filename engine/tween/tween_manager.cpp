@@ -60,25 +60,32 @@ void ApplySequence(TweenRecord& seq) {
 }
 
 // `t` is the raw progress in [0, 1]; value tweens write the eased value.
+inline void ApplyFloat(TweenRecord& r, float t) {
+    if (!r.setter) return;
+    // The ends are read after the curve, so that they need not be kept across the call.
+    float e = EaseValue(r.ease, t);
+    r.setter.Invoke<void, float>(r.from.x + (r.to.x - r.from.x) * e);
+}
+
 void ApplyTween(TweenRecord& r, float t) {
     switch (r.kind) {
         case TweenKind::Float:
-            if (r.setter)
-                r.setter.Invoke<void, float>(r.from.x + (r.to.x - r.from.x) * EaseValue(r.ease, t));
+            ApplyFloat(r, t);
             break;
         case TweenKind::Int: {
             if (!r.setter) break;
             // In double and held between the ends: near the int limits the float
             // form overflowed (the difference itself can exceed an int).
-            double v = double(r.fromInt) +
-                       (double(r.toInt) - double(r.fromInt)) * EaseValue(r.ease, t);
+            double v =
+                double(r.fromInt) + (double(r.toInt) - double(r.fromInt)) * EaseValue(r.ease, t);
             v = std::clamp(v, double(std::min(r.fromInt, r.toInt)),
                            double(std::max(r.fromInt, r.toInt)));
             r.setter.Invoke<void, int>(int(std::nearbyint(v)));
             break;
         }
         case TweenKind::Vec3:
-            if (r.setter) r.setter.Invoke<void, Vec3>(Vec3::Lerp(r.from, r.to, EaseValue(r.ease, t)));
+            if (r.setter)
+                r.setter.Invoke<void, Vec3>(Vec3::Lerp(r.from, r.to, EaseValue(r.ease, t)));
             break;
         case TweenKind::Path:
             ApplyPath(r, t);
@@ -89,6 +96,41 @@ void ApplyTween(TweenRecord& r, float t) {
             ApplySequence(r);
             break;
     }
+}
+
+// The part of a step after the start: time, value, callbacks, completion. `FloatOnly` is the
+// walk's common case, a float tween, with nothing to look up.
+template <bool FloatOnly>
+inline bool RunStep(TweenRecord& r, float dt) {
+    r.elapsed += dt;
+    float d = !FloatOnly && r.kind == TweenKind::Sequence ? TweenDuration(r) : r.duration;
+    float t = d <= 0 ? 1.0f : std::min(r.elapsed / d, 1.0f);
+    bool last = t >= 1.0f;
+    if constexpr (FloatOnly) {
+        // As ApplyFloat, with the setter known to be there.
+        float e = EaseValue(r.ease, t);
+        r.setter.Invoke<void, float>(r.from.x + (r.to.x - r.from.x) * e);
+    } else {
+        ApplyTween(r, t);
+    }
+    if (r.ended) return true;  // killed from inside
+    if (r.onUpdate) r.onUpdate();
+    if (r.ended) return true;
+    if (last) {
+        r.ended = true;
+        r.completed = true;
+        if (r.onComplete) r.onComplete();
+    }
+    return r.ended;
+}
+
+// Started, not waiting, not linked, with a setter: nothing but the step itself is due. The walk
+// notes this
+// in `steady` after a full step; whatever may change it (a link, a delay, joining a sequence)
+// clears the note again.
+inline bool IsSteadyFloat(const TweenRecord& r) {
+    return r.kind == TweenKind::Float && r.started && !r.hasLink && !(r.delayElapsed < r.delay) &&
+           r.setter;
 }
 
 }  // namespace
@@ -120,19 +162,7 @@ bool AdvanceTween(TweenRecord& r, float dt) {
         r.started = true;
         StartTween(r);
     }
-    r.elapsed += dt;
-    float d = r.kind == TweenKind::Sequence ? TweenDuration(r) : r.duration;
-    float t = d <= 0 ? 1.0f : std::min(r.elapsed / d, 1.0f);
-    ApplyTween(r, t);
-    if (r.ended) return true;  // killed from inside
-    if (r.onUpdate) r.onUpdate();
-    if (r.ended) return true;
-    if (t >= 1.0f) {
-        r.ended = true;
-        r.completed = true;
-        if (r.onComplete) r.onComplete();
-    }
-    return r.ended;
+    return RunStep<false>(r, dt);
 }
 
 void CompleteTween(TweenRecord& r) {
@@ -191,20 +221,36 @@ void TweenManager::Drop(std::vector<TweenRecord*>& recs) {
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     bool outer = !_updating;
     _updating = true;
+    // The list only grows during a walk (removal waits for its end), but it may move as it
+    // grows, so entries are read by index.
     size_t count = _tweens.size();
-    for (size_t i = 0; i < count && i < _tweens.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         TweenRecord* t = _tweens[i];  // held by the list until after the walk
-        if (t->inSequence || t->ended) continue;
+        bool steady = t->steady && !t->ended;
+        if (!steady && (t->inSequence || t->ended)) {
+            _needsCompaction = true;
+            continue;
+        }
+        float dt = t->ignoreTimeScale ? unscaledDelta : scaledDelta;
         try {
-            AdvanceTween(*t, t->ignoreTimeScale ? unscaledDelta : scaledDelta);
+            if (steady) {
+                RunStep<true>(*t, dt);
+            } else {
+                AdvanceTween(*t, dt);
+                t->steady = IsSteadyFloat(*t) && !t->inSequence;
+            }
         } catch (const std::exception& e) {
             t->ended = true;
             std::string where = t->hasLink && t->link ? t->link->Path() : "(no node)";
             Log::Error("tween callback on '" + where + "' failed: " + e.what());
         }
+        if (t->ended) _needsCompaction = true;
     }
     if (!outer) return;
     _updating = false;
+    // Tweens ended or moved into sequences outside a walk are found by the next one.
+    if (!_needsCompaction) return;
+    _needsCompaction = false;
     size_t kept = 0;
     for (TweenRecord* t : _tweens) {
         if (t->ended || t->inSequence)
@@ -219,7 +265,10 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
 void TweenManager::KillAll() {
     for (TweenRecord* t : _tweens) t->ended = true;
     // During an update the walk still holds them; they go with the ended ones after it.
-    if (_updating) return;
+    if (_updating) {
+        _needsCompaction = true;
+        return;
+    }
     _leaving.insert(_leaving.end(), _tweens.begin(), _tweens.end());
     _tweens.clear();
     Drop(_leaving);

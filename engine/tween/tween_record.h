@@ -30,7 +30,8 @@ struct TweenRecord {
     bool ignoreTimeScale = false;
     bool inSequence = false;
     bool hasLink = false;
-    Vec3 from, to;  // float tweens use x; from is read when the tween starts
+    bool steady = false;  // the walk may step it in place (see IsSteadyFloat)
+    Vec3 from, to;        // float tweens use x; from is read when the tween starts
     int fromInt = 0, toInt = 0;
     InlineCallable setter;  // void(float), void(int) or void(Vec3), after the kind
     InlineFn<void()> onUpdate;
@@ -45,8 +46,8 @@ struct PathData final : TweenExtra {
     Ref<Transform> target;
     std::vector<Vec3> waypoints;
     PathType type = PathType::CatmullRom;
-    int resolution = 10;      // samples per segment
-    std::vector<Vec3> samples;  // measured when the tween starts
+    int resolution = 10;         // samples per segment
+    std::vector<Vec3> samples;   // measured when the tween starts
     std::vector<float> lengths;  // path length up to each sample
 };
 
