@@ -1,10 +1,11 @@
 // Cost of the event bus and of the tween facility per frame, with heap
 // allocations counted per operation (the goal is none in steady state), each beside the
 // plain loop it is measured against: a delegate array called in order, and a loop over
-// structs that eases a value the way a float tween does.
+// structs that eases a value the way a float tween does. Also the cost of making a tween.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -105,5 +106,26 @@ void BM_ThousandStructsPerFrame(benchmark::State& state) {
         static_cast<double>(state.iterations() * values.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThousandStructsPerFrame);
+
+// Making a tween and running it to its end, as a countdown or a coin count does when an event
+// starts one: callbacks that hold a shared record, the way the game's number tweens do.
+void BM_TweenMadeAndFinished(benchmark::State& state) {
+    Engine engine;
+    auto value = std::make_shared<float>(0.0f);
+    TweenManager& tweens = TweenManager::Instance();
+    auto once = [&] {
+        Tweens::To([value] { return *value; }, [value](float v) { *value = v; }, 1.0f, 0.0f)
+            .OnComplete([value] { *value += 1; });
+        tweens.Update(0.016f, 0.016f);
+    };
+    once();  // warm-up: the lists and the pool have room
+    uint64_t before = AllocCounter::Count();
+    for (auto _ : state) once();
+    uint64_t allocs = AllocCounter::Count() - before;
+    state.counters["allocs_per_tween"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    benchmark::DoNotOptimize(*value);
+}
+BENCHMARK(BM_TweenMadeAndFinished);
 
 }  // namespace

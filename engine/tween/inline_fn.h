@@ -69,7 +69,7 @@ protected:
                                  std::is_nothrow_move_constructible_v<T>;
         if constexpr (inPlace) {
             ::new (static_cast<void*>(_buf)) T(std::forward<F>(f));
-            R (*call)
+            R(*call)
             (void*, A...) = [](void* p, A... a) -> R {
                 return static_cast<R>(std::invoke(*static_cast<T*>(p), std::forward<A>(a)...));
             };
@@ -86,7 +86,7 @@ protected:
             // Too large for the buffer: held on the heap once, at creation; moves copy the pointer.
             T* heap = new T(std::forward<F>(f));
             std::memcpy(_buf, &heap, sizeof heap);
-            R (*call)
+            R(*call)
             (void*, A...) = [](void* p, A... a) -> R {
                 return static_cast<R>(std::invoke(**static_cast<T**>(p), std::forward<A>(a)...));
             };

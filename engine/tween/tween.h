@@ -129,7 +129,7 @@ public:
 private:
     TweenManager() = default;
     ~TweenManager() = delete;  // lives as long as the program, so no handle outlives it
-    void Drop(std::vector<TweenRecord*>& recs);
+    void DropLeaving();
 
     // Walked by index in the order of creation: tweens added during an update are appended
     // and start at the next one; ended ones leave after the walk, the order of the rest kept.

@@ -210,12 +210,15 @@ void TweenManager::Release(TweenRecord* rec) {
     _free.push_back(rec);
 }
 
-void TweenManager::Drop(std::vector<TweenRecord*>& recs) {
-    for (size_t i = 0; i < recs.size(); ++i) {
-        TweenRecord* r = recs[i];
+void TweenManager::DropLeaving() {
+    // Released captures may run code that ends more tweens; the batch is taken out of the
+    // member first, and its buffer goes back for reuse when nothing else queued meanwhile.
+    std::vector<TweenRecord*> batch;
+    batch.swap(_leaving);
+    for (TweenRecord* r : batch)
         if (--r->refs == 0) Release(r);
-    }
-    recs.clear();
+    batch.clear();
+    if (_leaving.empty()) _leaving.swap(batch);
 }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
@@ -259,7 +262,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             _tweens[kept++] = t;
     }
     _tweens.resize(kept);
-    Drop(_leaving);
+    DropLeaving();
 }
 
 void TweenManager::KillAll() {
@@ -271,7 +274,7 @@ void TweenManager::KillAll() {
     }
     _leaving.insert(_leaving.end(), _tweens.begin(), _tweens.end());
     _tweens.clear();
-    Drop(_leaving);
+    DropLeaving();
 }
 
 size_t TweenManager::ActiveCount() const {
