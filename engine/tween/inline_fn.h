@@ -53,10 +53,12 @@ public:
     // Calls with the signature R(A...) the callable was stored with; it must not be empty.
     template <class R, class... A>
     R Invoke(A... a) {
-        return reinterpret_cast<R (*)(void*, A...)>(_invoke)(_buf, std::forward<A>(a)...);
+        return reinterpret_cast<Call<R, A...>>(_invoke)(_buf, std::forward<A>(a)...);
     }
 
 protected:
+    template <class R, class... A>
+    using Call = R (*)(void*, A...);
     enum class Op { Destroy, Move };
     using Manage = void (*)(Op, void* self, void* to);
 
@@ -69,8 +71,7 @@ protected:
                                  std::is_nothrow_move_constructible_v<T>;
         if constexpr (inPlace) {
             ::new (static_cast<void*>(_buf)) T(std::forward<F>(f));
-            R(*call)
-            (void*, A...) = [](void* p, A... a) -> R {
+            Call<R, A...> call = [](void* p, A... a) -> R {
                 return static_cast<R>(std::invoke(*static_cast<T*>(p), std::forward<A>(a)...));
             };
             _invoke = reinterpret_cast<void (*)()>(call);
@@ -86,8 +87,7 @@ protected:
             // Too large for the buffer: held on the heap once, at creation; moves copy the pointer.
             T* heap = new T(std::forward<F>(f));
             std::memcpy(_buf, &heap, sizeof heap);
-            R(*call)
-            (void*, A...) = [](void* p, A... a) -> R {
+            Call<R, A...> call = [](void* p, A... a) -> R {
                 return static_cast<R>(std::invoke(**static_cast<T**>(p), std::forward<A>(a)...));
             };
             _invoke = reinterpret_cast<void (*)()>(call);
