@@ -112,8 +112,8 @@ Tween Delay(float seconds);
 }  // namespace Tweens
 
 // Owns every running tween and advances them once per frame. Tweens live in a pool of
-// records that never move, so a step reads flat memory and creating a tween allocates only
-// when the pool grows.
+// records that never move, so a step reads flat memory, and making a value tween whose
+// callbacks capture little allocates nothing once the pool has room.
 class TweenManager {
 public:
     static TweenManager& Instance();
@@ -123,12 +123,13 @@ public:
 
     // A fresh record in the update list, for the factories.
     Tween Create();
-    // Called when the last reference to a record goes.
-    void Release(TweenRecord* rec);
 
 private:
+    friend class Tween;
     TweenManager() = default;
     ~TweenManager() = delete;  // lives as long as the program, so no handle outlives it
+    // Called when the last reference to a record goes.
+    void Release(TweenRecord* rec);
     void DropLeaving();
 
     // Walked by index in the order of creation: tweens added during an update are appended

@@ -125,9 +125,8 @@ inline bool RunStep(TweenRecord& r, float dt) {
 }
 
 // Started, not waiting, not linked, with a setter: nothing but the step itself is due. The walk
-// notes this
-// in `steady` after a full step; whatever may change it (a link, a delay, joining a sequence)
-// clears the note again.
+// notes this in `steady` after a full step; whatever may change it (a link, a delay, joining a
+// sequence) clears the note again.
 inline bool IsSteadyFloat(const TweenRecord& r) {
     return r.kind == TweenKind::Float && r.started && !r.hasLink && !(r.delayElapsed < r.delay) &&
            r.setter;
