@@ -24,7 +24,7 @@ bool SegmentHitsBox(const BoxCollider& box, Vec3 from, Vec3 to) {
     const Transform& t = box.GetTransform();
     Vec3 a = t.InverseTransformPoint(from) - box.center;
     Vec3 b = t.InverseTransformPoint(to) - box.center;
-    Vec3 half = box.size * 0.5f;
+    Vec3 half = box.size.Get() * 0.5f;
     float enter = 0, leave = 1;
     const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, h[3] = {half.x, half.y, half.z};
     for (int i = 0; i < 3; ++i) {
@@ -84,12 +84,12 @@ void WallFader::LateUpdate() {
             w.pose = t.PoseVersion();
             w.centre = t.TransformPoint(box.center);
             w.radius = 0;
-            Vec3 half = box.size * 0.5f;
+            Vec3 half = box.size.Get() * 0.5f;
             for (int c = 0; c < 8; ++c) {
                 Vec3 corner{c & 1 ? half.x : -half.x, c & 2 ? half.y : -half.y,
                             c & 4 ? half.z : -half.z};
                 w.radius = std::max(
-                    w.radius, Vec3::Distance(t.TransformPoint(box.center + corner), w.centre));
+                    w.radius, Vec3::Distance(t.TransformPoint(box.center.Get() + corner), w.centre));
             }
         }
         if (DistanceToSegment(w.centre, eye, aim) > w.radius) continue;

@@ -191,6 +191,7 @@ struct PhysicsWorld::Impl {
     uint64_t nextId = 1;
     bool ownersDirty = false;
     bool needsScan = true;
+    uint64_t shapeWritesSeen = ~uint64_t(0);  // ShapeFieldWrites::count at the last field check
     // Query batches (PhysicsWorld::QueryBatch): nesting depth, and whether the batch's first
     // query has synced.
     int batchDepth = 0;
