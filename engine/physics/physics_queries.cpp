@@ -106,3 +106,42 @@ void PhysicsWorld::OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 hal
     m.world.contactTest(&probe, overlaps);
     for (ColliderEntry* e : overlaps.found) out.push_back(e->collider);
 }
+
+namespace {
+// Every accepted collider a ray enters, once each.
+struct SegmentAll : btCollisionWorld::RayResultCallback {
+    uint32_t mask;
+    TriggerQuery triggers;
+    std::vector<Collider*>& out;
+    SegmentAll(uint32_t m, TriggerQuery t, std::vector<Collider*>& o)
+        : mask(m), triggers(t), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == PhysicsDetail::KindBody) return true;
+        ColliderEntry* e = PhysicsWorld::Impl::Resolve(o, -1);
+        return e && PhysicsWorld::Impl::Accept(e, mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderEntry* e = PhysicsWorld::Impl::Resolve(r.m_collisionObject, child);
+        if (e && PhysicsWorld::Impl::Accept(e, mask, triggers) &&
+            std::find(out.begin(), out.end(), e->collider) == out.end())
+            out.push_back(e->collider);
+        m_collisionObject = r.m_collisionObject;
+        return m_closestHitFraction;  // keep the whole length
+    }
+};
+}  // namespace
+
+void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to,
+                                      uint32_t layerMask, TriggerQuery triggers) {
+    Impl& m = *_impl;
+    out.clear();
+    m.SyncForQuery();
+    if ((to - from).SqrLength() < 1e-12f) return;
+    // A ray reports the shapes it enters, not one it starts inside; cast both ways, so that a
+    // shape holding one end is entered from the other.
+    SegmentAll cb(layerMask, triggers, out);
+    m.world.rayTest(ToBt(from), ToBt(to), cb);
+    m.world.rayTest(ToBt(to), ToBt(from), cb);
+}

@@ -103,6 +103,45 @@ TEST_F(QueryTest, AnEndlessRayHitsFarGroundAtTheExactPoint) {
     EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
 }
 
+// A turned and scaled box, a sensor and a box on another layer along the x axis.
+TEST_F(QueryTest, SegmentsFindEveryColliderTheyPassThroughEitherWay) {
+    SceneNode* box = BoxNode("Box", {10, 0, 0}, {1, 1, 1});
+    box->GetTransform().SetEulerAngles({0, 45, 0});
+    box->GetTransform().SetLocalScale({4, 2, 1});
+    BoxNode("Sensor", {20, 0, 0}, {1, 4, 4}, true);
+    BoxNode("Other", {30, 0, 0}, {1, 4, 4})->layer = Layers::Define("Other");
+    uint32_t all = Layers::AllMask, notOther = ~Layers::GetMask({"Other"});
+    struct Case {
+        Vec3 from, to;
+        uint32_t mask;
+        TriggerQuery triggers;
+        std::vector<std::string> expected;  // sorted
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {40, 0, 0}, all, TriggerQuery::Collide, {"Box", "Other", "Sensor"}},
+        {{40, 0, 0}, {0, 0, 0}, notOther, TriggerQuery::Ignore, {"Box"}},
+        {{0, 0, 0}, {8, 0, 0}, all, TriggerQuery::Collide, {}},        // stops short
+        {{0, 3, 0}, {20, 3, 0}, all, TriggerQuery::Ignore, {}},        // above the box
+        {{10, 0, -5}, {10, 0, 5}, all, TriggerQuery::Collide, {"Box"}},  // across
+        // The turned box reaches 1.41 + 0.35 along x.
+        {{11.3f, 0, -5}, {11.3f, 0, 5}, all, TriggerQuery::Collide, {"Box"}},
+        {{12, 0, -5}, {12, 0, 5}, all, TriggerQuery::Collide, {}},
+        // One end inside: the box holding it counts.
+        {{10, 0, 0}, {0, 0, 0}, all, TriggerQuery::Collide, {"Box"}},
+        {{25, 0, 0}, {20, 0, 0}, all, TriggerQuery::Collide, {"Sensor"}},
+        {{5, 0, 0}, {5, 0, 0}, all, TriggerQuery::Collide, {}},  // no length
+    };
+    std::vector<Collider*> found;
+    for (const Case& c : cases) {
+        Physics::CollidersOnSegment(found, c.from, c.to, c.mask, c.triggers);
+        std::vector<std::string> names;
+        for (Collider* f : found) names.push_back(f->Node().name);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.expected) << c.from.x << "," << c.from.y << "," << c.from.z << " to "
+                                     << c.to.x << "," << c.to.y << "," << c.to.z;
+    }
+}
+
 TEST_F(QueryTest, CollidersFollowTheirNodesAndScale) {
     SceneNode* parent = Node("Block", {0, 0, 0});
     SceneNode* box = BoxNode("Box", {5, 0, 0}, {1, 1, 1}, false, parent);
