@@ -5,6 +5,66 @@
 using PhysicsDetail::ColliderEntry;
 using PhysicsDetail::QueryBox;
 
+namespace {
+// The broadphase's candidates along a segment: every world object whose bounds it crosses.
+struct RayCandidates : btBroadphaseRayCallback {
+    std::vector<const btCollisionObject*>& out;
+    RayCandidates(const btVector3& from, const btVector3& to,
+                  std::vector<const btCollisionObject*>& o)
+        : out(o) {
+        btVector3 d = to - from;
+        btScalar len = d.length();
+        btVector3 dir = len > 0 ? d / len : btVector3(1, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = len;
+        out.clear();
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+// Where the segment from `from` to `to` is inside a static box, as fractions of its length
+// [enter, leave]; false when it misses. The box is tested in its own space, where it is
+// axis-aligned: exact, and far cheaper than a general convex cast.
+bool SegmentThroughBox(const btCollisionObject& o, const btVector3& from, const btVector3& to,
+                       btScalar& enter, btScalar& leave, int& enterAxis) {
+    const auto& box = static_cast<const btBoxShape&>(*o.getCollisionShape());
+    btVector3 half = box.getHalfExtentsWithMargin();
+    const btTransform& pose = o.getWorldTransform();
+    btVector3 a = pose.invXform(from), b = pose.invXform(to);
+    enter = 0;
+    leave = 1;
+    enterAxis = -1;
+    for (int i = 0; i < 3; ++i) {
+        btScalar d = b[i] - a[i];
+        if (std::fabs(d) < btScalar(1e-12)) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d, t1 = (half[i] - a[i]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            enterAxis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+bool IsStaticBox(const btCollisionObject& o) {
+    return o.getUserIndex() == PhysicsDetail::KindCollider &&
+           o.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+           o.isStaticObject();
+}
+}  // namespace
+
 float PhysicsWorld::Impl::ReachWithin(Vec3 origin, float maxDistance) {
     btVector3 lo, hi;
     broadphase.getBroadphaseAabb(lo, hi);
@@ -37,7 +97,30 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     float reach = m.ReachWithin(origin, maxDistance);
     btVector3 from = ToBt(origin), to = ToBt(origin + d * reach);
     Impl::RayFilter cb(from, to, layerMask, triggers);
-    m.world.rayTest(from, to, cb);
+    // Static boxes (most of a city) are met by a slab test; anything else by the library's
+    // own ray test against that one object.
+    RayCandidates candidates(from, to, m.rayScratch);
+    m.broadphase.rayTest(from, to, candidates);
+    btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
+    for (const btCollisionObject* o : m.rayScratch) {
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()))) continue;
+        if (!IsStaticBox(*o)) {
+            btCollisionWorld::rayTestSingle(rayFrom, rayTo, const_cast<btCollisionObject*>(o),
+                                            o->getCollisionShape(), o->getWorldTransform(), cb);
+            continue;
+        }
+        btScalar enter, leave;
+        int axis;
+        // A box the ray starts inside is not met.
+        if (!SegmentThroughBox(*o, from, to, enter, leave, axis) || axis < 0) continue;
+        if (enter >= cb.m_closestHitFraction) continue;
+        btVector3 n(0, 0, 0);
+        n[axis] = (to - from).dot(o->getWorldTransform().getBasis().getColumn(axis)) > 0 ? -1 : 1;
+        cb.best = static_cast<ColliderEntry*>(o->getUserPointer());
+        cb.m_closestHitFraction = enter;
+        cb.m_collisionObject = o;
+        cb.normal = o->getWorldTransform().getBasis() * n;
+    }
     if (!cb.best) return false;
     float distance = float(cb.m_closestHitFraction) * reach;
     m.Fill(hit, *cb.best, origin + d * distance, FromBt(cb.normal), distance);
@@ -107,41 +190,42 @@ void PhysicsWorld::OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 hal
     for (ColliderEntry* e : overlaps.found) out.push_back(e->collider);
 }
 
-namespace {
-// Every accepted collider a ray enters, once each.
-struct SegmentAll : btCollisionWorld::RayResultCallback {
-    uint32_t mask;
-    TriggerQuery triggers;
-    std::vector<Collider*>& out;
-    SegmentAll(uint32_t m, TriggerQuery t, std::vector<Collider*>& o)
-        : mask(m), triggers(t), out(o) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == PhysicsDetail::KindBody) return true;
-        ColliderEntry* e = PhysicsWorld::Impl::Resolve(o, -1);
-        return e && PhysicsWorld::Impl::Accept(e, mask, triggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderEntry* e = PhysicsWorld::Impl::Resolve(r.m_collisionObject, child);
-        if (e && PhysicsWorld::Impl::Accept(e, mask, triggers) &&
-            std::find(out.begin(), out.end(), e->collider) == out.end())
-            out.push_back(e->collider);
-        m_collisionObject = r.m_collisionObject;
-        return m_closestHitFraction;  // keep the whole length
-    }
-};
-}  // namespace
-
 void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to,
                                       uint32_t layerMask, TriggerQuery triggers) {
     Impl& m = *_impl;
     out.clear();
     m.SyncForQuery();
     if ((to - from).SqrLength() < 1e-12f) return;
-    // A ray reports the shapes it enters, not one it starts inside; cast both ways, so that a
-    // shape holding one end is entered from the other.
-    SegmentAll cb(layerMask, triggers, out);
-    m.world.rayTest(ToBt(from), ToBt(to), cb);
-    m.world.rayTest(ToBt(to), ToBt(from), cb);
+    btVector3 a = ToBt(from), b = ToBt(to);
+    RayCandidates candidates(a, b, m.rayScratch);
+    m.broadphase.rayTest(a, b, candidates);
+    // A ray reports the shapes it enters, not one it starts inside: other shapes are cast
+    // both ways, so that one holding an end is entered from the other.
+    Impl::RayFilter there(a, b, layerMask, triggers), back(b, a, layerMask, triggers);
+    btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
+    for (const btCollisionObject* o : m.rayScratch) {
+        if (!there.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()))) continue;
+        ColliderEntry* e = nullptr;
+        if (IsStaticBox(*o)) {
+            btScalar enter, leave;
+            int axis;
+            if (SegmentThroughBox(*o, a, b, enter, leave, axis))
+                e = static_cast<ColliderEntry*>(o->getUserPointer());
+        } else {
+            auto* obj = const_cast<btCollisionObject*>(o);
+            for (Impl::RayFilter* cb : {&there, &back}) {
+                cb->best = nullptr;
+                cb->m_closestHitFraction = 1;
+                btCollisionWorld::rayTestSingle(cb == &there ? ta : tb, cb == &there ? tb : ta,
+                                                obj, o->getCollisionShape(),
+                                                o->getWorldTransform(), *cb);
+                if (cb->best) {
+                    e = cb->best;
+                    break;
+                }
+            }
+        }
+        if (e && std::find(out.begin(), out.end(), e->collider) == out.end())
+            out.push_back(e->collider);
+    }
 }

@@ -217,6 +217,7 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Moved> moved;
     std::vector<ColliderEntry*> overlapScratch;  // reused by every box query
+    std::vector<const btCollisionObject*> rayScratch;  // reused by every ray query
 
     Impl();
     ~Impl();
