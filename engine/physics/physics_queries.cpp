@@ -1,9 +1,12 @@
 // The physics world's queries: the closest ray hit, box sweeps with what the box overlaps at
 // its start, and box overlaps, filtered by layer and trigger.
 #include "engine/physics/physics_world_impl.h"
+#include "engine/physics/segment_shapes.h"
 
 using PhysicsDetail::ColliderEntry;
+using PhysicsDetail::ChildFilter;
 using PhysicsDetail::QueryBox;
+using PhysicsDetail::SegmentContact;
 
 namespace {
 // The broadphase's candidates along a segment: every world object whose bounds it crosses.
@@ -28,40 +31,16 @@ struct RayCandidates : btBroadphaseRayCallback {
     }
 };
 
-// Where the segment from `from` to `to` is inside a static box, as fractions of its length
-// [enter, leave]; false when it misses. The box is tested in its own space, where it is
-// axis-aligned: exact, and far cheaper than a general convex cast.
-bool SegmentThroughBox(const btCollisionObject& o, const btVector3& from, const btVector3& to,
-                       btScalar& enter, btScalar& leave, int& enterAxis) {
-    const auto& box = static_cast<const btBoxShape&>(*o.getCollisionShape());
-    btVector3 half = box.getHalfExtentsWithMargin();
-    const btTransform& pose = o.getWorldTransform();
-    btVector3 a = pose.invXform(from), b = pose.invXform(to);
-    enter = 0;
-    leave = 1;
-    enterAxis = -1;
-    for (int i = 0; i < 3; ++i) {
-        btScalar d = b[i] - a[i];
-        if (std::fabs(d) < btScalar(1e-12)) {
-            if (a[i] < -half[i] || a[i] > half[i]) return false;
-            continue;
-        }
-        btScalar t0 = (-half[i] - a[i]) / d, t1 = (half[i] - a[i]) / d;
-        if (t0 > t1) std::swap(t0, t1);
-        if (t0 > enter) {
-            enter = t0;
-            enterAxis = i;
-        }
-        leave = std::min(leave, t1);
-        if (enter > leave) return false;
-    }
-    return true;
-}
-
-bool IsStaticBox(const btCollisionObject& o) {
-    return o.getUserIndex() == PhysicsDetail::KindCollider &&
-           o.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-           o.isStaticObject();
+// Counts a body's child when the collider behind it passes the query's layers and triggers.
+struct ChildContext {
+    const btCollisionObject* object;
+    uint32_t mask;
+    TriggerQuery triggers;
+};
+bool AcceptChild(const void* context, int child) {
+    auto& c = *static_cast<const ChildContext*>(context);
+    ColliderEntry* e = PhysicsWorld::Impl::Resolve(c.object, child);
+    return e && PhysicsWorld::Impl::Accept(e, c.mask, c.triggers);
 }
 }  // namespace
 
@@ -97,29 +76,32 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     float reach = m.ReachWithin(origin, maxDistance);
     btVector3 from = ToBt(origin), to = ToBt(origin + d * reach);
     Impl::RayFilter cb(from, to, layerMask, triggers);
-    // Static boxes (most of a city) are met by a slab test; anything else by the library's
-    // own ray test against that one object.
+    // Boxes and spheres (most of a city) are met exactly here; any other shape by the
+    // library's own ray test against that one object.
     RayCandidates candidates(from, to, m.rayScratch);
     m.broadphase.rayTest(from, to, candidates);
     btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
     for (const btCollisionObject* o : m.rayScratch) {
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()))) continue;
-        if (!IsStaticBox(*o)) {
+        const btCollisionShape& shape = *o->getCollisionShape();
+        if (!PhysicsDetail::HandlesSegments(shape)) {
             btCollisionWorld::rayTestSingle(rayFrom, rayTo, const_cast<btCollisionObject*>(o),
                                             o->getCollisionShape(), o->getWorldTransform(), cb);
             continue;
         }
-        btScalar enter, leave;
-        int axis;
-        // A box the ray starts inside is not met.
-        if (!SegmentThroughBox(*o, from, to, enter, leave, axis) || axis < 0) continue;
-        if (enter >= cb.m_closestHitFraction) continue;
-        btVector3 n(0, 0, 0);
-        n[axis] = (to - from).dot(o->getWorldTransform().getBasis().getColumn(axis)) > 0 ? -1 : 1;
-        cb.best = static_cast<ColliderEntry*>(o->getUserPointer());
-        cb.m_closestHitFraction = enter;
+        ChildContext context{o, layerMask, triggers};
+        SegmentContact c;
+        // A collider the ray starts inside is not met.
+        if (!PhysicsDetail::SegmentMeets(shape, o->getWorldTransform(), from, to, c,
+                                         ChildFilter{AcceptChild, &context}) ||
+            c.startsInside || c.enter > cb.m_closestHitFraction)
+            continue;
+        ColliderEntry* e = Impl::Resolve(o, c.child);
+        if (!e || !Impl::Accept(e, layerMask, triggers)) continue;
+        cb.best = e;
+        cb.m_closestHitFraction = c.enter;
         cb.m_collisionObject = o;
-        cb.normal = o->getWorldTransform().getBasis() * n;
+        cb.normal = c.normal;
     }
     if (!cb.best) return false;
     float distance = float(cb.m_closestHitFraction) * reach;
@@ -199,19 +181,32 @@ void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Ve
     btVector3 a = ToBt(from), b = ToBt(to);
     RayCandidates candidates(a, b, m.rayScratch);
     m.broadphase.rayTest(a, b, candidates);
-    // A ray reports the shapes it enters, not one it starts inside: other shapes are cast
-    // both ways, so that one holding an end is entered from the other.
+    auto add = [&](ColliderEntry* e) {
+        if (e && Impl::Accept(e, layerMask, triggers) &&
+            std::find(out.begin(), out.end(), e->collider) == out.end())
+            out.push_back(e->collider);
+    };
     Impl::RayFilter there(a, b, layerMask, triggers), back(b, a, layerMask, triggers);
     btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
     for (const btCollisionObject* o : m.rayScratch) {
-        if (!there.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()))) continue;
-        ColliderEntry* e = nullptr;
-        if (IsStaticBox(*o)) {
-            btScalar enter, leave;
-            int axis;
-            if (SegmentThroughBox(*o, a, b, enter, leave, axis))
-                e = static_cast<ColliderEntry*>(o->getUserPointer());
+        if (!there.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle())))
+            continue;
+        const btCollisionShape& shape = *o->getCollisionShape();
+        SegmentContact c;
+        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE && PhysicsDetail::HandlesSegments(shape)) {
+            const auto& compound = static_cast<const btCompoundShape&>(shape);
+            for (int i = 0; i < compound.getNumChildShapes(); ++i)
+                if (PhysicsDetail::SegmentMeets(*compound.getChildShape(i),
+                                                o->getWorldTransform() *
+                                                    compound.getChildTransform(i),
+                                                a, b, c))
+                    add(Impl::Resolve(o, i));
+        } else if (PhysicsDetail::HandlesSegments(shape)) {
+            if (PhysicsDetail::SegmentMeets(shape, o->getWorldTransform(), a, b, c))
+                add(Impl::Resolve(o, -1));
         } else {
+            // A ray reports the shapes it enters, not one it starts inside: cast both ways,
+            // so that a shape holding one end is entered from the other.
             auto* obj = const_cast<btCollisionObject*>(o);
             for (Impl::RayFilter* cb : {&there, &back}) {
                 cb->best = nullptr;
@@ -219,13 +214,8 @@ void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Ve
                 btCollisionWorld::rayTestSingle(cb == &there ? ta : tb, cb == &there ? tb : ta,
                                                 obj, o->getCollisionShape(),
                                                 o->getWorldTransform(), *cb);
-                if (cb->best) {
-                    e = cb->best;
-                    break;
-                }
+                add(cb->best);
             }
         }
-        if (e && std::find(out.begin(), out.end(), e->collider) == out.end())
-            out.push_back(e->collider);
     }
 }

@@ -92,6 +92,58 @@ TEST_F(QueryTest, ARayStartingInsideAColliderPassesOutOfIt) {
     }
 }
 
+// A ball, and a body made of two boxes (one a sensor) with a capsule body beyond: rays
+// meet each part at its surface, with its own collider, body and normal.
+TEST_F(QueryTest, RaysMeetBallsAndEachPartOfABody) {
+    SceneNode* ball = Node("Ball", {5, 0, 0});
+    ball->AddComponent<SphereCollider>()->radius = 1;
+    SceneNode* cart = Node("Cart", {0, 0, 10});
+    Rigidbody* cartBody = Body(cart);
+    BoxNode("Front", {0, 0, -1}, {2, 2, 2}, false, cart);
+    BoxNode("Sensor", {0, 0, -3}, {2, 2, 2}, true, cart);
+    BoxNode("Back", {0, 0, 1}, {2, 2, 2}, false, cart);
+    SceneNode* pill = Node("Pill", {0, 0, 20});
+    pill->AddComponent<CapsuleCollider>();
+    Body(pill);
+    Steps(1);
+    struct Case {
+        Vec3 origin, direction;
+        TriggerQuery triggers;
+        const char* expected;
+        float distance;
+        Vec3 normal;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, TriggerQuery::Collide, "Ball", 4, {-1, 0, 0}},
+        {{5, 3, 0}, {0, -1, 0}, TriggerQuery::Collide, "Ball", 2, {0, 1, 0}},
+        {{0, 0, 0}, {0, 0, 1}, TriggerQuery::Collide, "Sensor", 6, {0, 0, -1}},
+        {{0, 0, 0}, {0, 0, 1}, TriggerQuery::Ignore, "Front", 8, {0, 0, -1}},
+        {{0, 0, 15}, {0, 0, -1}, TriggerQuery::Ignore, "Back", 3, {0, 0, 1}},
+        // Starting inside the front box: the next part along is met.
+        {{0, 0, 9}, {0, 0, 1}, TriggerQuery::Ignore, "Back", 1, {0, 0, -1}},
+        {{0, 0, 12}, {0, 0, 1}, TriggerQuery::Ignore, "Pill", 7.5f, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, 100, Layers::AllMask, hit, c.triggers));
+        EXPECT_EQ(hit.node->name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(Vec3::Distance(hit.normal, c.normal), 0, 1e-2f);
+        Rigidbody* body = hit.node == ball ? nullptr
+                          : hit.node == pill ? pill->GetComponent<Rigidbody>()
+                                             : cartBody;
+        EXPECT_EQ(hit.rigidbody, body);
+    }
+    std::vector<Collider*> found;
+    Physics::CollidersOnSegment(found, {0, 0, 0}, {0, 0, 30}, Layers::AllMask,
+                                TriggerQuery::Ignore);
+    std::vector<std::string> names;
+    for (Collider* f : found) names.push_back(f->Node().name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Back", "Front", "Pill"}));
+}
+
 TEST_F(QueryTest, AnEndlessRayHitsFarGroundAtTheExactPoint) {
     Ground();
     RaycastHit hit;
