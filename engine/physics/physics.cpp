@@ -52,6 +52,11 @@ void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat
         world->OverlapBox(out, center, halfExtents, orientation, layerMask, triggers);
 }
 
+bool BoxOverlaps(const Collider& collider, Vec3 center, Vec3 halfExtents, Quat orientation) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    return world && world->BoxOverlaps(collider, center, halfExtents, orientation);
+}
+
 void CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to, uint32_t layerMask,
                         TriggerQuery triggers) {
     out.clear();

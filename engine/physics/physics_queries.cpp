@@ -2,6 +2,7 @@
 // its start, and box overlaps, filtered by layer and trigger.
 #include "engine/physics/physics_world_impl.h"
 #include "engine/physics/segment_shapes.h"
+#include "engine/scene/layers.h"
 
 using PhysicsDetail::ColliderEntry;
 using PhysicsDetail::ChildFilter;
@@ -170,6 +171,23 @@ void PhysicsWorld::OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 hal
     Impl::StartOverlaps overlaps(&probe, layerMask, triggers, m.overlapScratch);
     m.world.contactTest(&probe, overlaps);
     for (ColliderEntry* e : overlaps.found) out.push_back(e->collider);
+}
+
+bool PhysicsWorld::BoxOverlaps(const Collider& collider, Vec3 center, Vec3 halfExtents,
+                               Quat orientation) {
+    Impl& m = *_impl;
+    m.SyncForQuery();
+    ColliderEntry* e = collider._entry;
+    if (!e || collider._world != this || !e->placed) return false;
+    btCollisionObject* object = e->body && !e->desc.trigger ? e->body->body.get() : e->object.get();
+    if (!object || !object->getBroadphaseHandle()) return false;
+    QueryBox box(ToBt(Abs(halfExtents)));
+    btCollisionObject probe;
+    probe.setCollisionShape(&box.shape);
+    probe.setWorldTransform(btTransform(ToBt(orientation.Normalized()), ToBt(center)));
+    Impl::StartOverlaps overlaps(&probe, Layers::AllMask, TriggerQuery::Collide, m.overlapScratch);
+    m.world.contactPairTest(&probe, object, overlaps);
+    return std::find(overlaps.found.begin(), overlaps.found.end(), e) != overlaps.found.end();
 }
 
 void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to,

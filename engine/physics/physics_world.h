@@ -47,6 +47,9 @@ public:
     void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat orientation,
                     uint32_t layerMask, TriggerQuery triggers = TriggerQuery::Collide);
 
+    // Whether the box overlaps that one collider (as OverlapBox would find it).
+    bool BoxOverlaps(const Collider& collider, Vec3 center, Vec3 halfExtents, Quat orientation);
+
     // Every collider the segment from `from` to `to` passes through, those holding either
     // end included, into `out` (cleared first), each once, in no particular order.
     void CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to, uint32_t layerMask,

@@ -301,4 +301,33 @@ TEST_F(QueryTest, OverlapBoxFindsWhatTheBoxTouches) {
     EXPECT_EQ(names, (std::vector<std::string>{"Edge", "In"}));
 }
 
+// Asking about one collider gives what the overlap of all says of it: statics, a sensor,
+// a part of a body, a sensor riding on a body, and colliders out of the world.
+TEST_F(QueryTest, ABoxOverlapsOneColliderExactlyWhenTheOverlapOfAllFindsIt) {
+    std::vector<Collider*> colliders;
+    colliders.push_back(BoxNode("In", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>());
+    colliders.push_back(BoxNode("Edge", {1.4f, 0, 0}, {1, 1, 1})->GetComponent<Collider>());
+    colliders.push_back(BoxNode("Out", {3, 0, 0}, {1, 1, 1})->GetComponent<Collider>());
+    colliders.push_back(BoxNode("Sensor", {0, 1.2f, 0}, {1, 1, 1}, true)->GetComponent<Collider>());
+    SceneNode* cart = Node("Cart", {0, 0, 1.6f});
+    Body(cart);
+    colliders.push_back(Box(cart, {1, 1, 1}));
+    colliders.push_back(BoxNode("Rider", {0, 0, 3}, {1, 1, 1}, true, cart)->GetComponent<Collider>());
+    SceneNode* off = BoxNode("Off", {0, 0, 0}, {1, 1, 1});
+    off->SetActive(false);
+    colliders.push_back(off->GetComponent<Collider>());
+    Steps(1);
+    for (Vec3 at : {Vec3{0, 0, 0}, Vec3{0, 0, 2}, Vec3{2.5f, 0, 0}, Vec3{0, 0, 4.2f}}) {
+        auto all = Physics::OverlapBox(at, {1, 1, 1});
+        int found = 0;
+        for (Collider* c : colliders) {
+            bool listed = std::find(all.begin(), all.end(), c) != all.end();
+            EXPECT_EQ(Physics::BoxOverlaps(*c, at, {1, 1, 1}), listed)
+                << c->Node().name << " at " << at.x << "," << at.y << "," << at.z;
+            found += listed;
+        }
+        EXPECT_GT(found, 0) << at.x << "," << at.y << "," << at.z;
+    }
+}
+
 }  // namespace
