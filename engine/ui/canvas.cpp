@@ -275,6 +275,11 @@ const std::vector<UIDrawItem>& DrawItems(Scene& scene) {
     return cache.items;
 }
 
+const std::vector<UIDrawItem>& DrawItemsAsLaidOut(Scene& scene) {
+    UIDrawCache& cache = Cache();
+    return cache.Stale(scene) ? DrawItems(scene) : cache.items;
+}
+
 std::vector<Graphic*> GraphicsInDrawOrder(Scene& scene) {
     std::vector<Graphic*> out;
     for (const UIDrawItem& item : DrawItems(scene)) out.push_back(item.graphic);

@@ -79,3 +79,7 @@ std::vector<Graphic*> GraphicsInDrawOrder(Scene& scene);
 // blocking changed, and a rectangle is laid out again only when its fields or its parent's
 // size changed. The reference stays valid until the next call.
 const std::vector<UIDrawItem>& DrawItems(Scene& scene);
+// The list as the last DrawItems left it, without laying rectangles out again: for a caller
+// that knows nothing ran since then (the UI module routing the pointer right after its layout
+// pass). The same as DrawItems when the tree changed meanwhile.
+const std::vector<UIDrawItem>& DrawItemsAsLaidOut(Scene& scene);

@@ -74,11 +74,16 @@ std::vector<Graphic*> EventSystem::RaycastAll(Scene& scene, Vec2 screenPoint) {
     return hits;
 }
 
-Graphic* EventSystem::Raycast(Scene& scene, Vec2 screenPoint) {
-    const std::vector<UIDrawItem>& drawn = DrawItems(scene);
+namespace {
+Graphic* TopAt(const std::vector<UIDrawItem>& drawn, Vec2 screenPoint) {
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
         if (CatchesPointer(*it, screenPoint)) return it->graphic;
     return nullptr;
+}
+}  // namespace
+
+Graphic* EventSystem::Raycast(Scene& scene, Vec2 screenPoint) {
+    return TopAt(DrawItems(scene), screenPoint);
 }
 
 bool EventSystem::IsPointerOverGameObject() const {
@@ -90,7 +95,7 @@ void EventSystem::Reset() {
     _hasPosition = false;
 }
 
-void EventSystem::Process(Scene& scene, const PointerState& pointer) {
+void EventSystem::Process(Scene& scene, const PointerState& pointer, bool laidOut) {
     // A press that moved on within the frame is routed where it began, then
     // dragged to where it went.
     if (pointer.down && pointer.pressPosition && *pointer.pressPosition != pointer.position) {
@@ -98,22 +103,23 @@ void EventSystem::Process(Scene& scene, const PointerState& pointer) {
         press.position = *pointer.pressPosition;
         press.pressPosition.reset();
         press.up = false;
-        Route(scene, press);
+        Route(scene, press, laidOut);
         PointerState moved = pointer;
         moved.down = false;
         moved.pressPosition.reset();
-        Route(scene, moved);
+        Route(scene, moved, false);  // the press's handlers ran in between
         return;
     }
-    Route(scene, pointer);
+    Route(scene, pointer, laidOut);
 }
 
-void EventSystem::Route(Scene& scene, const PointerState& pointer) {
+void EventSystem::Route(Scene& scene, const PointerState& pointer, bool laidOut) {
     _data.delta = _hasPosition ? pointer.position - _data.position : Vec2{};
     _data.position = pointer.position;
     _hasPosition = true;
 
-    Graphic* hit = Raycast(scene, pointer.position);
+    Graphic* hit =
+        TopAt(laidOut ? DrawItemsAsLaidOut(scene) : DrawItems(scene), pointer.position);
     SceneNode* hitNode = hit ? &hit->Node() : nullptr;
     _data.pointerCurrentRaycast = Ref<SceneNode>(hitNode);
 
