@@ -67,6 +67,14 @@ struct UIDrawItem {
     Canvas* rootCanvas;
     Rect rect;            // the graphic's rectangle in its own space
     bool blocksRaycasts;  // no canvas group above lets the pointer through
+    // The event system's last projection of the pointer onto a screen-overlay graphic, kept
+    // while neither the pointer nor the graphic's pose moved.
+    struct Projection {
+        bool valid = false, onPlane = false;
+        unsigned pose = 0;
+        Vec2 screenPoint, local;
+    };
+    mutable Projection projection{};
 };
 
 // Every graphic the UI draws, bottom first: world-space canvases, then screen overlays; among

@@ -60,8 +60,22 @@ bool CatchesPointer(const UIDrawItem& item, Vec2 screenPoint) {
     const Camera* cam = overlay ? nullptr : item.rootCanvas->EventCamera();
     // The walk that listed the items has just laid them out.
     Vec2 local;
-    if (!g.GetRectTransform().ProjectScreenPoint(screenPoint, overlay, cam, local, nullptr, false))
+    RectTransform& rect = g.GetRectTransform();
+    if (overlay) {
+        // A still pointer over a still overlay lands where it did.
+        UIDrawItem::Projection& p = item.projection;
+        unsigned pose = rect.GetTransform().PoseVersion();
+        if (!p.valid || p.pose != pose || !(p.screenPoint == screenPoint)) {
+            p.onPlane = rect.ProjectScreenPoint(screenPoint, true, nullptr, p.local, nullptr, false);
+            p.valid = true;
+            p.pose = pose;
+            p.screenPoint = screenPoint;
+        }
+        if (!p.onPlane) return false;
+        local = p.local;
+    } else if (!rect.ProjectScreenPoint(screenPoint, false, cam, local, nullptr, false)) {
         return false;
+    }
     return item.rect.Contains(local) && g.IsRaycastLocationValid(local);
 }
 }  // namespace
