@@ -143,7 +143,7 @@ struct UIDrawCache {
     uint64_t writesSeen = 0;      // LayoutFieldWrites::count after the last full pass
 
     bool Stale(const Scene& scene) const {
-        if (serial != scene.Serial() || version != scene.StructureVersion()) return true;
+        if (serial != scene.Serial() || version != scene.InterfaceVersion()) return true;
         for (const SeenCanvas& c : canvases)
             if (c.canvas->renderMode != c.renderMode || c.canvas->sortingOrder != c.sortingOrder ||
                 c.canvas->overrideSorting != c.overrideSorting)
@@ -208,7 +208,7 @@ struct UIDrawCache {
 
     void Rebuild(Scene& scene) {
         serial = scene.Serial();
-        version = scene.StructureVersion();
+        version = scene.InterfaceVersion();
         entries.clear();
         canvases.clear();
         canvasGroups.clear();

@@ -19,6 +19,7 @@ class CanvasScaler;
 class Canvas : public Component {
     TARVO_COMPONENT("Canvas")
 public:
+    bool IsInterfacePart() const override { return true; }
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;          // higher draws (and catches the pointer) over lower
     bool overrideSorting = false;  // a nested canvas with its own sorting order

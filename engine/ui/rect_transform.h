@@ -24,6 +24,7 @@ using LayoutField = CountedField<T, LayoutFieldWrites>;
 class RectTransform : public Component {
     TARVO_COMPONENT("RectTransform")
 public:
+    bool IsInterfacePart() const override { return true; }
     // Corners of the anchor box as fractions of the parent's rectangle (0, 0 bottom left).
     LayoutField<Vec2> anchorMin{{0.5f, 0.5f}};
     LayoutField<Vec2> anchorMax{{0.5f, 0.5f}};
