@@ -83,6 +83,9 @@ void Autopilot::RefreshLists() {
 }
 
 const std::vector<Vec3>& Autopilot::EnemyPositions() {
+    // Nothing moves while the bot thinks: once per Think is enough.
+    if (_enemyPositionsFresh) return _enemyPositions;
+    _enemyPositionsFresh = true;
     RefreshLists();
     _enemyPositions.clear();
     for (Logic::Enemy* e : _enemies) _enemyPositions.push_back(e->GetTransform().Position());
@@ -120,6 +123,7 @@ void Autopilot::BuildLinks() {
 void Autopilot::Think() {
     // The bot only looks and steers: its probes of the world share one sync.
     PhysicsWorld::QueryBatch probes;
+    _enemyPositionsFresh = false;
     bool panelUp = PressControls();
     if (panelUp) {
         SetStick(std::nullopt);
@@ -222,9 +226,11 @@ std::optional<Autopilot::Goal> Autopilot::Target() const {
 // Whether the bike overlaps a collider of `node` (a shop's or buyer's reach), with a
 // margin, so that leaving it surely ends the contact.
 bool Autopilot::Touching(Vec3 position, const SceneNode& node) {
-    Physics::OverlapBox(_touching, position + Vec3{0, 0.5f, 0}, {1.2f, 1.2f, 1.2f});
-    for (Collider* c : _touching)
-        if (&c->Node() == &node) return true;
+    for (auto& c : node.Components())
+        if (ComponentIs<Collider>(*c) && c->IsActiveAndEnabled() &&
+            Physics::BoxOverlaps(static_cast<Collider&>(*c), position + Vec3{0, 0.5f, 0},
+                                 {1.2f, 1.2f, 1.2f}))
+            return true;
     return false;
 }
 

@@ -10,9 +10,10 @@
 
 namespace {
 Engine* gEngine = nullptr;
-}
+uint64_t gEngineSerial = 0;
+}  // namespace
 
-Engine::Engine() {
+Engine::Engine() : _serial(++gEngineSerial) {
     gEngine = this;
     Time::SetClock(&_clock);
     RoutineScheduler::Instance().Clear();
@@ -28,6 +29,7 @@ Engine::~Engine() {
     RoutineScheduler::Instance().Clear();
     TweenManager::Instance().KillAll();
     _modules.clear();
+    ++_modulesVersion;
     Scene::SetCurrent(nullptr);
     Time::SetClock(nullptr);
     if (gEngine == this) gEngine = nullptr;
@@ -53,8 +55,11 @@ void Engine::Frame(float realElapsed) {
     // the audio clock see this frame's delta, not the previous one.
     using Clock = std::chrono::steady_clock;
     std::array<double, FrameStats::Count> phases{};
-    Clock::time_point mark = Clock::now();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point mark = start;
+    const bool timed = _stats.timePhases;
     auto lap = [&](FrameStats::Phase phase) {
+        if (!timed) return;
         Clock::time_point now = Clock::now();
         phases[phase] = std::chrono::duration<double, std::micro>(now - mark).count();
         mark = now;
@@ -76,7 +81,8 @@ void Engine::Frame(float realElapsed) {
     lap(FrameStats::Render);
     EndOfFramePhase();
     lap(FrameStats::EndOfFrame);
-    _stats.Record(phases);
+    Clock::time_point end = timed ? mark : Clock::now();
+    _stats.Record(phases, std::chrono::duration<double, std::micro>(end - start).count());
 }
 
 void Engine::RunFrames(int count, float dt) {
