@@ -53,12 +53,17 @@ Vec3 Turn(Vec3 d, float degrees) {
     return {d.x * c + d.z * s, 0, -d.x * s + d.z * c};
 }
 
-float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float* along = nullptr) {
+// The square of the flat distance from `p` to the segment from `a` to `b`.
+float SqrDistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float* along = nullptr) {
     Vec3 ab = Flat(b - a), ap = Flat(p - a);
     float len2 = ab.SqrLength();
     float t = len2 > 1e-6f ? std::clamp(Vec3::Dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
     if (along) *along = t;
-    return (ap - ab * t).Length();
+    return (ap - ab * t).SqrLength();
+}
+
+float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float* along = nullptr) {
+    return std::sqrt(SqrDistanceToSegment(p, a, b, along));
 }
 
 bool IsEnemy(const SceneNode& n) {
@@ -329,7 +334,9 @@ void Autopilot::PlanRoute(Vec3 from, Vec3 to) {
             if (a < 0 || b < 0 || size_t(a) >= nodes.size() || size_t(b) >= nodes.size()) continue;
             float cost = Vec3::Distance(nodes[a], nodes[b]);
             for (Vec3 enemy : enemies)
-                if (DistanceToSegment(enemy, nodes[a], nodes[b]) < EnemyClearance) cost += 1000;
+                if (SqrDistanceToSegment(enemy, nodes[a], nodes[b]) <
+                    EnemyClearance * EnemyClearance)
+                    cost += 1000;
             _edgeCost[e / 2] = cost;
         }
         std::vector<float>& dist = _dist;
