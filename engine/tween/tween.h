@@ -3,9 +3,9 @@
 // creates a tween; it starts (and reads its start value) at the next update.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/vec.h"
