@@ -153,6 +153,24 @@ TEST(TweenWalk, ATweenMadeWhereAnEndedOneWasRunsInTheOrderItWasMade) {
     EXPECT_EQ(j.lines, (std::vector<std::string>{"b", "c", "d", "b", "c", "d"}));
 }
 
+TEST(TweenWalk, ASequenceCallbackMayAppendToItsOwnSequence) {
+    Engine engine;
+    std::vector<int> fired;
+    TweenSequence seq = Tweens::Sequence();
+    seq.AppendInterval(0.1f);
+    seq.AppendCallback([&] {
+        fired.push_back(0);
+        // Enough items that the sequence's list has to grow while it is being walked.
+        for (int i = 1; i <= 40; ++i) seq.AppendCallback([&fired, i] { fired.push_back(i); });
+    });
+    seq.AppendInterval(0.1f);
+    engine.RunSeconds(0.5f);
+    std::vector<int> expected;
+    for (int i = 0; i <= 40; ++i) expected.push_back(i);
+    EXPECT_EQ(fired, expected);
+    EXPECT_FALSE(seq.IsActive());
+}
+
 TEST(TweenWalk, AFailingCallbackStopsOnlyItsTweenAndNamesItsNode) {
     struct Case {
         const char* name;
