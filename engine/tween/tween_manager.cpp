@@ -46,7 +46,12 @@ void ApplySequence(TweenRecord& seq) {
         if (!it.tween) {
             if (!it.fired) {
                 it.fired = true;
-                if (it.callback) it.callback();
+                if (it.callback) {
+                    // Run from here: appending to this sequence may move the items meanwhile.
+                    InlineFn<void()> cb = std::move(it.callback);
+                    cb();
+                    data.items[i].callback = std::move(cb);
+                }
             }
             continue;
         }
