@@ -333,10 +333,18 @@ void Autopilot::PlanRoute(Vec3 from, Vec3 to) {
             int a = _roads->edges[e], b = _roads->edges[e + 1];
             if (a < 0 || b < 0 || size_t(a) >= nodes.size() || size_t(b) >= nodes.size()) continue;
             float cost = Vec3::Distance(nodes[a], nodes[b]);
-            for (Vec3 enemy : enemies)
+            // An enemy farther than the clearance from the street's bounds along x or z is
+            // farther than that from the street itself.
+            float minX = std::min(nodes[a].x, nodes[b].x) - EnemyClearance;
+            float maxX = std::max(nodes[a].x, nodes[b].x) + EnemyClearance;
+            float minZ = std::min(nodes[a].z, nodes[b].z) - EnemyClearance;
+            float maxZ = std::max(nodes[a].z, nodes[b].z) + EnemyClearance;
+            for (Vec3 enemy : enemies) {
+                if (enemy.x < minX || enemy.x > maxX || enemy.z < minZ || enemy.z > maxZ) continue;
                 if (SqrDistanceToSegment(enemy, nodes[a], nodes[b]) <
                     EnemyClearance * EnemyClearance)
                     cost += 1000;
+            }
             _edgeCost[e / 2] = cost;
         }
         std::vector<float>& dist = _dist;
