@@ -27,6 +27,7 @@ void Buyer::SetCurState(BuyerState state) {
 
 void Buyer::OnInit() {
     objMapMark = ChildAt(Node(), "MapMark");
+    if (ShopsMgr::Ins) _idleShops.reserve(ShopsMgr::Ins->AllShop().size());
     OnUpdateBuyerState();
     using H = Core::EventHandler;
     auto& bus = Core::EventMgr::Ins();
@@ -37,14 +38,14 @@ void Buyer::OnInit() {
 
 // The manager only calls this on idle buyers, so the own state is not consulted.
 void Buyer::XiaDan() {
-    std::vector<Ref<Shop>> idleShops;
+    _idleShops.clear();
     for (auto& shop : ShopsMgr::Ins->AllShop())
-        if (shop->CurState() == ShopState::Idle) idleShops.push_back(shop);
-    if (idleShops.empty()) {
+        if (shop->CurState() == ShopState::Idle) _idleShops.push_back(shop);
+    if (_idleShops.empty()) {
         Log::Warning("Buyer " + Node().Path() + ": no shop is idle, no order placed");
         return;
     }
-    _targetShop = *Util::RandomGet(idleShops);
+    _targetShop = *Util::RandomGet(_idleShops);
     SetCurState(BuyerState::WaitOrder);
 
     const LevelConfig& level = GameConfigMgr::Ins().CurLevelConfig();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/events/event_args.h"
 #include "engine/scene/component.h"
@@ -55,6 +56,7 @@ private:
     int _curOrderMaxWaitDuration = 0;  // seconds of waiting drawn for the current order
     float _remainder = 0;              // seconds left, as the countdown last reported
     Ref<Shop> _targetShop;             // the shop of the current (or last) order
+    std::vector<Ref<Shop>> _idleShops;  // reused by every order
 };
 
 }  // namespace Logic

@@ -52,7 +52,8 @@ void WallFader::FindWalls(Scene& scene) {
     _wallsVersion = scene.StructureVersion();
     _wallsScene = scene.Serial();
     _walls.clear();
-    for (BoxCollider* box : scene.FindComponents<BoxCollider>())
+    scene.FindComponents(_boxes);
+    for (BoxCollider* box : _boxes)
         if (box->Node().tag == "Wall" && !box->isTrigger) _walls.push_back({box});
 }
 
@@ -117,7 +118,8 @@ void WallFader::LateUpdate() {
 void WallFader::Fade(SceneNode& node) {
     Faded f;
     f.node = Ref<SceneNode>(&node);
-    for (MeshRenderer* mr : node.GetComponentsInChildren<MeshRenderer>()) {
+    node.GetComponentsInChildren(_renderers);
+    for (MeshRenderer* mr : _renderers) {
         f.opacities.emplace_back(Ref<Component>(mr), mr->opacity);
         mr->opacity = std::min(mr->opacity, fadedOpacity);
     }

@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/transform.h"
 
+class MeshRenderer;
 class Scene;
 
 class WallFader final : public SingletonMono<WallFader> {
@@ -51,6 +52,10 @@ private:
     uint64_t _wallsVersion = ~uint64_t(0);
     uint64_t _wallsScene = 0;
     std::vector<SceneNode*> _inTheWay;  // reused every frame
+    // Lookup buffers kept between calls: the walls are found again whenever nodes are
+    // activated or deactivated (a coin burst does that).
+    std::vector<BoxCollider*> _boxes;
+    std::vector<MeshRenderer*> _renderers;
 };
 
 // Whether the segment from `from` to `to` passes through the box collider, in
