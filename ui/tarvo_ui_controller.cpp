@@ -48,6 +48,7 @@ void TarvoUIController::Awake() {
 void TarvoUIController::Start() {
     opener = GetComponent<PopupOpener>();
     coinEffectMgr = Node().GetComponentInChildren<CoinEffectMgr>();
+    _pendingCredits.reserve(4);  // deliveries less than 0.6 s apart are rare
     joystick->SetActive(false);
     coinText->text = std::to_string(Coin());
 }
