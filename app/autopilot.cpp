@@ -222,9 +222,11 @@ std::optional<Autopilot::Goal> Autopilot::Target() const {
 // Whether the bike overlaps a collider of `node` (a shop's or buyer's reach), with a
 // margin, so that leaving it surely ends the contact.
 bool Autopilot::Touching(Vec3 position, const SceneNode& node) {
-    Physics::OverlapBox(_touching, position + Vec3{0, 0.5f, 0}, {1.2f, 1.2f, 1.2f});
-    for (Collider* c : _touching)
-        if (&c->Node() == &node) return true;
+    for (auto& c : node.Components())
+        if (ComponentIs<Collider>(*c) && c->IsActiveAndEnabled() &&
+            Physics::BoxOverlaps(static_cast<Collider&>(*c), position + Vec3{0, 0.5f, 0},
+                                 {1.2f, 1.2f, 1.2f}))
+            return true;
     return false;
 }
 

@@ -95,7 +95,6 @@ private:
     std::vector<Button*> _buttons;
     std::vector<Logic::Enemy*> _enemies;
     std::vector<Vec3> _enemyPositions;
-    std::vector<Collider*> _touching;
 
     // Route planning buffers, reused by every plan.
     struct Link {

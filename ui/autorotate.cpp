@@ -14,10 +14,15 @@ void Autorotate::Awake() {
 
 // The step goes on the right, so in both spaces the turn is about the node's own axes.
 void Autorotate::Update() {
-    Quat delta = Quat::Euler(rotationSpeed * Time::DeltaTime());
+    // Frames of one length turn by one step: it is worked out again only when that changes.
+    Vec3 turn = rotationSpeed * Time::DeltaTime();
+    if (!(turn == _turn)) {
+        _turn = turn;
+        _step = Quat::Euler(turn);
+    }
     Transform& t = Trans();
     if (localSpace)
-        t.SetLocalRotation(t.LocalRotation() * delta);
+        t.SetLocalRotation(t.LocalRotation() * _step);
     else
-        t.SetRotation(t.Rotation() * delta);
+        t.SetRotation(t.Rotation() * _step);
 }

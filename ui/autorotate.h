@@ -18,4 +18,6 @@ public:
 
 private:
     Ref<Transform> _trans;
+    Vec3 _turn{};  // the last frame's turn in degrees, and that turn as a rotation
+    Quat _step{};
 };

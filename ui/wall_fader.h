@@ -10,7 +10,6 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/transform.h"
 
-class MeshRenderer;
 class Scene;
 
 class WallFader final : public SingletonMono<WallFader> {
@@ -34,30 +33,12 @@ private:
         Ref<SceneNode> node;
         std::vector<std::pair<Ref<Component>, float>> opacities;  // renderer, opacity before
     };
-    // A building's box with a sphere around it in world space, so that most boxes are
-    // ruled out without turning the segment into their space.
-    struct Wall {
-        BoxCollider* box = nullptr;
-        unsigned pose = ~0u;  // the node's pose version the sphere was taken at
-        Vec3 centre;
-        float radius = 0;
-    };
-    void FindWalls(Scene& scene);
     void Fade(SceneNode& node);
     void Restore(Faded& faded);
 
     std::vector<Faded> _faded;
     std::vector<std::string> _fadedNames;
-    std::vector<Wall> _walls;  // found again when the scene's structure changes
-    uint64_t _wallsVersion = ~uint64_t(0);
-    uint64_t _wallsScene = 0;
-    std::vector<SceneNode*> _inTheWay;  // reused every frame
-    // Lookup buffers kept between calls: the walls are found again whenever nodes are
-    // activated or deactivated (a coin burst does that).
-    std::vector<BoxCollider*> _boxes;
-    std::vector<MeshRenderer*> _renderers;
+    // Reused every frame.
+    std::vector<Collider*> _onTheLine;
+    std::vector<SceneNode*> _inTheWay;
 };
-
-// Whether the segment from `from` to `to` passes through the box collider, in
-// its node's space (any turn and scale).
-bool SegmentHitsBox(const BoxCollider& box, Vec3 from, Vec3 to);

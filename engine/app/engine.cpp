@@ -10,9 +10,10 @@
 
 namespace {
 Engine* gEngine = nullptr;
-}
+uint64_t gEngineSerial = 0;
+}  // namespace
 
-Engine::Engine() {
+Engine::Engine() : _serial(++gEngineSerial) {
     gEngine = this;
     Time::SetClock(&_clock);
     RoutineScheduler::Instance().Clear();
@@ -28,6 +29,7 @@ Engine::~Engine() {
     RoutineScheduler::Instance().Clear();
     TweenManager::Instance().KillAll();
     _modules.clear();
+    ++_modulesVersion;
     Scene::SetCurrent(nullptr);
     Time::SetClock(nullptr);
     if (gEngine == this) gEngine = nullptr;

@@ -2,6 +2,7 @@
 // hooks, routines, tweens, after-frame hooks, render, end-of-frame destruction.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,13 +48,27 @@ public:
     M& AddModule(std::unique_ptr<M> m) {
         M& ref = *m;
         _modules.push_back(std::move(m));
+        ++_modulesVersion;
         return ref;
     }
+    // Asked for many times a frame: the answer is kept per module type until a module is
+    // added or another engine asks.
     template <class M>
     M* FindModule() const {
+        struct Found {
+            uint64_t engine = 0, version = 0;
+            M* module = nullptr;
+        };
+        static Found found;
+        if (found.engine == _serial && found.version == _modulesVersion) return found.module;
+        M* module = nullptr;
         for (auto& m : _modules)
-            if (auto* t = dynamic_cast<M*>(m.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<M*>(m.get())) {
+                module = t;
+                break;
+            }
+        found = {_serial, _modulesVersion, module};
+        return module;
     }
 
     // Runs one frame that took `realElapsed` seconds of real time.
@@ -79,4 +94,6 @@ private:
     FrameStats _stats;
     std::unique_ptr<Scene> _scene;
     std::vector<std::unique_ptr<EngineModule>> _modules;
+    uint64_t _serial;  // unique over the process's engines, so a kept lookup is never stale
+    uint64_t _modulesVersion = 0;
 };

@@ -140,6 +140,24 @@ struct Quat {
     static Quat FromToRotation(Vec3 from, Vec3 to);
 };
 
+// Composition and rotation run many times a frame in every pose computation: inline.
+inline Quat Quat::operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+inline Vec3 Quat::operator*(Vec3 v) const {
+    Vec3 q{x, y, z};
+    Vec3 t = Vec3::Cross(q, v) * 2.0f;
+    return v + t * w + Vec3::Cross(q, t);
+}
+
+inline Quat Quat::Normalized() const {
+    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    if (l < 1e-8f) return {};
+    return {x / l, y / l, z / l, w / l};
+}
+
 // RGBA colour, each channel 0..1.
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;

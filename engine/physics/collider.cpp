@@ -8,8 +8,8 @@ Collider::~Collider() {
 }
 
 void Collider::Reflect(FieldVisitor& v) {
-    v.Field("isTrigger", isTrigger);
-    v.Field("center", center);
+    v.Field("isTrigger", isTrigger.Edit());
+    v.Field("center", center.Edit());
 }
 
 void Collider::OnEnable() {
@@ -26,7 +26,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 
 void BoxCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("size", size);
+    v.Field("size", size.Edit());
 }
 
 ColliderShape BoxCollider::Shape() const {
@@ -40,7 +40,7 @@ ColliderShape BoxCollider::Shape() const {
 
 void SphereCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("radius", radius);
+    v.Field("radius", radius.Edit());
 }
 
 ColliderShape SphereCollider::Shape() const {
@@ -54,9 +54,9 @@ ColliderShape SphereCollider::Shape() const {
 
 void CapsuleCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("radius", radius);
-    v.Field("height", height);
-    v.Field("direction", direction, {"X", "Y", "Z"});
+    v.Field("radius", radius.Edit());
+    v.Field("height", height.Edit());
+    v.Field("direction", direction.Edit(), {"X", "Y", "Z"});
 }
 
 ColliderShape CapsuleCollider::Shape() const {
@@ -64,21 +64,21 @@ ColliderShape CapsuleCollider::Shape() const {
     s.kind = ColliderShape::Kind::Capsule;
     s.center = center;
     s.size = {radius, height, 0};
-    s.axis = static_cast<int>(direction);
+    s.axis = static_cast<int>(direction.Get());
     s.trigger = isTrigger;
     return s;
 }
 
 void PlaneCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("size", size);
+    v.Field("size", size.Edit());
 }
 
 ColliderShape PlaneCollider::Shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Box;
     s.center = center;
-    s.size = {size.x, 0, size.y};
+    s.size = {size->x, 0, size->y};
     s.depth = 1;
     s.trigger = isTrigger;
     return s;

@@ -22,6 +22,37 @@ struct ColliderShape {
     bool operator==(const ColliderShape&) const = default;
 };
 
+// A collider field that decides the simulated shape. It reads as its value; every write
+// is counted, so the physics world looks for changed shapes only after some field was
+// written instead of comparing every collider on every sync.
+struct ShapeFieldWrites {
+    // Writes to any collider's shape fields so far; the world compares it with what it saw.
+    static inline uint64_t count = 0;
+};
+
+template <class T>
+class ShapeField {
+public:
+    ShapeField(const T& v = T{}) : _value(v) {}
+    ShapeField(const ShapeField&) = default;
+    ShapeField& operator=(const ShapeField& o) { return *this = o._value; }
+    ShapeField& operator=(const T& v) {
+        _value = v;
+        ++ShapeFieldWrites::count;
+        return *this;
+    }
+    operator const T&() const { return _value; }
+    const T& Get() const { return _value; }
+    const T* operator->() const { return &_value; }
+    // Writable access for field visitors (scene loading, copies); counted as a write.
+    T& Edit() {
+        ++ShapeFieldWrites::count;
+        return _value;
+    }
+private:
+    T _value;
+};
+
 // Base of every collider. The shape follows the node; it belongs to the nearest
 // active rigid body at or above its node, else it is static.
 class Collider : public Component {
@@ -29,8 +60,8 @@ public:
     Collider() = default;
     ~Collider() override;
 
-    bool isTrigger = false;  // reports contacts (OnTriggerEnter/Exit) instead of blocking bodies
-    Vec3 center;             // shape centre in the node's local space
+    ShapeField<bool> isTrigger = false;  // reports contacts (OnTriggerEnter/Exit) instead of blocking bodies
+    ShapeField<Vec3> center;             // shape centre in the node's local space
 
     void Reflect(FieldVisitor& v) override;
     void OnEnable() override;
@@ -50,7 +81,7 @@ private:
 class BoxCollider final : public Collider {
     TARVO_COMPONENT("BoxCollider")
 public:
-    Vec3 size{1, 1, 1};  // full extents in local units
+    ShapeField<Vec3> size{{1, 1, 1}};  // full extents in local units
 
     void Reflect(FieldVisitor& v) override;
     ColliderShape Shape() const override;
@@ -59,7 +90,7 @@ public:
 class SphereCollider final : public Collider {
     TARVO_COMPONENT("SphereCollider")
 public:
-    float radius = 0.5f;  // local units; the largest axis of the node's scale applies
+    ShapeField<float> radius = 0.5f;  // local units; the largest axis of the node's scale applies
 
     void Reflect(FieldVisitor& v) override;
     ColliderShape Shape() const override;
@@ -70,9 +101,9 @@ enum class CapsuleDirection { X = 0, Y = 1, Z = 2 };
 class CapsuleCollider final : public Collider {
     TARVO_COMPONENT("CapsuleCollider")
 public:
-    float radius = 0.5f;  // local units
-    float height = 2;     // end to end, caps included; never shorter than 2 * radius
-    CapsuleDirection direction = CapsuleDirection::Y;
+    ShapeField<float> radius = 0.5f;  // local units
+    ShapeField<float> height = 2.0f;  // end to end, caps included; never shorter than 2 * radius
+    ShapeField<CapsuleDirection> direction = CapsuleDirection::Y;
 
     void Reflect(FieldVisitor& v) override;
     ColliderShape Shape() const override;
@@ -83,7 +114,7 @@ public:
 class PlaneCollider final : public Collider {
     TARVO_COMPONENT("PlaneCollider")
 public:
-    Vec2 size{10, 10};  // extent along local x and z
+    ShapeField<Vec2> size{{10, 10}};  // extent along local x and z
 
     void Reflect(FieldVisitor& v) override;
     ColliderShape Shape() const override;

@@ -51,6 +51,18 @@ void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat
     if (PhysicsWorld* world = PhysicsWorld::Current())
         world->OverlapBox(out, center, halfExtents, orientation, layerMask, triggers);
 }
+
+bool BoxOverlaps(const Collider& collider, Vec3 center, Vec3 halfExtents, Quat orientation) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    return world && world->BoxOverlaps(collider, center, halfExtents, orientation);
+}
+
+void CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to, uint32_t layerMask,
+                        TriggerQuery triggers) {
+    out.clear();
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->CollidersOnSegment(out, from, to, layerMask, triggers);
+}
 }  // namespace Physics
 
 void RegisterPhysicsComponents() {

@@ -52,6 +52,17 @@ std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientatio
 // The same into `out` (cleared first), for callers that ask every frame.
 void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat orientation = {},
                 uint32_t layerMask = 0xFFFFFFFFu, TriggerQuery triggers = TriggerQuery::Collide);
+
+// Whether the box overlaps that one collider: what OverlapBox would say of it, without
+// looking at anything else.
+bool BoxOverlaps(const Collider& collider, Vec3 center, Vec3 halfExtents, Quat orientation = {});
+
+// Every collider the segment from `from` to `to` passes through, those holding either end
+// included (not one holding both), into `out` (cleared first), each once, in no particular
+// order.
+void CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to,
+                        uint32_t layerMask = 0xFFFFFFFFu,
+                        TriggerQuery triggers = TriggerQuery::Collide);
 }  // namespace Physics
 
 // Makes Rigidbody and the colliders known to scene files and Instantiate.

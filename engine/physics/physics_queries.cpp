@@ -1,9 +1,49 @@
 // The physics world's queries: the closest ray hit, box sweeps with what the box overlaps at
 // its start, and box overlaps, filtered by layer and trigger.
 #include "engine/physics/physics_world_impl.h"
+#include "engine/physics/segment_shapes.h"
+#include "engine/scene/layers.h"
 
 using PhysicsDetail::ColliderEntry;
+using PhysicsDetail::ChildFilter;
 using PhysicsDetail::QueryBox;
+using PhysicsDetail::SegmentContact;
+
+namespace {
+// The broadphase's candidates along a segment: every world object whose bounds it crosses.
+struct RayCandidates : btBroadphaseRayCallback {
+    std::vector<const btCollisionObject*>& out;
+    RayCandidates(const btVector3& from, const btVector3& to,
+                  std::vector<const btCollisionObject*>& o)
+        : out(o) {
+        btVector3 d = to - from;
+        btScalar len = d.length();
+        btVector3 dir = len > 0 ? d / len : btVector3(1, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = len;
+        out.clear();
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+// Counts a body's child when the collider behind it passes the query's layers and triggers.
+struct ChildContext {
+    const btCollisionObject* object;
+    uint32_t mask;
+    TriggerQuery triggers;
+};
+bool AcceptChild(const void* context, int child) {
+    auto& c = *static_cast<const ChildContext*>(context);
+    ColliderEntry* e = PhysicsWorld::Impl::Resolve(c.object, child);
+    return e && PhysicsWorld::Impl::Accept(e, c.mask, c.triggers);
+}
+}  // namespace
 
 float PhysicsWorld::Impl::ReachWithin(Vec3 origin, float maxDistance) {
     btVector3 lo, hi;
@@ -37,7 +77,33 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     float reach = m.ReachWithin(origin, maxDistance);
     btVector3 from = ToBt(origin), to = ToBt(origin + d * reach);
     Impl::RayFilter cb(from, to, layerMask, triggers);
-    m.world.rayTest(from, to, cb);
+    // Boxes and spheres (most of a city) are met exactly here; any other shape by the
+    // library's own ray test against that one object.
+    RayCandidates candidates(from, to, m.rayScratch);
+    m.broadphase.rayTest(from, to, candidates);
+    btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
+    for (const btCollisionObject* o : m.rayScratch) {
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()))) continue;
+        const btCollisionShape& shape = *o->getCollisionShape();
+        if (!PhysicsDetail::HandlesSegments(shape)) {
+            btCollisionWorld::rayTestSingle(rayFrom, rayTo, const_cast<btCollisionObject*>(o),
+                                            o->getCollisionShape(), o->getWorldTransform(), cb);
+            continue;
+        }
+        ChildContext context{o, layerMask, triggers};
+        SegmentContact c;
+        // A collider the ray starts inside is not met.
+        if (!PhysicsDetail::SegmentMeets(shape, o->getWorldTransform(), from, to, c,
+                                         ChildFilter{AcceptChild, &context}) ||
+            c.startsInside || c.enter > cb.m_closestHitFraction)
+            continue;
+        ColliderEntry* e = Impl::Resolve(o, c.child);
+        if (!e || !Impl::Accept(e, layerMask, triggers)) continue;
+        cb.best = e;
+        cb.m_closestHitFraction = c.enter;
+        cb.m_collisionObject = o;
+        cb.normal = c.normal;
+    }
     if (!cb.best) return false;
     float distance = float(cb.m_closestHitFraction) * reach;
     m.Fill(hit, *cb.best, origin + d * distance, FromBt(cb.normal), distance);
@@ -105,4 +171,69 @@ void PhysicsWorld::OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 hal
     Impl::StartOverlaps overlaps(&probe, layerMask, triggers, m.overlapScratch);
     m.world.contactTest(&probe, overlaps);
     for (ColliderEntry* e : overlaps.found) out.push_back(e->collider);
+}
+
+bool PhysicsWorld::BoxOverlaps(const Collider& collider, Vec3 center, Vec3 halfExtents,
+                               Quat orientation) {
+    Impl& m = *_impl;
+    m.SyncForQuery();
+    ColliderEntry* e = collider._entry;
+    if (!e || collider._world != this || !e->placed) return false;
+    btCollisionObject* object = e->body && !e->desc.trigger ? e->body->body.get() : e->object.get();
+    if (!object || !object->getBroadphaseHandle()) return false;
+    QueryBox box(ToBt(Abs(halfExtents)));
+    btCollisionObject probe;
+    probe.setCollisionShape(&box.shape);
+    probe.setWorldTransform(btTransform(ToBt(orientation.Normalized()), ToBt(center)));
+    Impl::StartOverlaps overlaps(&probe, Layers::AllMask, TriggerQuery::Collide, m.overlapScratch);
+    m.world.contactPairTest(&probe, object, overlaps);
+    return std::find(overlaps.found.begin(), overlaps.found.end(), e) != overlaps.found.end();
+}
+
+void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to,
+                                      uint32_t layerMask, TriggerQuery triggers) {
+    Impl& m = *_impl;
+    out.clear();
+    m.SyncForQuery();
+    if ((to - from).SqrLength() < 1e-12f) return;
+    btVector3 a = ToBt(from), b = ToBt(to);
+    RayCandidates candidates(a, b, m.rayScratch);
+    m.broadphase.rayTest(a, b, candidates);
+    auto add = [&](ColliderEntry* e) {
+        if (e && Impl::Accept(e, layerMask, triggers) &&
+            std::find(out.begin(), out.end(), e->collider) == out.end())
+            out.push_back(e->collider);
+    };
+    Impl::RayFilter there(a, b, layerMask, triggers), back(b, a, layerMask, triggers);
+    btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
+    for (const btCollisionObject* o : m.rayScratch) {
+        if (!there.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle())))
+            continue;
+        const btCollisionShape& shape = *o->getCollisionShape();
+        SegmentContact c;
+        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE && PhysicsDetail::HandlesSegments(shape)) {
+            const auto& compound = static_cast<const btCompoundShape&>(shape);
+            for (int i = 0; i < compound.getNumChildShapes(); ++i)
+                if (PhysicsDetail::SegmentMeets(*compound.getChildShape(i),
+                                                o->getWorldTransform() *
+                                                    compound.getChildTransform(i),
+                                                a, b, c))
+                    add(Impl::Resolve(o, i));
+        } else if (PhysicsDetail::HandlesSegments(shape)) {
+            if (PhysicsDetail::SegmentMeets(shape, o->getWorldTransform(), a, b, c))
+                add(Impl::Resolve(o, -1));
+        } else {
+            // A ray reports the shapes it enters, not one it starts inside: cast both ways,
+            // so that a shape holding one end is entered from the other.
+            auto* obj = const_cast<btCollisionObject*>(o);
+            for (Impl::RayFilter* cb : {&there, &back}) {
+                cb->best = nullptr;
+                cb->m_closestHitFraction = 1;
+                btCollisionWorld::rayTestSingle(cb == &there ? ta : tb, cb == &there ? tb : ta,
+                                                obj, o->getCollisionShape(),
+                                                o->getWorldTransform(), *cb);
+                add(cb->best);
+            }
+        }
+    }
 }

@@ -502,11 +502,15 @@ void PhysicsWorld::Impl::Sync() {
             }
         } else {
             for (Transform* t : Transform::Moved()) SyncMovedUnder(t->Node());
-            for (size_t i = 0; i < colliders.size(); ++i) {
-                ColliderEntry& e = *colliders[i];
-                if (e.placed && !e.body && !e.ShapeUnchanged()) SyncStatic(e);
-            }
+            // Shape fields count their writes: with none since the last look, every static
+            // shape is as built.
+            if (ShapeFieldWrites::count != shapeWritesSeen)
+                for (size_t i = 0; i < colliders.size(); ++i) {
+                    ColliderEntry& e = *colliders[i];
+                    if (e.placed && !e.body && !e.ShapeUnchanged()) SyncStatic(e);
+                }
         }
+        shapeWritesSeen = ShapeFieldWrites::count;
         for (auto& b : bodies) SyncBody(*b);
         if (!ownersDirty) break;
     }

@@ -47,6 +47,14 @@ public:
     void OverlapBox(std::vector<Collider*>& out, Vec3 center, Vec3 halfExtents, Quat orientation,
                     uint32_t layerMask, TriggerQuery triggers = TriggerQuery::Collide);
 
+    // Whether the box overlaps that one collider (as OverlapBox would find it).
+    bool BoxOverlaps(const Collider& collider, Vec3 center, Vec3 halfExtents, Quat orientation);
+
+    // Every collider the segment from `from` to `to` passes through, those holding either
+    // end included, into `out` (cleared first), each once, in no particular order.
+    void CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to, uint32_t layerMask,
+                            TriggerQuery triggers = TriggerQuery::Collide);
+
     // A run of queries between which the caller changes no node, collider or body: only
     // the first of them brings the world up to date (a bot probing around itself).
     class QueryBatch {

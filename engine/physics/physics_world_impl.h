@@ -191,6 +191,7 @@ struct PhysicsWorld::Impl {
     uint64_t nextId = 1;
     bool ownersDirty = false;
     bool needsScan = true;
+    uint64_t shapeWritesSeen = ~uint64_t(0);  // ShapeFieldWrites::count at the last field check
     // Query batches (PhysicsWorld::QueryBatch): nesting depth, and whether the batch's first
     // query has synced.
     int batchDepth = 0;
@@ -216,6 +217,7 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Moved> moved;
     std::vector<ColliderEntry*> overlapScratch;  // reused by every box query
+    std::vector<const btCollisionObject*> rayScratch;  // reused by every ray query
 
     Impl();
     ~Impl();

@@ -92,6 +92,58 @@ TEST_F(QueryTest, ARayStartingInsideAColliderPassesOutOfIt) {
     }
 }
 
+// A ball, and a body made of two boxes (one a sensor) with a capsule body beyond: rays
+// meet each part at its surface, with its own collider, body and normal.
+TEST_F(QueryTest, RaysMeetBallsAndEachPartOfABody) {
+    SceneNode* ball = Node("Ball", {5, 0, 0});
+    ball->AddComponent<SphereCollider>()->radius = 1;
+    SceneNode* cart = Node("Cart", {0, 0, 10});
+    Rigidbody* cartBody = Body(cart);
+    BoxNode("Front", {0, 0, -1}, {2, 2, 2}, false, cart);
+    BoxNode("Sensor", {0, 0, -3}, {2, 2, 2}, true, cart);
+    BoxNode("Back", {0, 0, 1}, {2, 2, 2}, false, cart);
+    SceneNode* pill = Node("Pill", {0, 0, 20});
+    pill->AddComponent<CapsuleCollider>();
+    Body(pill);
+    Steps(1);
+    struct Case {
+        Vec3 origin, direction;
+        TriggerQuery triggers;
+        const char* expected;
+        float distance;
+        Vec3 normal;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, TriggerQuery::Collide, "Ball", 4, {-1, 0, 0}},
+        {{5, 3, 0}, {0, -1, 0}, TriggerQuery::Collide, "Ball", 2, {0, 1, 0}},
+        {{0, 0, 0}, {0, 0, 1}, TriggerQuery::Collide, "Sensor", 6, {0, 0, -1}},
+        {{0, 0, 0}, {0, 0, 1}, TriggerQuery::Ignore, "Front", 8, {0, 0, -1}},
+        {{0, 0, 15}, {0, 0, -1}, TriggerQuery::Ignore, "Back", 3, {0, 0, 1}},
+        // Starting inside the front box: the next part along is met.
+        {{0, 0, 9}, {0, 0, 1}, TriggerQuery::Ignore, "Back", 1, {0, 0, -1}},
+        {{0, 0, 12}, {0, 0, 1}, TriggerQuery::Ignore, "Pill", 7.5f, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, 100, Layers::AllMask, hit, c.triggers));
+        EXPECT_EQ(hit.node->name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(Vec3::Distance(hit.normal, c.normal), 0, 1e-2f);
+        Rigidbody* body = hit.node == ball ? nullptr
+                          : hit.node == pill ? pill->GetComponent<Rigidbody>()
+                                             : cartBody;
+        EXPECT_EQ(hit.rigidbody, body);
+    }
+    std::vector<Collider*> found;
+    Physics::CollidersOnSegment(found, {0, 0, 0}, {0, 0, 30}, Layers::AllMask,
+                                TriggerQuery::Ignore);
+    std::vector<std::string> names;
+    for (Collider* f : found) names.push_back(f->Node().name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Back", "Front", "Pill"}));
+}
+
 TEST_F(QueryTest, AnEndlessRayHitsFarGroundAtTheExactPoint) {
     Ground();
     RaycastHit hit;
@@ -101,6 +153,45 @@ TEST_F(QueryTest, AnEndlessRayHitsFarGroundAtTheExactPoint) {
     EXPECT_NEAR(hit.point.y, 0, 1e-4f);
     EXPECT_NEAR(hit.point.z, 3.5f, 1e-4f);
     EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+}
+
+// A turned and scaled box, a sensor and a box on another layer along the x axis.
+TEST_F(QueryTest, SegmentsFindEveryColliderTheyPassThroughEitherWay) {
+    SceneNode* box = BoxNode("Box", {10, 0, 0}, {1, 1, 1});
+    box->GetTransform().SetEulerAngles({0, 45, 0});
+    box->GetTransform().SetLocalScale({4, 2, 1});
+    BoxNode("Sensor", {20, 0, 0}, {1, 4, 4}, true);
+    BoxNode("Other", {30, 0, 0}, {1, 4, 4})->layer = Layers::Define("Other");
+    uint32_t all = Layers::AllMask, notOther = ~Layers::GetMask({"Other"});
+    struct Case {
+        Vec3 from, to;
+        uint32_t mask;
+        TriggerQuery triggers;
+        std::vector<std::string> expected;  // sorted
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {40, 0, 0}, all, TriggerQuery::Collide, {"Box", "Other", "Sensor"}},
+        {{40, 0, 0}, {0, 0, 0}, notOther, TriggerQuery::Ignore, {"Box"}},
+        {{0, 0, 0}, {8, 0, 0}, all, TriggerQuery::Collide, {}},        // stops short
+        {{0, 3, 0}, {20, 3, 0}, all, TriggerQuery::Ignore, {}},        // above the box
+        {{10, 0, -5}, {10, 0, 5}, all, TriggerQuery::Collide, {"Box"}},  // across
+        // The turned box reaches 1.41 + 0.35 along x.
+        {{11.3f, 0, -5}, {11.3f, 0, 5}, all, TriggerQuery::Collide, {"Box"}},
+        {{12, 0, -5}, {12, 0, 5}, all, TriggerQuery::Collide, {}},
+        // One end inside: the box holding it counts.
+        {{10, 0, 0}, {0, 0, 0}, all, TriggerQuery::Collide, {"Box"}},
+        {{25, 0, 0}, {20, 0, 0}, all, TriggerQuery::Collide, {"Sensor"}},
+        {{5, 0, 0}, {5, 0, 0}, all, TriggerQuery::Collide, {}},  // no length
+    };
+    std::vector<Collider*> found;
+    for (const Case& c : cases) {
+        Physics::CollidersOnSegment(found, c.from, c.to, c.mask, c.triggers);
+        std::vector<std::string> names;
+        for (Collider* f : found) names.push_back(f->Node().name);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.expected) << c.from.x << "," << c.from.y << "," << c.from.z << " to "
+                                     << c.to.x << "," << c.to.y << "," << c.to.z;
+    }
 }
 
 TEST_F(QueryTest, CollidersFollowTheirNodesAndScale) {
@@ -208,6 +299,35 @@ TEST_F(QueryTest, OverlapBoxFindsWhatTheBoxTouches) {
     for (Collider* c : found) names.push_back(c->Node().name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Edge", "In"}));
+}
+
+// Asking about one collider gives what the overlap of all says of it: statics, a sensor,
+// a part of a body, a sensor riding on a body, and colliders out of the world.
+TEST_F(QueryTest, ABoxOverlapsOneColliderExactlyWhenTheOverlapOfAllFindsIt) {
+    std::vector<Collider*> colliders;
+    colliders.push_back(BoxNode("In", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>());
+    colliders.push_back(BoxNode("Edge", {1.4f, 0, 0}, {1, 1, 1})->GetComponent<Collider>());
+    colliders.push_back(BoxNode("Out", {3, 0, 0}, {1, 1, 1})->GetComponent<Collider>());
+    colliders.push_back(BoxNode("Sensor", {0, 1.2f, 0}, {1, 1, 1}, true)->GetComponent<Collider>());
+    SceneNode* cart = Node("Cart", {0, 0, 1.6f});
+    Body(cart);
+    colliders.push_back(Box(cart, {1, 1, 1}));
+    colliders.push_back(BoxNode("Rider", {0, 0, 3}, {1, 1, 1}, true, cart)->GetComponent<Collider>());
+    SceneNode* off = BoxNode("Off", {0, 0, 0}, {1, 1, 1});
+    off->SetActive(false);
+    colliders.push_back(off->GetComponent<Collider>());
+    Steps(1);
+    for (Vec3 at : {Vec3{0, 0, 0}, Vec3{0, 0, 2}, Vec3{2.5f, 0, 0}, Vec3{0, 0, 4.2f}}) {
+        auto all = Physics::OverlapBox(at, {1, 1, 1});
+        int found = 0;
+        for (Collider* c : colliders) {
+            bool listed = std::find(all.begin(), all.end(), c) != all.end();
+            EXPECT_EQ(Physics::BoxOverlaps(*c, at, {1, 1, 1}), listed)
+                << c->Node().name << " at " << at.x << "," << at.y << "," << at.z;
+            found += listed;
+        }
+        EXPECT_GT(found, 0) << at.x << "," << at.y << "," << at.z;
+    }
 }
 
 }  // namespace

@@ -336,28 +336,5 @@ TEST_F(Vehicle, BuildingsBetweenTheCameraAndTheBikeFadeAndComeBack) {
     EXPECT_FLOAT_EQ(between->opacity, 1);
 }
 
-TEST(SegmentHitsBox, FollowsTheBoxsTurnAndScale) {
-    SceneNode n("Box");
-    n.GetTransform().SetPosition({10, 0, 0});
-    n.GetTransform().SetEulerAngles({0, 45, 0});
-    n.GetTransform().SetLocalScale({4, 2, 1});
-    BoxCollider* box = n.AddComponent<BoxCollider>();
-    struct Case {
-        Vec3 from, to;
-        bool hits;
-    };
-    const Case cases[] = {
-        {{0, 0, 0}, {20, 0, 0}, true},     // straight through
-        {{0, 0, 0}, {8, 0, 0}, false},     // stops short
-        {{0, 3, 0}, {20, 3, 0}, false},    // above it
-        {{10, 0, -5}, {10, 0, 5}, true},   // across
-        {{11.3f, 0, -5}, {11.3f, 0, 5}, true},  // the turned box reaches 1.41 + 0.35 along x
-        {{12, 0, -5}, {12, 0, 5}, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SegmentHitsBox(*box, c.from, c.to), c.hits)
-            << c.from.x << "," << c.from.y << "," << c.from.z;
-}
-
 }  // namespace
 }  // namespace PresentationTest
