@@ -53,17 +53,14 @@ void Buyer::XiaDan() {
     Core::EventMgr::Ins().Notify(Core::EOrder::OnXiaDan, Core::EventArgs::Of(_targetShop.Get()));
 
     // The default easing: only the total duration matters for the time-out.
-    Ref<Buyer> self(this);
+    // The countdown ends with the buyer (OnDestroy), so it may call it by pointer; a pointer
+    // keeps the callbacks small enough to be held without an allocation.
+    Buyer* self = this;
     float wait = static_cast<float>(_curOrderMaxWaitDuration);
     _remainder = wait;
     tweenerOnUpdateRemainderDuration = Util::TweenNumber(
-        wait, 0, wait,
-        [self](float left) {
-            if (self) self->OnUpdateRemainderDuration(left);
-        },
-        [self] {
-            if (self) self->OnOrderTimeOut();
-        });
+        wait, 0, wait, [self](float left) { self->OnUpdateRemainderDuration(left); },
+        [self] { self->OnOrderTimeOut(); });
 }
 
 void Buyer::OnUpdateRemainderDuration(float remainderWaitDuration) {
@@ -108,6 +105,10 @@ void Buyer::OnUpdateBuyerState() {
 }
 
 // Stopping never runs the finish callback.
+void Buyer::OnDestroy() {
+    StopCountdown();
+}
+
 void Buyer::StopCountdown() {
     if (tweenerOnUpdateRemainderDuration) tweenerOnUpdateRemainderDuration.Kill();
 }

@@ -27,6 +27,7 @@ public:
     Tween tweenerOnUpdateRemainderDuration;  // the running waiting countdown
 
     void Reflect(FieldVisitor& v) override;
+    void OnDestroy() override;
 
     BuyerState CurState() const { return curState; }
     // Stores the state, then refreshes the marks.
