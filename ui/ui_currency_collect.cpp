@@ -85,6 +85,7 @@ void UICurrencyCollect::Fly(float seconds) {
 
 void UICurrencyCollect::Land() {
     _landed = true;
+    _flight = Tween();  // the tween facility holds the running tween till its end
     SceneNode& coin = Node();
     if (backToPool)
         coin.SetActive(false);
