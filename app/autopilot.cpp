@@ -83,6 +83,9 @@ void Autopilot::RefreshLists() {
 }
 
 const std::vector<Vec3>& Autopilot::EnemyPositions() {
+    // Nothing moves while the bot thinks: once per Think is enough.
+    if (_enemyPositionsFresh) return _enemyPositions;
+    _enemyPositionsFresh = true;
     RefreshLists();
     _enemyPositions.clear();
     for (Logic::Enemy* e : _enemies) _enemyPositions.push_back(e->GetTransform().Position());
@@ -120,6 +123,7 @@ void Autopilot::BuildLinks() {
 void Autopilot::Think() {
     // The bot only looks and steers: its probes of the world share one sync.
     PhysicsWorld::QueryBatch probes;
+    _enemyPositionsFresh = false;
     bool panelUp = PressControls();
     if (panelUp) {
         SetStick(std::nullopt);

@@ -95,6 +95,7 @@ private:
     std::vector<Button*> _buttons;
     std::vector<Logic::Enemy*> _enemies;
     std::vector<Vec3> _enemyPositions;
+    bool _enemyPositionsFresh = false;  // taken during this Think
 
     // Route planning buffers, reused by every plan.
     struct Link {

@@ -132,6 +132,7 @@ bool DeliveryRun::BuildEngine(std::string* error) {
     };
     _engine = std::make_unique<Engine>();
     Engine& engine = *_engine;
+    engine.Stats().timePhases = _settings.stats;
     _stats.Begin();
     EngineParts parts;
     if (_settings.audioBackend) parts.sound = _settings.audioBackend();

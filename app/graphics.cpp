@@ -106,6 +106,7 @@ void Graphics::AddOverlay(Engine& engine) {
     // The engine's frame statistics: per-phase times of the last frame, allocations per
     // frame since the warm-up where the executable counts them.
     Engine* owner = &engine;
+    engine.Stats().timePhases = true;
     overlay->figures = [renderer, owner](DebugOverlay::Figures& f) {
         f.drawCalls = renderer->DrawCallsLastFrame();
         const FrameStats& stats = owner->Stats();

@@ -133,6 +133,7 @@ int RunTown(const Options& options, RunTape& tape) {
     // Play in a window always records, so a run that went wrong can be sent.
     if (display.realTime) tape.RecordWindowedRun(options);
     Engine engine;
+    engine.Stats().timePhases = options.stats;
     RunStats stats;
     stats.Begin();
     if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/autopilot.h"
 #include "app/delivery_run.h"
@@ -30,7 +31,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int DefaultMeasuredFrames = 1000;
+constexpr int FrameRounds = 20;
 constexpr int BulletSteps = 2000;
+constexpr int BulletRounds = 20;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 double Micros(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
@@ -99,43 +108,62 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 600; ++i) run.Step();
 
         SceneCount count = Count(engine.GetScene());
+        // The frames and the physics steps are timed in rounds and each figure is the median
+        // round, so that a busy machine's spikes do not decide the ratio.
+        const int rounds = std::min(MeasuredFrames, FrameRounds);
+        std::vector<double> thinkRounds, frameRounds, bulletRounds;
         Clock::duration thinking{}, framing{};
         uint64_t allocsBefore = AllocCounter::Count();
-        int framesAllocating = 0;
-        for (int i = 0; i < MeasuredFrames; ++i) {
-            uint64_t frameAllocs = AllocCounter::Count();
-            auto t0 = Clock::now();
-            autopilot.Think();
-            auto t1 = Clock::now();
-            engine.RunFrames(1, 1.0f / 60);
-            auto t2 = Clock::now();
-            thinking += t1 - t0;
-            framing += t2 - t1;
-            if (AllocCounter::Count() != frameAllocs) ++framesAllocating;
+        int framesAllocating = 0, measured = 0;
+        for (int r = 0; r < rounds; ++r) {
+            int frames = MeasuredFrames / rounds + (r < MeasuredFrames % rounds ? 1 : 0);
+            Clock::duration think{}, frame{};
+            for (int i = 0; i < frames; ++i) {
+                uint64_t frameAllocs = AllocCounter::Count();
+                auto t0 = Clock::now();
+                autopilot.Think();
+                auto t1 = Clock::now();
+                engine.RunFrames(1, 1.0f / 60);
+                auto t2 = Clock::now();
+                think += t1 - t0;
+                frame += t2 - t1;
+                if (AllocCounter::Count() != frameAllocs) ++framesAllocating;
+            }
+            thinking += think;
+            framing += frame;
+            measured += frames;
+            thinkRounds.push_back(Micros(think) / frames);
+            frameRounds.push_back(Micros(frame) / frames);
         }
         uint64_t allocs = AllocCounter::Count() - allocsBefore;
 
         PhysicsWorld& world = engine.FindModule<PhysicsModule>()->World();
-        auto b0 = Clock::now();
-        for (int i = 0; i < BulletSteps; ++i) world.StepSimulationOnly(FrameClock::FixedDeltaTime);
-        double bullet = Micros(Clock::now() - b0) / BulletSteps;
-
-        double engineUs = Micros(framing) / MeasuredFrames;
-        double autopilotUs = Micros(thinking) / MeasuredFrames;
+        for (int r = 0; r < BulletRounds; ++r) {
+            auto b0 = Clock::now();
+            for (int i = 0; i < BulletSteps / BulletRounds; ++i)
+                world.StepSimulationOnly(FrameClock::FixedDeltaTime);
+            bulletRounds.push_back(Micros(Clock::now() - b0) / (BulletSteps / BulletRounds));
+        }
+        double bullet = Median(bulletRounds);
+        double engineUs = Median(frameRounds);
+        double autopilotUs = Median(thinkRounds);
         double whole = engineUs + autopilotUs;
         std::printf("frame bench: level 3 with the autopilot on assets/delivery.json\n");
         std::printf("scene: %d nodes active, %d colliders, %d bodies, %d enemies\n", count.nodes,
                     count.colliders, count.bodies, count.enemies);
+        std::printf("figures per frame: the median of %d rounds\n", rounds);
         std::printf("engine and game us per frame: %.2f\n", engineUs);
         std::printf("autopilot us per frame: %.2f\n", autopilotUs);
         std::printf("whole frame us: %.2f\n", whole);
         std::printf("bullet step us (same colliders): %.3f\n", bullet);
         std::printf("whole frame / bullet step: %.1f (goal at most 5)\n", whole / bullet);
-        std::printf("allocations per frame over %d frames: %.2f (goal 0)\n", MeasuredFrames,
-                    double(allocs) / MeasuredFrames);
+        std::printf("mean over all frames us: %.2f\n",
+                    (Micros(thinking) + Micros(framing)) / measured);
+        std::printf("allocations per frame over %d frames: %.2f (goal 0)\n", measured,
+                    double(allocs) / measured);
         // Game events (an order delivered: coins flying, a sound, a log line) allocate; the
         // frames between them should not.
-        std::printf("frames that allocated: %d of %d\n", framesAllocating, MeasuredFrames);
+        std::printf("frames that allocated: %d of %d\n", framesAllocating, measured);
         SettingsStore::SetMain(nullptr);
     }
     std::filesystem::remove_all(dir);

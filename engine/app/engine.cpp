@@ -55,8 +55,11 @@ void Engine::Frame(float realElapsed) {
     // the audio clock see this frame's delta, not the previous one.
     using Clock = std::chrono::steady_clock;
     std::array<double, FrameStats::Count> phases{};
-    Clock::time_point mark = Clock::now();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point mark = start;
+    const bool timed = _stats.timePhases;
     auto lap = [&](FrameStats::Phase phase) {
+        if (!timed) return;
         Clock::time_point now = Clock::now();
         phases[phase] = std::chrono::duration<double, std::micro>(now - mark).count();
         mark = now;
@@ -78,7 +81,8 @@ void Engine::Frame(float realElapsed) {
     lap(FrameStats::Render);
     EndOfFramePhase();
     lap(FrameStats::EndOfFrame);
-    _stats.Record(phases);
+    Clock::time_point end = timed ? mark : Clock::now();
+    _stats.Record(phases, std::chrono::duration<double, std::micro>(end - start).count());
 }
 
 void Engine::RunFrames(int count, float dt) {

@@ -9,13 +9,10 @@ const char* FrameStats::PhaseName(int phase) {
     return phase >= 0 && phase < Count ? names[phase] : "?";
 }
 
-void FrameStats::Record(const std::array<double, Count>& phases) {
+void FrameStats::Record(const std::array<double, Count>& phases, double wholeUs) {
     phaseUs = phases;
-    frameUs = 0;
-    for (int i = 0; i < Count; ++i) {
-        frameUs += phases[size_t(i)];
-        totalPhaseUs[size_t(i)] += phases[size_t(i)];
-    }
+    frameUs = wholeUs;
+    for (int i = 0; i < Count; ++i) totalPhaseUs[size_t(i)] += phases[size_t(i)];
     ++frames;
     totalFrameUs += frameUs;
     worstFrameUs = std::max(worstFrameUs, frameUs);

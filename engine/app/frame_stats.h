@@ -11,6 +11,10 @@ struct FrameStats {
     enum Phase { Input, Physics, Update, Routines, Tweens, LateUpdate, Render, EndOfFrame, Count };
     static const char* PhaseName(int phase);
 
+    // Whether the engine times each phase: --stats and the debug overlay turn it on. Off, only
+    // the whole frame is timed (phase times stay 0), which saves several clock reads a frame.
+    bool timePhases = false;
+
     // The last frame.
     double frameUs = 0;
     std::array<double, Count> phaseUs{};
@@ -36,8 +40,9 @@ struct FrameStats {
     // Heap allocations per frame since the warm-up (or since the start of a shorter run);
     // negative when the program does not count allocations.
     double AllocationsPerFrame() const;
-    // Called by the engine at the end of each frame with the phases' times.
-    void Record(const std::array<double, Count>& phases);
+    // Called by the engine at the end of each frame with the phases' times (all 0 unless
+    // timed) and the whole frame's.
+    void Record(const std::array<double, Count>& phases, double wholeUs);
 };
 
 // Heap allocations made so far where the executable links a counting operator new (the tarvo

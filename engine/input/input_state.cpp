@@ -185,14 +185,22 @@ bool InputState::HasAppEvent(AppEvent event) const {
     return false;
 }
 
+namespace {
+// Game code asks for keys every frame, nearly always by their lower-case names already.
+bool Contains(const std::set<std::string, std::less<>>& keys, std::string_view name) {
+    bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return lower ? keys.contains(name) : keys.contains(KeyName(name));
+}
+}  // namespace
+
 bool InputState::Key(std::string_view name) const {
-    return _held.contains(KeyName(name));
+    return Contains(_held, name);
 }
 bool InputState::KeyPressed(std::string_view name) const {
-    return _pressed.contains(KeyName(name));
+    return Contains(_pressed, name);
 }
 bool InputState::KeyReleased(std::string_view name) const {
-    return _released.contains(KeyName(name));
+    return Contains(_released, name);
 }
 
 const InputState::AxisDef* InputState::FindAxis(std::string_view name) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/scene/component.h"
+#include "engine/scene/counted_field.h"
 
 class PhysicsWorld;
 class Rigidbody;
@@ -22,36 +23,14 @@ struct ColliderShape {
     bool operator==(const ColliderShape&) const = default;
 };
 
-// A collider field that decides the simulated shape. It reads as its value; every write
-// is counted, so the physics world looks for changed shapes only after some field was
-// written instead of comparing every collider on every sync.
+// Writes to any collider's shape fields so far; the physics world compares it with what it
+// saw, and looks for changed shapes only after some field was written.
 struct ShapeFieldWrites {
-    // Writes to any collider's shape fields so far; the world compares it with what it saw.
     static inline uint64_t count = 0;
 };
-
+// A collider field that decides the simulated shape.
 template <class T>
-class ShapeField {
-public:
-    ShapeField(const T& v = T{}) : _value(v) {}
-    ShapeField(const ShapeField&) = default;
-    ShapeField& operator=(const ShapeField& o) { return *this = o._value; }
-    ShapeField& operator=(const T& v) {
-        _value = v;
-        ++ShapeFieldWrites::count;
-        return *this;
-    }
-    operator const T&() const { return _value; }
-    const T& Get() const { return _value; }
-    const T* operator->() const { return &_value; }
-    // Writable access for field visitors (scene loading, copies); counted as a write.
-    T& Edit() {
-        ++ShapeFieldWrites::count;
-        return _value;
-    }
-private:
-    T _value;
-};
+using ShapeField = CountedField<T, ShapeFieldWrites>;
 
 // Base of every collider. The shape follows the node; it belongs to the nearest
 // active rigid body at or above its node, else it is static.

@@ -40,6 +40,10 @@ public:
     virtual int TypeIndex() const = 0;
     // Which every-frame hooks the type overrides (ComponentHookBits); set by TARVO_COMPONENT.
     virtual uint8_t HookMask() const { return AllEveryFrameHooks; }
+    // Whether the UI's draw and hit lists are made of this kind of component (rectangles,
+    // canvases, canvas groups, graphics): turning a node on or off changes those lists only
+    // when its subtree holds one.
+    virtual bool IsInterfacePart() const { return false; }
     // Lists the fields a scene may set and Instantiate copies.
     virtual void Reflect(FieldVisitor&) {}
     // Problems with the files the loaded fields name (a model that does not load), as

@@ -126,6 +126,7 @@ void Scene::CountNodes(int& all, int& active) const {
 void Scene::HierarchyChanged() {
     ++_hierarchyVersion;
     ++_structureVersion;
+    ++_interfaceVersion;
     for (bool& sorted : _hookListSorted) sorted = false;
 }
 
@@ -373,6 +374,7 @@ void Scene::FlushDestroyed() {
             SceneNode& n = *c->_node;
             Forget(*c);
             ++_structureVersion;
+            if (c->IsInterfacePart()) ++_interfaceVersion;
             c->MarkDestroyed();
             auto it = std::find_if(n._components.begin(), n._components.end(),
                                    [&](auto& p) { return p.get() == c; });
@@ -389,6 +391,7 @@ void Scene::FlushDestroyed() {
             if (!ref) continue;
             for (auto& f : onNodeFreed) f(*n);
             ++_structureVersion;
+            ++_interfaceVersion;
             MarkTreeDestroyed(*n);
             SceneNode* parent = n->_parent;
             if (!parent) continue;
@@ -403,10 +406,22 @@ void Scene::FlushDestroyed() {
     }
 }
 
+namespace {
+// Whether the node or anything below it (active or not) is part of the UI.
+bool HoldsInterfacePart(const SceneNode& node) {
+    for (auto& c : node.Components())
+        if (c->IsInterfacePart()) return true;
+    for (auto& child : node.Children())
+        if (HoldsInterfacePart(*child)) return true;
+    return false;
+}
+}  // namespace
+
 void Scene::NodeActivityChanged(SceneNode& node, bool wasActive) {
     bool isActive = node.ActiveInHierarchy();
     if (wasActive == isActive) return;
     ++_structureVersion;
+    if (HoldsInterfacePart(node)) ++_interfaceVersion;
     if (isActive)
         EnableSubtree(node);
     else
@@ -417,6 +432,7 @@ void Scene::NodeActivityChanged(SceneNode& node, bool wasActive) {
 
 void Scene::ComponentAttached(Component& c) {
     ++_structureVersion;
+    if (c.IsInterfacePart()) ++_interfaceVersion;
     if (!c._node->ActiveInHierarchy()) return;
     Ref<Component> ref(&c);
     c._awoken = true;
@@ -430,6 +446,7 @@ void Scene::ComponentAttached(Component& c) {
 
 void Scene::ComponentEnabledChanged(Component& c) {
     ++_structureVersion;
+    if (c.IsInterfacePart()) ++_interfaceVersion;
     if (!c._awoken || !c._node->ActiveInHierarchy()) return;
     if (c._enabled && !c._enabledHookRan) {
         c._enabledHookRan = true;

@@ -59,6 +59,9 @@ public:
     // components added or freed. Callers that keep lists of found components refresh them
     // when it moves; handles in such lists stay valid while it stands still.
     uint64_t StructureVersion() const { return _structureVersion; }
+    // The part of those changes that can alter the UI's lists: every move of nodes, interface
+    // parts added, enabled, disabled or freed, and nodes turned on or off that hold one.
+    uint64_t InterfaceVersion() const { return _interfaceVersion; }
     // Different for every scene the program creates (caches keyed by scene use it).
     uint64_t Serial() const { return _serial; }
     // Nodes in the tree (the hidden root not counted), and how many are active in it.
@@ -154,6 +157,7 @@ private:
     uint64_t _hierarchyVersion = 1;  // bumped when node numbers may be out of order
     uint64_t _numberedAt = 0;
     uint64_t _structureVersion = 1;
+    uint64_t _interfaceVersion = 1;
     uint64_t _serial;
 };
 

@@ -138,9 +138,12 @@ struct UIDrawCache {
     std::vector<SeenCanvas> canvases;
     std::vector<SeenGroup> canvasGroups;
     std::vector<UIDrawItem> items;
+    std::vector<size_t> drivers;  // entries of root overlay canvases, which the screen sizes
+    bool laidOutAll = false;      // every entry laid out since the last rebuild
+    uint64_t writesSeen = 0;      // LayoutFieldWrites::count after the last full pass
 
     bool Stale(const Scene& scene) const {
-        if (serial != scene.Serial() || version != scene.StructureVersion()) return true;
+        if (serial != scene.Serial() || version != scene.InterfaceVersion()) return true;
         for (const SeenCanvas& c : canvases)
             if (c.canvas->renderMode != c.renderMode || c.canvas->sortingOrder != c.sortingOrder ||
                 c.canvas->overrideSorting != c.overrideSorting)
@@ -205,7 +208,7 @@ struct UIDrawCache {
 
     void Rebuild(Scene& scene) {
         serial = scene.Serial();
-        version = scene.StructureVersion();
+        version = scene.InterfaceVersion();
         entries.clear();
         canvases.clear();
         canvasGroups.clear();
@@ -231,18 +234,40 @@ struct UIDrawCache {
             start[g] = items.size();
             items.insert(items.end(), groups[g].items.begin(), groups[g].items.end());
         }
-        for (LayoutEntry& e : entries)
+        drivers.clear();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            LayoutEntry& e = entries[i];
             if (e.itemCount) e.firstItem = start[e.group] + e.offset;
+            if (e.drives && e.rect) drivers.push_back(i);
+        }
+        laidOutAll = false;
     }
 
     // Refreshes each rectangle whose fields or parent changed since it was last laid out here.
     void Layout() {
+        // With no layout field written since the last pass and the tree as it was, only the
+        // screen can have changed: the root overlays follow it, and their children only when
+        // their size changed.
+        if (laidOutAll && LayoutFieldWrites::count == writesSeen) {
+            bool resized = false;
+            for (size_t i : drivers) {
+                LayoutEntry& e = entries[i];
+                if (!(e.rect->RefreshWithin(nullptr, Vec2{}) == e.size)) resized = true;
+            }
+            if (!resized && LayoutFieldWrites::count == writesSeen) return;
+        }
+        LayoutAll();
+        laidOutAll = true;
+        writesSeen = LayoutFieldWrites::count;
+    }
+
+    void LayoutAll() {
         for (LayoutEntry& e : entries) {
             RectTransform* r = e.rect;
             if (!r) continue;
             const LayoutEntry* p = e.parent >= 0 ? &entries[size_t(e.parent)] : nullptr;
             Vec2 ps = p ? p->size : Vec2{};
-            Vec2 pp = p ? p->rect->pivot : Vec2{};
+            Vec2 pp = p ? p->rect->pivot.Get() : Vec2{};
             bool same = e.laidOut && r->anchorMin == e.anchorMin && r->anchorMax == e.anchorMax &&
                         r->pivot == e.pivot && r->sizeDelta == e.sizeDelta && ps == e.parentSize &&
                         pp == e.parentPivot && !e.drives;
@@ -256,7 +281,7 @@ struct UIDrawCache {
             e.parentSize = ps;
             e.parentPivot = pp;
             e.size = size;
-            Rect local{-r->pivot.x * size.x, -r->pivot.y * size.y, size.x, size.y};
+            Rect local{-r->pivot->x * size.x, -r->pivot->y * size.y, size.x, size.y};
             for (size_t i = 0; i < e.itemCount; ++i) items[e.firstItem + i].rect = local;
         }
     }
@@ -273,6 +298,11 @@ const std::vector<UIDrawItem>& DrawItems(Scene& scene) {
     if (cache.Stale(scene)) cache.Rebuild(scene);
     cache.Layout();
     return cache.items;
+}
+
+const std::vector<UIDrawItem>& DrawItemsAsLaidOut(Scene& scene) {
+    UIDrawCache& cache = Cache();
+    return cache.Stale(scene) ? DrawItems(scene) : cache.items;
 }
 
 std::vector<Graphic*> GraphicsInDrawOrder(Scene& scene) {

@@ -19,6 +19,7 @@ class CanvasScaler;
 class Canvas : public Component {
     TARVO_COMPONENT("Canvas")
 public:
+    bool IsInterfacePart() const override { return true; }
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;          // higher draws (and catches the pointer) over lower
     bool overrideSorting = false;  // a nested canvas with its own sorting order
@@ -67,6 +68,14 @@ struct UIDrawItem {
     Canvas* rootCanvas;
     Rect rect;            // the graphic's rectangle in its own space
     bool blocksRaycasts;  // no canvas group above lets the pointer through
+    // The event system's last projection of the pointer onto a screen-overlay graphic, kept
+    // while neither the pointer nor the graphic's pose moved.
+    struct Projection {
+        bool valid = false, onPlane = false;
+        unsigned pose = 0;
+        Vec2 screenPoint, local;
+    };
+    mutable Projection projection{};
 };
 
 // Every graphic the UI draws, bottom first: world-space canvases, then screen overlays; among
@@ -79,3 +88,7 @@ std::vector<Graphic*> GraphicsInDrawOrder(Scene& scene);
 // blocking changed, and a rectangle is laid out again only when its fields or its parent's
 // size changed. The reference stays valid until the next call.
 const std::vector<UIDrawItem>& DrawItems(Scene& scene);
+// The list as the last DrawItems left it, without laying rectangles out again: for a caller
+// that knows nothing ran since then (the UI module routing the pointer right after its layout
+// pass). The same as DrawItems when the tree changed meanwhile.
+const std::vector<UIDrawItem>& DrawItemsAsLaidOut(Scene& scene);

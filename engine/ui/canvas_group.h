@@ -8,6 +8,7 @@ class SceneNode;
 class CanvasGroup : public Component {
     TARVO_COMPONENT("CanvasGroup")
 public:
+    bool IsInterfacePart() const override { return true; }
     float alpha = 1;             // multiplies the opacity of every graphic below
     bool interactable = true;    // false: buttons below ignore clicks
     bool blocksRaycasts = true;  // false: graphics below never catch the pointer

@@ -60,8 +60,22 @@ bool CatchesPointer(const UIDrawItem& item, Vec2 screenPoint) {
     const Camera* cam = overlay ? nullptr : item.rootCanvas->EventCamera();
     // The walk that listed the items has just laid them out.
     Vec2 local;
-    if (!g.GetRectTransform().ProjectScreenPoint(screenPoint, overlay, cam, local, nullptr, false))
+    RectTransform& rect = g.GetRectTransform();
+    if (overlay) {
+        // A still pointer over a still overlay lands where it did.
+        UIDrawItem::Projection& p = item.projection;
+        unsigned pose = rect.GetTransform().PoseVersion();
+        if (!p.valid || p.pose != pose || !(p.screenPoint == screenPoint)) {
+            p.onPlane = rect.ProjectScreenPoint(screenPoint, true, nullptr, p.local, nullptr, false);
+            p.valid = true;
+            p.pose = pose;
+            p.screenPoint = screenPoint;
+        }
+        if (!p.onPlane) return false;
+        local = p.local;
+    } else if (!rect.ProjectScreenPoint(screenPoint, false, cam, local, nullptr, false)) {
         return false;
+    }
     return item.rect.Contains(local) && g.IsRaycastLocationValid(local);
 }
 }  // namespace
@@ -74,11 +88,16 @@ std::vector<Graphic*> EventSystem::RaycastAll(Scene& scene, Vec2 screenPoint) {
     return hits;
 }
 
-Graphic* EventSystem::Raycast(Scene& scene, Vec2 screenPoint) {
-    const std::vector<UIDrawItem>& drawn = DrawItems(scene);
+namespace {
+Graphic* TopAt(const std::vector<UIDrawItem>& drawn, Vec2 screenPoint) {
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
         if (CatchesPointer(*it, screenPoint)) return it->graphic;
     return nullptr;
+}
+}  // namespace
+
+Graphic* EventSystem::Raycast(Scene& scene, Vec2 screenPoint) {
+    return TopAt(DrawItems(scene), screenPoint);
 }
 
 bool EventSystem::IsPointerOverGameObject() const {
@@ -90,7 +109,7 @@ void EventSystem::Reset() {
     _hasPosition = false;
 }
 
-void EventSystem::Process(Scene& scene, const PointerState& pointer) {
+void EventSystem::Process(Scene& scene, const PointerState& pointer, bool laidOut) {
     // A press that moved on within the frame is routed where it began, then
     // dragged to where it went.
     if (pointer.down && pointer.pressPosition && *pointer.pressPosition != pointer.position) {
@@ -98,22 +117,23 @@ void EventSystem::Process(Scene& scene, const PointerState& pointer) {
         press.position = *pointer.pressPosition;
         press.pressPosition.reset();
         press.up = false;
-        Route(scene, press);
+        Route(scene, press, laidOut);
         PointerState moved = pointer;
         moved.down = false;
         moved.pressPosition.reset();
-        Route(scene, moved);
+        Route(scene, moved, false);  // the press's handlers ran in between
         return;
     }
-    Route(scene, pointer);
+    Route(scene, pointer, laidOut);
 }
 
-void EventSystem::Route(Scene& scene, const PointerState& pointer) {
+void EventSystem::Route(Scene& scene, const PointerState& pointer, bool laidOut) {
     _data.delta = _hasPosition ? pointer.position - _data.position : Vec2{};
     _data.position = pointer.position;
     _hasPosition = true;
 
-    Graphic* hit = Raycast(scene, pointer.position);
+    Graphic* hit =
+        TopAt(laidOut ? DrawItemsAsLaidOut(scene) : DrawItems(scene), pointer.position);
     SceneNode* hitNode = hit ? &hit->Node() : nullptr;
     _data.pointerCurrentRaycast = Ref<SceneNode>(hitNode);
 

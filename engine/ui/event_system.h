@@ -62,8 +62,9 @@ public:
     // Pixels the pointer must move from the press before drags are sent.
     float dragThreshold = 0;
 
-    // Routes one frame of pointer input over `scene`.
-    void Process(Scene& scene, const PointerState& pointer);
+    // Routes one frame of pointer input over `scene`. With `laidOut` the caller has just laid
+    // the UI out (DrawItems) and nothing ran since.
+    void Process(Scene& scene, const PointerState& pointer, bool laidOut = false);
     // Whether the pointer, where it was last processed, is over a graphic that catches it.
     bool IsPointerOverGameObject() const;
     SceneNode* PointerOverNode() const { return _data.pointerCurrentRaycast.Get(); }
@@ -82,7 +83,7 @@ public:
 
 private:
     // One pass of the pointer through the hit test and the handlers.
-    void Route(Scene& scene, const PointerState& pointer);
+    void Route(Scene& scene, const PointerState& pointer, bool laidOut);
     static bool HasHandler(const SceneNode& node, bool (*test)(Component&));
     static SceneNode* FindHandlerImpl(SceneNode* from, bool (*test)(Component&));
 

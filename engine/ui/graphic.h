@@ -46,6 +46,7 @@ public:
 
 class Graphic : public Component {
 public:
+    bool IsInterfacePart() const override { return true; }
     Color color;                // tint and opacity
     bool raycastTarget = true;  // catches the pointer
 

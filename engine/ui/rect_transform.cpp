@@ -25,10 +25,10 @@ Rect Bounds(const std::array<Vec2, 4>& p) {
 }  // namespace
 
 void RectTransform::Reflect(FieldVisitor& v) {
-    v.Field("anchorMin", anchorMin);
-    v.Field("anchorMax", anchorMax);
-    v.Field("pivot", pivot);
-    v.Field("sizeDelta", sizeDelta);
+    v.Field("anchorMin", anchorMin.Edit());
+    v.Field("anchorMax", anchorMax.Edit());
+    v.Field("pivot", pivot.Edit());
+    v.Field("sizeDelta", sizeDelta.Edit());
     // A live rectangle reports (and accepts) its current placement; a new one keeps the
     // value until its first refresh places the node by it.
     if (_initialised) _anchoredPosition = AnchoredPosition();
@@ -60,7 +60,7 @@ RectTransform* RectTransform::ParentRect() {
 }
 
 Vec2 RectTransform::AnchorReference(const Rect& parentRect) const {
-    Vec2 a = anchorMin + Mul(anchorMax - anchorMin, pivot);
+    Vec2 a = anchorMin.Get() + Mul(anchorMax.Get() - anchorMin.Get(), pivot);
     return parentRect.Min() + Mul(parentRect.Size(), a);
 }
 
@@ -75,9 +75,14 @@ Vec2 RectTransform::Drive() {
     Transform& t = GetTransform();
     float s = OwnCanvas()->ScaleFactor();
     Vec2 screen = Screen::Size();
-    anchorMin = anchorMax = {0, 0};
-    pivot = {0.5f, 0.5f};
-    sizeDelta = screen / s;
+    // Written only when different, so that a steady screen counts no layout writes.
+    auto set = [](LayoutField<Vec2>& field, Vec2 v) {
+        if (!(field.Get() == v)) field = v;
+    };
+    set(anchorMin, {0, 0});
+    set(anchorMax, {0, 0});
+    set(pivot, {0.5f, 0.5f});
+    set(sizeDelta, screen / s);
     Vec3 pos{screen.x * 0.5f, screen.y * 0.5f, 0};
     if (!(t.Position() == pos)) t.SetPosition(pos);
     Quat r = t.Rotation();
@@ -95,9 +100,9 @@ Vec2 RectTransform::Place(RectTransform* parentRect, Vec2 ps) {
     Transform& t = GetTransform();
     Transform* parent = t.Parent();
     Rect pr;
-    if (parentRect) pr = {-parentRect->pivot.x * ps.x, -parentRect->pivot.y * ps.y, ps.x, ps.y};
+    if (parentRect) pr = {-parentRect->pivot->x * ps.x, -parentRect->pivot->y * ps.y, ps.x, ps.y};
     Vec2 ref = AnchorReference(pr);
-    _size = Mul(pr.Size(), anchorMax - anchorMin) + sizeDelta;
+    _size = Mul(pr.Size(), anchorMax.Get() - anchorMin.Get()) + sizeDelta.Get();
 
     Vec3 lp = t.LocalPosition();
     if (!_initialised) {
@@ -152,7 +157,7 @@ Vec2 RectTransform::Size() {
 
 Rect RectTransform::GetRect() {
     Vec2 s = Resolve();
-    return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+    return {-pivot->x * s.x, -pivot->y * s.y, s.x, s.y};
 }
 
 std::array<Vec3, 4> RectTransform::WorldCorners() {
@@ -229,7 +234,7 @@ bool RectTransform::ScreenPointToLocal(Vec2 screenPoint, const Camera* camera, V
 bool RectTransform::ProjectScreenPoint(Vec2 screenPoint, bool overlay, const Camera* cam,
                                        Vec2& local, Rect* rect, bool refresh) {
     Vec2 size = refresh ? Resolve() : _size;
-    if (rect) *rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    if (rect) *rect = {-pivot->x * size.x, -pivot->y * size.y, size.x, size.y};
     const Transform& t = GetTransform();
     Vec3 scale = t.LossyScale();
     // A rectangle scaled to nothing (hidden by scale) has no point under the pointer.

@@ -8,20 +8,30 @@
 
 #include "engine/math/rect.h"
 #include "engine/scene/component.h"
+#include "engine/scene/counted_field.h"
 
 class Camera;
 class Canvas;
 
+// Writes to any rectangle's layout fields so far: a layout pass with none since the last one
+// has nothing to lay out again (but the screen's size).
+struct LayoutFieldWrites {
+    static inline uint64_t count = 0;
+};
+template <class T>
+using LayoutField = CountedField<T, LayoutFieldWrites>;
+
 class RectTransform : public Component {
     TARVO_COMPONENT("RectTransform")
 public:
+    bool IsInterfacePart() const override { return true; }
     // Corners of the anchor box as fractions of the parent's rectangle (0, 0 bottom left).
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
+    LayoutField<Vec2> anchorMin{{0.5f, 0.5f}};
+    LayoutField<Vec2> anchorMax{{0.5f, 0.5f}};
     // The point of this rectangle (fractions of its size) that sits at the anchored position.
-    Vec2 pivot{0.5f, 0.5f};
+    LayoutField<Vec2> pivot{{0.5f, 0.5f}};
     // Size minus the anchor box's size, in the parent's units.
-    Vec2 sizeDelta{100, 100};
+    LayoutField<Vec2> sizeDelta{{100, 100}};
 
     void Reflect(FieldVisitor& v) override;
     void Awake() override;

@@ -29,7 +29,7 @@ void UIModule::BeginFrame() {
     Scene* scene = Scene::Current();
     if (scene) {
         Layout(*scene);
-        _events.Process(*scene, _pointer);
+        _events.Process(*scene, _pointer, true);
     }
     _pointer.down = false;
     _pointer.up = false;

@@ -49,4 +49,42 @@ TEST_F(UIDrawList, AGroupLettingThePointerThroughIsSeenWithoutAStructureChange) 
     EXPECT_EQ(EventSystem::Raycast(scene, {640, 360}), above);
 }
 
+// Turning scenery on and off leaves the kept list alone; turning off a plain node that
+// carries a canvas takes that canvas's graphics out, and back in when it returns.
+TEST_F(UIDrawList, OnlyNodesHoldingInterfacePartsChangeItWhenTurnedOnOrOff) {
+    SceneNode* canvas = MakeCanvas();
+    Image* hud = MakeImage(canvas, "Hud", {100, 100});
+    SceneNode* scenery = scene.CreateNode("Scenery");
+    scene.CreateNode("Lamp", &scenery->GetTransform());
+    SceneNode* carrier = scene.CreateNode("Carrier");
+    SceneNode* label = MakeCanvas("Label", 0);
+    label->GetComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    label->GetTransform().SetParent(&carrier->GetTransform());
+    Image* tag = MakeImage(label, "Tag", {10, 10});
+    auto drawn = [&] { return GraphicsInDrawOrder(scene); };
+    EXPECT_EQ(drawn(), (std::vector<Graphic*>{tag, hud}));
+
+    uint64_t version = scene.InterfaceVersion();
+    scenery->SetActive(false);
+    scenery->SetActive(true);
+    EXPECT_EQ(scene.InterfaceVersion(), version);
+    carrier->SetActive(false);
+    EXPECT_NE(scene.InterfaceVersion(), version);
+    EXPECT_EQ(drawn(), (std::vector<Graphic*>{hud}));
+    carrier->SetActive(true);
+    EXPECT_EQ(drawn(), (std::vector<Graphic*>{tag, hud}));
+    hud->SetEnabled(false);
+    EXPECT_EQ(drawn(), (std::vector<Graphic*>{tag}));
+}
+
+// The pointer held still over an overlay that moves away from under it stops hitting it.
+TEST_F(UIDrawList, AStillPointerFollowsAnOverlayThatMoves) {
+    SceneNode* canvas = MakeCanvas();
+    Image* image = MakeImage(canvas, "Image", {100, 100});
+    EXPECT_EQ(EventSystem::Raycast(scene, {640, 360}), image);
+    image->GetTransform().Translate({300, 0, 0}, Space::World);
+    EXPECT_EQ(EventSystem::Raycast(scene, {640, 360}), nullptr);
+    EXPECT_EQ(EventSystem::Raycast(scene, {940, 360}), image);
+}
+
 }  // namespace
