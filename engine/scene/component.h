@@ -78,6 +78,8 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(const RoutineHandle& handle);
     void StopAllRoutines();
+    // Room for `count` routines at once, for a host that starts them in the middle of a game.
+    void ReserveRoutines(size_t count) { _routines.reserve(count); }
 
     template <class T>
     T* GetComponent() const;
