@@ -54,9 +54,9 @@ private:
     void StopCountdown();
 
     BuyerState curState = BuyerState::Idle;
-    int _curOrderMaxWaitDuration = 0;  // seconds of waiting drawn for the current order
-    float _remainder = 0;              // seconds left, as the countdown last reported
-    Ref<Shop> _targetShop;             // the shop of the current (or last) order
+    int _curOrderMaxWaitDuration = 0;   // seconds of waiting drawn for the current order
+    float _remainder = 0;               // seconds left, as the countdown last reported
+    Ref<Shop> _targetShop;              // the shop of the current (or last) order
     std::vector<Ref<Shop>> _idleShops;  // reused by every order
 };
 

@@ -55,7 +55,8 @@ void WallFader::LateUpdate() {
         }
     // Restored entries keep their lists' room for the next fades.
     for (Faded& f : _faded)
-        if (f.opacities.empty() && _spare.size() < _spare.capacity()) _spare.push_back(std::move(f));
+        if (f.opacities.empty() && _spare.size() < _spare.capacity())
+            _spare.push_back(std::move(f));
     std::erase_if(_faded, [](const Faded& f) { return f.opacities.empty(); });
     for (SceneNode* n : _inTheWay)
         if (!IsFaded(*n)) {

@@ -12,8 +12,8 @@ namespace Util {
 Tween TweenNumber(float originNum, float targetNum, float duration,
                   std::function<void(float)> updateCb, std::function<void()> finishCb,
                   Component* bindObj) {
-    Tween t = Tweens::To([originNum] { return originNum; }, std::move(updateCb), targetNum,
-                         duration);
+    Tween t =
+        Tweens::To([originNum] { return originNum; }, std::move(updateCb), targetNum, duration);
     t.OnComplete(std::move(finishCb));
     if (bindObj && bindObj->Alive()) t.SetLink(bindObj->Node());
     return t;

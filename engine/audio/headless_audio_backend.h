@@ -12,9 +12,9 @@
 
 struct AudioCallRecord {
     std::string_view source;  // the source's label (node path), kept by the backend
-    std::string call;    // "Play", "PlayOneShot", "Stop", "Pause", "UnPause", "SetVolume"
-    std::string clip;    // the clip played; for the other calls the source's own clip, if any
-    double time = 0;     // frame clock seconds (unscaled) when the call was made
+    std::string call;         // "Play", "PlayOneShot", "Stop", "Pause", "UnPause", "SetVolume"
+    std::string clip;         // the clip played; for the other calls the source's own clip, if any
+    double time = 0;          // frame clock seconds (unscaled) when the call was made
     bool loop = false;
     float volume = 1;
 };

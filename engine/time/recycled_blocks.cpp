@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr std::size_t Granule = 64;      // bytes; every block is a multiple of this
-constexpr std::size_t Classes = 64;      // so blocks up to 4 KiB are kept
+constexpr std::size_t Granule = 64;  // bytes; every block is a multiple of this
+constexpr std::size_t Classes = 64;  // so blocks up to 4 KiB are kept
 constexpr std::size_t Align = alignof(std::max_align_t);
 static_assert(Granule % Align == 0);
 
