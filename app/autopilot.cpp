@@ -53,12 +53,17 @@ Vec3 Turn(Vec3 d, float degrees) {
     return {d.x * c + d.z * s, 0, -d.x * s + d.z * c};
 }
 
-float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float* along = nullptr) {
+// The square of the flat distance from `p` to the segment from `a` to `b`.
+float SqrDistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float* along = nullptr) {
     Vec3 ab = Flat(b - a), ap = Flat(p - a);
     float len2 = ab.SqrLength();
     float t = len2 > 1e-6f ? std::clamp(Vec3::Dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
     if (along) *along = t;
-    return (ap - ab * t).Length();
+    return (ap - ab * t).SqrLength();
+}
+
+float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float* along = nullptr) {
+    return std::sqrt(SqrDistanceToSegment(p, a, b, along));
 }
 
 bool IsEnemy(const SceneNode& n) {
@@ -328,8 +333,18 @@ void Autopilot::PlanRoute(Vec3 from, Vec3 to) {
             int a = _roads->edges[e], b = _roads->edges[e + 1];
             if (a < 0 || b < 0 || size_t(a) >= nodes.size() || size_t(b) >= nodes.size()) continue;
             float cost = Vec3::Distance(nodes[a], nodes[b]);
-            for (Vec3 enemy : enemies)
-                if (DistanceToSegment(enemy, nodes[a], nodes[b]) < EnemyClearance) cost += 1000;
+            // An enemy farther than the clearance from the street's bounds along x or z is
+            // farther than that from the street itself.
+            float minX = std::min(nodes[a].x, nodes[b].x) - EnemyClearance;
+            float maxX = std::max(nodes[a].x, nodes[b].x) + EnemyClearance;
+            float minZ = std::min(nodes[a].z, nodes[b].z) - EnemyClearance;
+            float maxZ = std::max(nodes[a].z, nodes[b].z) + EnemyClearance;
+            for (Vec3 enemy : enemies) {
+                if (enemy.x < minX || enemy.x > maxX || enemy.z < minZ || enemy.z > maxZ) continue;
+                if (SqrDistanceToSegment(enemy, nodes[a], nodes[b]) <
+                    EnemyClearance * EnemyClearance)
+                    cost += 1000;
+            }
             _edgeCost[e / 2] = cost;
         }
         std::vector<float>& dist = _dist;

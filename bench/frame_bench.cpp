@@ -118,16 +118,17 @@ int main(int argc, char** argv) {
         for (int r = 0; r < rounds; ++r) {
             int frames = MeasuredFrames / rounds + (r < MeasuredFrames % rounds ? 1 : 0);
             Clock::duration think{}, frame{};
+            auto t0 = Clock::now();  // each frame's end is the next one's start
             for (int i = 0; i < frames; ++i) {
                 uint64_t frameAllocs = AllocCounter::Count();
-                auto t0 = Clock::now();
                 autopilot.Think();
                 auto t1 = Clock::now();
                 engine.RunFrames(1, 1.0f / 60);
+                if (AllocCounter::Count() != frameAllocs) ++framesAllocating;
                 auto t2 = Clock::now();
                 think += t1 - t0;
                 frame += t2 - t1;
-                if (AllocCounter::Count() != frameAllocs) ++framesAllocating;
+                t0 = t2;
             }
             thinking += think;
             framing += frame;

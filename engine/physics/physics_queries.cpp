@@ -185,6 +185,11 @@ bool PhysicsWorld::BoxOverlaps(const Collider& collider, Vec3 center, Vec3 halfE
     btCollisionObject probe;
     probe.setCollisionShape(&box.shape);
     probe.setWorldTransform(btTransform(ToBt(orientation.Normalized()), ToBt(center)));
+    // Bounds apart: nothing to test further (what the broadphase would have said).
+    btVector3 lo, hi;
+    box.shape.getAabb(probe.getWorldTransform(), lo, hi);
+    const btBroadphaseProxy& proxy = *object->getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(lo, hi, proxy.m_aabbMin, proxy.m_aabbMax)) return false;
     Impl::StartOverlaps overlaps(&probe, Layers::AllMask, TriggerQuery::Collide, m.overlapScratch);
     m.world.contactPairTest(&probe, object, overlaps);
     return std::find(overlaps.found.begin(), overlaps.found.end(), e) != overlaps.found.end();

@@ -158,7 +158,7 @@ struct UIDrawCache {
         Canvas* canvas = nullptr;
         RectTransform* rect = nullptr;
         for (auto& c : node.Components()) {
-            if (!c->Alive()) continue;
+            if (!c->Alive() || !c->IsInterfacePart()) continue;
             Component* p = c.get();
             if (!rect && ComponentIs<RectTransform>(*p)) rect = static_cast<RectTransform*>(p);
             if (!canvas && ComponentIs<Canvas>(*p)) canvas = static_cast<Canvas*>(p);

@@ -134,8 +134,10 @@ TEST(ProgressKept, AKillRightAfterTheWinKeepsTheNextLevel) {
     ASSERT_TRUE(run.WaitFor("level 1 won")) << run.all;
     run.Signal(SIGKILL);  // no clean-up of any kind
     ASSERT_EQ(run.Wait(10), -1);
-    EXPECT_EQ(Stored(data, "CurLevelIndex"), 1);
-    EXPECT_EQ(Stored(data, "shopping_coin"), 60);
+    // A fast run may have gone on to deliver or even win more between the line and the kill:
+    // what counts is that nothing from before the win is lost.
+    EXPECT_GE(Stored(data, "CurLevelIndex"), 1);
+    EXPECT_GE(Stored(data, "shopping_coin"), 60);
 }
 
 TEST(ProgressKept, SigtermOrSigintMidLevelEndsTheRunCleanlyWithinASecond) {
