@@ -13,12 +13,12 @@
 #include "core/events/event_mgr.h"
 #include "core/tessel/singleton.h"
 #include "engine/app/engine.h"
-#include "engine/os/quit_signal.h"
 #include "engine/input/forwarding_input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/log/log.h"
+#include "engine/os/quit_signal.h"
 #include "engine/os/url_opener.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
@@ -28,8 +28,8 @@
 #include "logic/level_mgr.h"
 #include "logic/logic_components.h"
 #include "logic/street_map.h"
-#include "ui/presentation_components.h"
 #include "ui/game_trace.h"
+#include "ui/presentation_components.h"
 #include "ui/tarvo_ui_controller.h"
 
 namespace {
@@ -397,6 +397,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
     // Ctrl+C or SIGTERM ends at once, without it.
     if (QuitSignal::Requested()) return status;
     // A screenshot run succeeds with its picture, however far the game got.
-    if (options.screenshot && status != 2) status = graphics.Screenshot(*options.screenshot) ? 0 : 2;
+    if (options.screenshot && status != 2)
+        status = graphics.Screenshot(*options.screenshot) ? 0 : 2;
     return status;
 }

@@ -112,7 +112,8 @@ void Graphics::AddOverlay(Engine& engine) {
         const FrameStats& stats = owner->Stats();
         f.phaseMs.resize(FrameStats::Count);
         for (int p = 0; p < FrameStats::Count; ++p)
-            f.phaseMs[size_t(p)] = {FrameStats::PhaseName(p), float(stats.phaseUs[size_t(p)] / 1000)};
+            f.phaseMs[size_t(p)] = {FrameStats::PhaseName(p),
+                                    float(stats.phaseUs[size_t(p)] / 1000)};
         double allocations = stats.AllocationsPerFrame();
         if (allocations >= 0) f.allocations = allocations;
     };
@@ -138,7 +139,6 @@ bool Graphics::Screenshot(const std::string& path) {
     Log::Info("screenshot: " + path);
     return true;
 }
-
 
 float RealClock::Elapsed() {
     double now =

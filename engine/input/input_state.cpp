@@ -159,10 +159,9 @@ void InputState::SetStickOverride(std::optional<Vec2> deflection) {
 }
 
 void InputState::PostAppEvent(AppEvent event) {
-    static constexpr InputEventKind Kinds[] = {InputEventKind::FocusLost,
-                                               InputEventKind::FocusGained,
-                                               InputEventKind::Background,
-                                               InputEventKind::Foreground};
+    static constexpr InputEventKind Kinds[] = {
+        InputEventKind::FocusLost, InputEventKind::FocusGained, InputEventKind::Background,
+        InputEventKind::Foreground};
     if (Tapped({Kinds[static_cast<int>(event)]})) _appEvents.push_back(event);
 }
 
@@ -188,7 +187,8 @@ bool InputState::HasAppEvent(AppEvent event) const {
 namespace {
 // Game code asks for keys every frame, nearly always by their lower-case names already.
 bool Contains(const std::set<std::string, std::less<>>& keys, std::string_view name) {
-    bool lower = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    bool lower =
+        std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     return lower ? keys.contains(name) : keys.contains(KeyName(name));
 }
 }  // namespace

@@ -39,8 +39,9 @@ public:
     Collider() = default;
     ~Collider() override;
 
-    ShapeField<bool> isTrigger = false;  // reports contacts (OnTriggerEnter/Exit) instead of blocking bodies
-    ShapeField<Vec3> center;             // shape centre in the node's local space
+    ShapeField<bool> isTrigger =
+        false;                // reports contacts (OnTriggerEnter/Exit) instead of blocking bodies
+    ShapeField<Vec3> center;  // shape centre in the node's local space
 
     void Reflect(FieldVisitor& v) override;
     void OnEnable() override;

@@ -4,8 +4,8 @@
 #include "engine/physics/segment_shapes.h"
 #include "engine/scene/layers.h"
 
-using PhysicsDetail::ColliderEntry;
 using PhysicsDetail::ChildFilter;
+using PhysicsDetail::ColliderEntry;
 using PhysicsDetail::QueryBox;
 using PhysicsDetail::SegmentContact;
 
@@ -20,7 +20,8 @@ struct RayCandidates : btBroadphaseRayCallback {
         btScalar len = d.length();
         btVector3 dir = len > 0 ? d / len : btVector3(1, 0, 0);
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0;
         }
         m_lambda_max = len;
@@ -216,13 +217,13 @@ void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Ve
             continue;
         const btCollisionShape& shape = *o->getCollisionShape();
         SegmentContact c;
-        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE && PhysicsDetail::HandlesSegments(shape)) {
+        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE &&
+            PhysicsDetail::HandlesSegments(shape)) {
             const auto& compound = static_cast<const btCompoundShape&>(shape);
             for (int i = 0; i < compound.getNumChildShapes(); ++i)
-                if (PhysicsDetail::SegmentMeets(*compound.getChildShape(i),
-                                                o->getWorldTransform() *
-                                                    compound.getChildTransform(i),
-                                                a, b, c))
+                if (PhysicsDetail::SegmentMeets(
+                        *compound.getChildShape(i),
+                        o->getWorldTransform() * compound.getChildTransform(i), a, b, c))
                     add(Impl::Resolve(o, i));
         } else if (PhysicsDetail::HandlesSegments(shape)) {
             if (PhysicsDetail::SegmentMeets(shape, o->getWorldTransform(), a, b, c))
@@ -234,9 +235,9 @@ void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Ve
             for (Impl::RayFilter* cb : {&there, &back}) {
                 cb->best = nullptr;
                 cb->m_closestHitFraction = 1;
-                btCollisionWorld::rayTestSingle(cb == &there ? ta : tb, cb == &there ? tb : ta,
-                                                obj, o->getCollisionShape(),
-                                                o->getWorldTransform(), *cb);
+                btCollisionWorld::rayTestSingle(cb == &there ? ta : tb, cb == &there ? tb : ta, obj,
+                                                o->getCollisionShape(), o->getWorldTransform(),
+                                                *cb);
                 add(cb->best);
             }
         }

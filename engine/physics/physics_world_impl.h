@@ -216,7 +216,7 @@ struct PhysicsWorld::Impl {
         btScalar friction;
     };
     std::vector<Moved> moved;
-    std::vector<ColliderEntry*> overlapScratch;  // reused by every box query
+    std::vector<ColliderEntry*> overlapScratch;        // reused by every box query
     std::vector<const btCollisionObject*> rayScratch;  // reused by every ray query
 
     Impl();

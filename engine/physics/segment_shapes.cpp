@@ -48,8 +48,8 @@ bool SegmentSphere(const btSphereShape& sphere, const btTransform& pose, const b
     btVector3 d = b - a, m = a - centre;
     btScalar dd = d.dot(d), md = m.dot(d), mm = m.dot(m) - r * r;
     if (mm <= 0) {  // `a` is inside
-        btScalar leave = dd > 0 ? (-md + std::sqrt(std::max(btScalar(0), md * md - dd * mm))) / dd
-                                : 0;
+        btScalar leave =
+            dd > 0 ? (-md + std::sqrt(std::max(btScalar(0), md * md - dd * mm))) / dd : 0;
         c.enter = 0;
         c.leave = std::min(btScalar(1), leave);
         c.startsInside = true;

@@ -141,6 +141,7 @@ struct UIDrawCache {
     std::vector<size_t> drivers;  // entries of root overlay canvases, which the screen sizes
     bool laidOutAll = false;      // every entry laid out since the last rebuild
     uint64_t writesSeen = 0;      // LayoutFieldWrites::count after the last full pass
+    uint64_t revision = 0;        // see DrawItemsRevision
 
     bool Stale(const Scene& scene) const {
         if (serial != scene.Serial() || version != scene.InterfaceVersion()) return true;
@@ -234,6 +235,7 @@ struct UIDrawCache {
             start[g] = items.size();
             items.insert(items.end(), groups[g].items.begin(), groups[g].items.end());
         }
+        ++revision;
         drivers.clear();
         for (size_t i = 0; i < entries.size(); ++i) {
             LayoutEntry& e = entries[i];
@@ -282,7 +284,13 @@ struct UIDrawCache {
             e.parentPivot = pp;
             e.size = size;
             Rect local{-r->pivot->x * size.x, -r->pivot->y * size.y, size.x, size.y};
-            for (size_t i = 0; i < e.itemCount; ++i) items[e.firstItem + i].rect = local;
+            for (size_t i = 0; i < e.itemCount; ++i) {
+                Rect& rect = items[e.firstItem + i].rect;
+                if (!(rect == local)) {
+                    rect = local;
+                    ++revision;
+                }
+            }
         }
     }
 };
@@ -298,6 +306,10 @@ const std::vector<UIDrawItem>& DrawItems(Scene& scene) {
     if (cache.Stale(scene)) cache.Rebuild(scene);
     cache.Layout();
     return cache.items;
+}
+
+uint64_t DrawItemsRevision() {
+    return Cache().revision;
 }
 
 const std::vector<UIDrawItem>& DrawItemsAsLaidOut(Scene& scene) {

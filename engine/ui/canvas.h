@@ -92,3 +92,6 @@ const std::vector<UIDrawItem>& DrawItems(Scene& scene);
 // that knows nothing ran since then (the UI module routing the pointer right after its layout
 // pass). The same as DrawItems when the tree changed meanwhile.
 const std::vector<UIDrawItem>& DrawItemsAsLaidOut(Scene& scene);
+// Moves whenever the kept list or one of its rectangles changed: a caller that passed the
+// rectangles on at one revision need not do it again at the same one.
+uint64_t DrawItemsRevision();

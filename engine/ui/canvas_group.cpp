@@ -7,7 +7,9 @@ float CanvasGroup::GroupAlpha(const SceneNode& node) {
     float a = 1;
     for (const SceneNode* n = &node; n; n = n->Parent())
         for (auto& c : n->Components())
-            if (auto* g = ComponentIs<CanvasGroup>(*c) ? static_cast<CanvasGroup*>(c.get()) : nullptr; g && g->Alive() && g->Enabled())
+            if (auto* g =
+                    ComponentIs<CanvasGroup>(*c) ? static_cast<CanvasGroup*>(c.get()) : nullptr;
+                g && g->Alive() && g->Enabled())
                 a *= g->alpha;
     return a;
 }
@@ -15,7 +17,8 @@ float CanvasGroup::GroupAlpha(const SceneNode& node) {
 bool CanvasGroup::GroupsAllowInteraction(const SceneNode& node) {
     for (const SceneNode* n = &node; n; n = n->Parent())
         for (auto& c : n->Components())
-            if (auto* g = ComponentIs<CanvasGroup>(*c) ? static_cast<CanvasGroup*>(c.get()) : nullptr;
+            if (auto* g =
+                    ComponentIs<CanvasGroup>(*c) ? static_cast<CanvasGroup*>(c.get()) : nullptr;
                 g && g->Alive() && g->Enabled() && !g->interactable)
                 return false;
     return true;
@@ -24,7 +27,8 @@ bool CanvasGroup::GroupsAllowInteraction(const SceneNode& node) {
 bool CanvasGroup::GroupsBlockRaycasts(const SceneNode& node) {
     for (const SceneNode* n = &node; n; n = n->Parent())
         for (auto& c : n->Components())
-            if (auto* g = ComponentIs<CanvasGroup>(*c) ? static_cast<CanvasGroup*>(c.get()) : nullptr;
+            if (auto* g =
+                    ComponentIs<CanvasGroup>(*c) ? static_cast<CanvasGroup*>(c.get()) : nullptr;
                 g && g->Alive() && g->Enabled() && !g->blocksRaycasts)
                 return false;
     return true;

@@ -66,7 +66,8 @@ bool CatchesPointer(const UIDrawItem& item, Vec2 screenPoint) {
         UIDrawItem::Projection& p = item.projection;
         unsigned pose = rect.GetTransform().PoseVersion();
         if (!p.valid || p.pose != pose || !(p.screenPoint == screenPoint)) {
-            p.onPlane = rect.ProjectScreenPoint(screenPoint, true, nullptr, p.local, nullptr, false);
+            p.onPlane =
+                rect.ProjectScreenPoint(screenPoint, true, nullptr, p.local, nullptr, false);
             p.valid = true;
             p.pose = pose;
             p.screenPoint = screenPoint;
@@ -132,8 +133,7 @@ void EventSystem::Route(Scene& scene, const PointerState& pointer, bool laidOut)
     _data.position = pointer.position;
     _hasPosition = true;
 
-    Graphic* hit =
-        TopAt(laidOut ? DrawItemsAsLaidOut(scene) : DrawItems(scene), pointer.position);
+    Graphic* hit = TopAt(laidOut ? DrawItemsAsLaidOut(scene) : DrawItems(scene), pointer.position);
     SceneNode* hitNode = hit ? &hit->Node() : nullptr;
     _data.pointerCurrentRaycast = Ref<SceneNode>(hitNode);
 

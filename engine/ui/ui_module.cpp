@@ -40,7 +40,12 @@ void UIModule::Render() {
 }
 
 void UIModule::Layout(Scene& scene) {
-    for (const UIDrawItem& item : DrawItems(scene)) item.graphic->NoteRect(item.rect);
+    const std::vector<UIDrawItem>& items = DrawItems(scene);
+    // The graphics already know their rectangles unless the list or one of them changed.
+    static uint64_t noted = ~uint64_t(0);
+    if (DrawItemsRevision() == noted) return;
+    noted = DrawItemsRevision();
+    for (const UIDrawItem& item : items) item.graphic->NoteRect(item.rect);
 }
 
 void RegisterUIComponents() {

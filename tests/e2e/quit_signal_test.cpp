@@ -41,16 +41,15 @@ TEST(QuitSignal, AWindowedRunEndsWithinASecondWithItsSettingsFlushed) {
         // The level index given on the command line is written, not yet flushed. Either run
         // may play for ten game hours: far longer than the wait before the signal.
         std::vector<std::string> args = {
-            TARVO_BINARY,         "delivery",     "--level",      "2",   "--data-dir",
-            data.Path().string(), "--screenshot", screenshot,     "--frames",
-            "100000000",          "--max-minutes", "600"};
+            TARVO_BINARY, "delivery",           "--level",       "2",
+            "--data-dir", data.Path().string(), "--screenshot",  screenshot,
+            "--frames",   "100000000",          "--max-minutes", "600"};
         if (c.script) {
             args.push_back("--input");
             args.push_back(script);
         } else {
             // Levels enough to play on well past the signal.
-            for (const char* a : {"--autopilot", "--levels", "100"})
-                args.push_back(a);
+            for (const char* a : {"--autopilot", "--levels", "100"}) args.push_back(a);
         }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

@@ -130,7 +130,7 @@ TEST_F(QueryTest, RaysMeetBallsAndEachPartOfABody) {
         EXPECT_EQ(hit.node->name, c.expected);
         EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
         EXPECT_NEAR(Vec3::Distance(hit.normal, c.normal), 0, 1e-2f);
-        Rigidbody* body = hit.node == ball ? nullptr
+        Rigidbody* body = hit.node == ball   ? nullptr
                           : hit.node == pill ? pill->GetComponent<Rigidbody>()
                                              : cartBody;
         EXPECT_EQ(hit.rigidbody, body);
@@ -172,8 +172,8 @@ TEST_F(QueryTest, SegmentsFindEveryColliderTheyPassThroughEitherWay) {
     const Case cases[] = {
         {{0, 0, 0}, {40, 0, 0}, all, TriggerQuery::Collide, {"Box", "Other", "Sensor"}},
         {{40, 0, 0}, {0, 0, 0}, notOther, TriggerQuery::Ignore, {"Box"}},
-        {{0, 0, 0}, {8, 0, 0}, all, TriggerQuery::Collide, {}},        // stops short
-        {{0, 3, 0}, {20, 3, 0}, all, TriggerQuery::Ignore, {}},        // above the box
+        {{0, 0, 0}, {8, 0, 0}, all, TriggerQuery::Collide, {}},          // stops short
+        {{0, 3, 0}, {20, 3, 0}, all, TriggerQuery::Ignore, {}},          // above the box
         {{10, 0, -5}, {10, 0, 5}, all, TriggerQuery::Collide, {"Box"}},  // across
         // The turned box reaches 1.41 + 0.35 along x.
         {{11.3f, 0, -5}, {11.3f, 0, 5}, all, TriggerQuery::Collide, {"Box"}},
@@ -312,7 +312,8 @@ TEST_F(QueryTest, ABoxOverlapsOneColliderExactlyWhenTheOverlapOfAllFindsIt) {
     SceneNode* cart = Node("Cart", {0, 0, 1.6f});
     Body(cart);
     colliders.push_back(Box(cart, {1, 1, 1}));
-    colliders.push_back(BoxNode("Rider", {0, 0, 3}, {1, 1, 1}, true, cart)->GetComponent<Collider>());
+    colliders.push_back(
+        BoxNode("Rider", {0, 0, 3}, {1, 1, 1}, true, cart)->GetComponent<Collider>());
     SceneNode* off = BoxNode("Off", {0, 0, 0}, {1, 1, 1});
     off->SetActive(false);
     colliders.push_back(off->GetComponent<Collider>());

@@ -8,9 +8,9 @@
 #include "engine/input/programmatic_input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_module.h"
+#include "engine/render/mesh_renderer.h"
 #include "tests/ui/presentation_fixture.h"
 #include "ui/camera_follow.h"
-#include "engine/render/mesh_renderer.h"
 #include "ui/player_full_control.h"
 #include "ui/wall_fader.h"
 
@@ -285,7 +285,10 @@ TEST_F(Vehicle, TheKeysDriveLikeTheStickWhileItIsShown) {
     };
     const float d = std::sqrt(0.5f);
     const Case cases[] = {
-        {{"up"}, {0, 0, 1}}, {{"d"}, {1, 0, 0}}, {{"s"}, {0, 0, -1}}, {{"left", "w"}, {-d, 0, d}},
+        {{"up"}, {0, 0, 1}},
+        {{"d"}, {1, 0, 0}},
+        {{"s"}, {0, 0, -1}},
+        {{"left", "w"}, {-d, 0, d}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys[0]);
