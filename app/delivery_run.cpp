@@ -1,6 +1,7 @@
 // The delivery game run headless: modules, scene, driver and progress report.
 #include "app/delivery_run.h"
 
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 
@@ -35,6 +36,13 @@ namespace {
 
 constexpr float FrameTime = 1.0f / 60.0f;
 
+// Appends `v` in decimal, as std::to_string writes it, without a string of its own.
+void AppendInt(std::string& out, long long v) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end);
+}
+
 // The street graph of the scene, when it has one.
 std::optional<RoadGraph> FindRoadGraph(Scene& scene) {
     StreetMap* map = scene.FindComponent<StreetMap>();
@@ -50,7 +58,9 @@ std::string Seconds(double s) {
 
 }  // namespace
 
-DeliveryRun::DeliveryRun(DeliveryRunSettings settings) : _settings(std::move(settings)) {}
+DeliveryRun::DeliveryRun(DeliveryRunSettings settings) : _settings(std::move(settings)) {
+    _orderLine.reserve(128);  // the longest order line with two 11-digit numbers fits
+}
 
 DeliveryRun::~DeliveryRun() {
     _trace.reset();
@@ -206,8 +216,19 @@ void DeliveryRun::OnCredited() {
     int balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
     int gained = balance - _balance;
     _balance = balance;
-    Print("order delivered: +" + std::to_string(gained) + ", balance " + std::to_string(balance) +
-          ", level total " + std::to_string(Logic::LevelMgr::Ins().CurLevelCoinTotal));
+    PrintOrderLine("order delivered: +", gained, balance);
+}
+
+// "<what><coins>, balance <balance>, level total <total>", built in a buffer kept for these
+// lines: orders come and go every few seconds of a run.
+void DeliveryRun::PrintOrderLine(const char* what, int coins, int balance) {
+    _orderLine.assign(what);
+    AppendInt(_orderLine, coins);
+    _orderLine += ", balance ";
+    AppendInt(_orderLine, balance);
+    _orderLine += ", level total ";
+    AppendInt(_orderLine, Logic::LevelMgr::Ins().CurLevelCoinTotal);
+    Print(_orderLine);
 }
 
 void DeliveryRun::OnTimedOut() {
@@ -215,9 +236,7 @@ void DeliveryRun::OnTimedOut() {
     int balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
     int lostCoins = _balance - balance;
     _balance = balance;
-    Print("order timed out: -" + std::to_string(lostCoins) + ", balance " +
-          std::to_string(balance) + ", level total " +
-          std::to_string(Logic::LevelMgr::Ins().CurLevelCoinTotal));
+    PrintOrderLine("order timed out: -", lostCoins, balance);
 }
 
 void DeliveryRun::OnWon() {

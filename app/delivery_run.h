@@ -93,6 +93,7 @@ private:
     bool Demo() const;
     void WatchGame();
     void Print(const std::string& line);
+    void PrintOrderLine(const char* what, int coins, int balance);
     void OnLevelStarted();
     void OnCredited();
     void OnTimedOut();
@@ -115,6 +116,7 @@ private:
     int _level = 0;              // 1-based number of the level being played
     double _levelStartedAt = 0;  // game time of its start
     int _balance = 0;            // the coin balance as last reported
+    std::string _orderLine;      // reused by every order line
     long _frames = 0;
     bool _player = false;  // driven by playerInput
     RealClock _realClock;  // real-time runs

@@ -27,6 +27,7 @@ void Buyer::SetCurState(BuyerState state) {
 
 void Buyer::OnInit() {
     objMapMark = ChildAt(Node(), "MapMark");
+    if (ShopsMgr::Ins) _idleShops.reserve(ShopsMgr::Ins->AllShop().size());
     OnUpdateBuyerState();
     using H = Core::EventHandler;
     auto& bus = Core::EventMgr::Ins();
@@ -37,14 +38,14 @@ void Buyer::OnInit() {
 
 // The manager only calls this on idle buyers, so the own state is not consulted.
 void Buyer::XiaDan() {
-    std::vector<Ref<Shop>> idleShops;
+    _idleShops.clear();
     for (auto& shop : ShopsMgr::Ins->AllShop())
-        if (shop->CurState() == ShopState::Idle) idleShops.push_back(shop);
-    if (idleShops.empty()) {
+        if (shop->CurState() == ShopState::Idle) _idleShops.push_back(shop);
+    if (_idleShops.empty()) {
         Log::Warning("Buyer " + Node().Path() + ": no shop is idle, no order placed");
         return;
     }
-    _targetShop = *Util::RandomGet(idleShops);
+    _targetShop = *Util::RandomGet(_idleShops);
     SetCurState(BuyerState::WaitOrder);
 
     const LevelConfig& level = GameConfigMgr::Ins().CurLevelConfig();
@@ -52,17 +53,14 @@ void Buyer::XiaDan() {
     Core::EventMgr::Ins().Notify(Core::EOrder::OnXiaDan, Core::EventArgs::Of(_targetShop.Get()));
 
     // The default easing: only the total duration matters for the time-out.
-    Ref<Buyer> self(this);
+    // The countdown ends with the buyer (OnDestroy), so it may call it by pointer; a pointer
+    // keeps the callbacks small enough to be held without an allocation.
+    Buyer* self = this;
     float wait = static_cast<float>(_curOrderMaxWaitDuration);
     _remainder = wait;
     tweenerOnUpdateRemainderDuration = Util::TweenNumber(
-        wait, 0, wait,
-        [self](float left) {
-            if (self) self->OnUpdateRemainderDuration(left);
-        },
-        [self] {
-            if (self) self->OnOrderTimeOut();
-        });
+        wait, 0, wait, [self](float left) { self->OnUpdateRemainderDuration(left); },
+        [self] { self->OnOrderTimeOut(); });
 }
 
 void Buyer::OnUpdateRemainderDuration(float remainderWaitDuration) {
@@ -107,6 +105,10 @@ void Buyer::OnUpdateBuyerState() {
 }
 
 // Stopping never runs the finish callback.
+void Buyer::OnDestroy() {
+    StopCountdown();
+}
+
 void Buyer::StopCountdown() {
     if (tweenerOnUpdateRemainderDuration) tweenerOnUpdateRemainderDuration.Kill();
 }

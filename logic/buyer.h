@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/events/event_args.h"
 #include "engine/scene/component.h"
@@ -26,6 +27,7 @@ public:
     Tween tweenerOnUpdateRemainderDuration;  // the running waiting countdown
 
     void Reflect(FieldVisitor& v) override;
+    void OnDestroy() override;
 
     BuyerState CurState() const { return curState; }
     // Stores the state, then refreshes the marks.
@@ -52,9 +54,10 @@ private:
     void StopCountdown();
 
     BuyerState curState = BuyerState::Idle;
-    int _curOrderMaxWaitDuration = 0;  // seconds of waiting drawn for the current order
-    float _remainder = 0;              // seconds left, as the countdown last reported
-    Ref<Shop> _targetShop;             // the shop of the current (or last) order
+    int _curOrderMaxWaitDuration = 0;   // seconds of waiting drawn for the current order
+    float _remainder = 0;               // seconds left, as the countdown last reported
+    Ref<Shop> _targetShop;              // the shop of the current (or last) order
+    std::vector<Ref<Shop>> _idleShops;  // reused by every order
 };
 
 }  // namespace Logic

@@ -9,6 +9,7 @@ namespace Logic {
 void BuyerMgr::OnInit() {
     _allBuyer.clear();
     for (Buyer* buyer : Node().GetComponentsInChildren<Buyer>()) _allBuyer.emplace_back(buyer);
+    _idleBuyers.reserve(_allBuyer.size());
     for (auto& buyer : _allBuyer) buyer->OnInit();
 
     using Core::ELevelLife;
@@ -33,14 +34,14 @@ void BuyerMgr::OnOrderTimeOut(const Core::EventArgs&) {
 }
 
 void BuyerMgr::RandomXianDan() {
-    std::vector<Ref<Buyer>> idleBuyers;
+    _idleBuyers.clear();
     for (auto& buyer : _allBuyer)
-        if (buyer->CurState() == BuyerState::Idle) idleBuyers.push_back(buyer);
-    if (idleBuyers.empty()) {
+        if (buyer->CurState() == BuyerState::Idle) _idleBuyers.push_back(buyer);
+    if (_idleBuyers.empty()) {
         Log::Warning("BuyerMgr: no buyer is idle, no order opened");
         return;
     }
-    (*Util::RandomGet(idleBuyers))->XiaDan();
+    (*Util::RandomGet(_idleBuyers))->XiaDan();
 }
 
 }  // namespace Logic

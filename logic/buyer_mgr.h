@@ -28,6 +28,7 @@ public:
 
 private:
     std::vector<Ref<Buyer>> _allBuyer;
+    std::vector<Ref<Buyer>> _idleBuyers;  // reused by every order
 };
 
 }  // namespace Logic

@@ -56,16 +56,14 @@ void Shop::OnXiaDan(const Core::EventArgs& obj) {
     if (obj.Get<Shop>(0) != this) return;
     SetCurState(ShopState::Making);
     curShopMakeDuration = GameConfigMgr::Ins().CurLevelConfig().ShopMakeOrderDuration;
-    Ref<Shop> self(this);
+    // The countdown ends with the shop (OnDestroy), so it may call it by pointer; a pointer
+    // keeps the callbacks small enough to be held without an allocation.
+    Shop* self = this;
     tweenerOnUpdateRemainderDuration =
         Util::TweenNumber(
             static_cast<float>(curShopMakeDuration), 0, static_cast<float>(curShopMakeDuration),
-            [self](float left) {
-                if (self) self->OnUpdateRemainderDuration(left);
-            },
-            [self] {
-                if (self) self->OnMakeFinish();
-            })
+            [self](float left) { self->OnUpdateRemainderDuration(left); },
+            [self] { self->OnMakeFinish(); })
             .SetEase(Ease::Linear);
 }
 
@@ -100,6 +98,10 @@ void Shop::OnLevelReset(const Core::EventArgs&) {
 }
 
 // Stopping never runs the finish callback.
+void Shop::OnDestroy() {
+    StopCountdown();
+}
+
 void Shop::StopCountdown() {
     if (tweenerOnUpdateRemainderDuration) tweenerOnUpdateRemainderDuration.Kill();
 }

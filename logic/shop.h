@@ -29,6 +29,7 @@ public:
     int curShopMakeDuration = 0;             // seconds of preparation of the current order
 
     void Reflect(FieldVisitor& v) override;
+    void OnDestroy() override;
 
     ShopState CurState() const { return curState; }
     // Stores the state, then refreshes the marks.

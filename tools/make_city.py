@@ -654,7 +654,8 @@ def build():
                  targetCoinT="/Canvas/CoinCounter/CoinIcon", coinText="/Canvas/CoinCounter/CoinText",
                  privacyUrl="https://tarvo.example/privacy"),
             comp("PopupOpener"),
-            comp("CoinEffectMgr", Coin="Coin", time=1.0),
+            # A delivery flies 20 coins; the pool holds one burst, made at load.
+            comp("CoinEffectMgr", Coin="Coin", time=1.0, poolSize=20),
         ]),
         canvas(),
         audio(),

@@ -48,6 +48,9 @@ void TarvoUIController::Awake() {
 void TarvoUIController::Start() {
     opener = GetComponent<PopupOpener>();
     coinEffectMgr = Node().GetComponentInChildren<CoinEffectMgr>();
+    // Room for the credits' routines: deliveries less than 0.6 s apart are rare.
+    _pendingCredits.reserve(4);
+    ReserveRoutines(4);
     joystick->SetActive(false);
     coinText->text = std::to_string(Coin());
 }

@@ -19,6 +19,11 @@ void WallFader::Reflect(FieldVisitor& v) {
 
 void WallFader::Start() {
     if (!target) target = FindNamed(Node(), "Player").GetTransform();
+    // Room for more walls in the way at once than the city puts there, so fading allocates
+    // nothing mid-game.
+    _faded.reserve(MostFadedAtOnce);
+    _fadedNames.reserve(MostFadedAtOnce);
+    _spare.reserve(MostFadedAtOnce);
 }
 
 bool WallFader::IsFaded(const SceneNode& node) const {
@@ -48,6 +53,10 @@ void WallFader::LateUpdate() {
             Restore(f);
             changed = true;
         }
+    // Restored entries keep their lists' room for the next fades.
+    for (Faded& f : _faded)
+        if (f.opacities.empty() && _spare.size() < _spare.capacity())
+            _spare.push_back(std::move(f));
     std::erase_if(_faded, [](const Faded& f) { return f.opacities.empty(); });
     for (SceneNode* n : _inTheWay)
         if (!IsFaded(*n)) {
@@ -61,8 +70,13 @@ void WallFader::LateUpdate() {
 
 void WallFader::Fade(SceneNode& node) {
     Faded f;
+    if (!_spare.empty()) {
+        f = std::move(_spare.back());
+        _spare.pop_back();
+    }
     f.node = Ref<SceneNode>(&node);
-    for (MeshRenderer* mr : node.GetComponentsInChildren<MeshRenderer>()) {
+    node.GetComponentsInChildren(_renderers);
+    for (MeshRenderer* mr : _renderers) {
         f.opacities.emplace_back(Ref<Component>(mr), mr->opacity);
         mr->opacity = std::min(mr->opacity, fadedOpacity);
     }

@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/transform.h"
 
+class MeshRenderer;
 class Scene;
 
 class WallFader final : public SingletonMono<WallFader> {
@@ -33,6 +34,7 @@ private:
         Ref<SceneNode> node;
         std::vector<std::pair<Ref<Component>, float>> opacities;  // renderer, opacity before
     };
+    static constexpr size_t MostFadedAtOnce = 16;
     void Fade(SceneNode& node);
     void Restore(Faded& faded);
 
@@ -41,4 +43,6 @@ private:
     // Reused every frame.
     std::vector<Collider*> _onTheLine;
     std::vector<SceneNode*> _inTheWay;
+    std::vector<MeshRenderer*> _renderers;
+    std::vector<Faded> _spare;  // restored entries, their lists emptied but kept
 };

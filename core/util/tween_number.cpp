@@ -1,32 +1,20 @@
 #include "core/util/tween_number.h"
 
-#include <memory>
+#include <utility>
 
 #include "engine/scene/component.h"
 #include "engine/scene/scene_node.h"
 
 namespace Util {
-namespace {
-struct Capture {
-    float originNum;
-    std::function<void(float)> updateCb;
-    std::function<void()> finishCb;
-};
-}  // namespace
 
+// The callbacks go to the tween as they are (an empty one is skipped there), so that a number
+// animated during a game needs nothing beyond the tween itself.
 Tween TweenNumber(float originNum, float targetNum, float duration,
                   std::function<void(float)> updateCb, std::function<void()> finishCb,
                   Component* bindObj) {
-    auto rec =
-        std::make_shared<Capture>(Capture{originNum, std::move(updateCb), std::move(finishCb)});
-    Tween t = Tweens::To([rec] { return rec->originNum; },
-                         [rec](float v) {
-                             if (rec->updateCb) rec->updateCb(v);
-                         },
-                         targetNum, duration);
-    t.OnComplete([rec] {
-        if (rec->finishCb) rec->finishCb();
-    });
+    Tween t =
+        Tweens::To([originNum] { return originNum; }, std::move(updateCb), targetNum, duration);
+    t.OnComplete(std::move(finishCb));
     if (bindObj && bindObj->Alive()) t.SetLink(bindObj->Node());
     return t;
 }

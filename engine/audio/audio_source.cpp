@@ -38,6 +38,9 @@ AudioBackend* AudioSource::LiveBackend() const {
 }
 
 void AudioSource::OnEnable() {
+    // The source exists in the backend from the start, not from the first sound in the
+    // middle of a frame.
+    Backend();
     if (playOnAwake && !clip.empty()) Play();
 }
 

@@ -30,9 +30,16 @@ const AudioClip* HeadlessAudioBackend::OwnClip(const Source& s) {
     return s.own ? s.own->clip.get() : nullptr;
 }
 
+// The record has room for every call it keeps from the start: calls come in the middle of
+// frames.
+HeadlessAudioBackend::HeadlessAudioBackend() {
+    _calls.reserve(MaxCalls);
+}
+
 AudioSourceId HeadlessAudioBackend::CreateSource(const std::string& label) {
     AudioSourceId id = _nextId++;
-    _sources[id].label = label;
+    auto known = std::find(_labels.begin(), _labels.end(), label);
+    _sources[id].label = known != _labels.end() ? *known : _labels.emplace_back(label);
     return id;
 }
 

@@ -2,6 +2,7 @@
 // every call is recorded so tests can check what was played where.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -10,16 +11,17 @@
 #include "engine/audio/audio_backend.h"
 
 struct AudioCallRecord {
-    std::string source;  // the source's label (node path)
-    std::string call;    // "Play", "PlayOneShot", "Stop", "Pause", "UnPause", "SetVolume"
-    std::string clip;    // the clip played; for the other calls the source's own clip, if any
-    double time = 0;     // frame clock seconds (unscaled) when the call was made
+    std::string_view source;  // the source's label (node path), kept by the backend
+    std::string call;         // "Play", "PlayOneShot", "Stop", "Pause", "UnPause", "SetVolume"
+    std::string clip;         // the clip played; for the other calls the source's own clip, if any
+    double time = 0;          // frame clock seconds (unscaled) when the call was made
     bool loop = false;
     float volume = 1;
 };
 
 class HeadlessAudioBackend final : public AudioBackend {
 public:
+    HeadlessAudioBackend();
     AudioSourceId CreateSource(const std::string& label) override;
     void DestroySource(AudioSourceId id) override;
     void Play(AudioSourceId id, std::shared_ptr<const AudioClip> clip, bool loop,
@@ -52,7 +54,7 @@ private:
         bool paused = false;
     };
     struct Source {
-        std::string label;
+        std::string_view label;  // one of _labels
         std::optional<Voice> own;
         std::vector<Voice> shots;
     };
@@ -63,6 +65,9 @@ private:
     void Record(const Source& s, const char* call, const AudioClip* clip, bool loop, float volume);
 
     std::map<AudioSourceId, Source> _sources;
+    // Every label a source had, once each: records name their source without a copy, and
+    // outlive it.
+    std::deque<std::string> _labels;
     std::vector<AudioCallRecord> _calls;
     AudioSourceId _nextId = 1;
     double _now = 0;

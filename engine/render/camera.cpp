@@ -37,10 +37,19 @@ void Camera::Reflect(FieldVisitor& v) {
 Camera* Camera::Main() {
     Scene* scene = Scene::Current();
     if (!scene) return nullptr;
-    for (SceneNode* n : scene->FindAllWithTag("MainCamera"))
-        for (Camera* c : n->GetComponents<Camera>())
-            if (c->IsActiveAndEnabled()) return c;
-    return nullptr;
+    // Asked during frames (a coin burst places itself by it): a walk, no list of nodes.
+    Camera* found = nullptr;
+    scene->Root().Walk(false, [&](const SceneNode& n) {
+        if (n.tag != "MainCamera") return true;
+        for (auto& comp : n.Components())
+            if (comp->Alive() && ComponentIs<Camera>(*comp) &&
+                static_cast<Camera&>(*comp).IsActiveAndEnabled()) {
+                found = static_cast<Camera*>(comp.get());
+                return false;
+            }
+        return true;
+    });
+    return found;
 }
 
 std::vector<Camera*> Camera::AllInRenderOrder(Scene& scene) {

@@ -1,6 +1,7 @@
 // Base of everything that lives on a scene node, with the engine's hooks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +78,8 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(const RoutineHandle& handle);
     void StopAllRoutines();
+    // Room for `count` routines at once, for a host that starts them in the middle of a game.
+    void ReserveRoutines(size_t count) { _routines.reserve(count); }
 
     template <class T>
     T* GetComponent() const;
@@ -115,6 +118,9 @@ constexpr uint8_t HookMaskOf() {
     return mask;
 }
 
+// Component types whose answers ComponentIs keeps (far more than the program registers).
+constexpr size_t MaxRememberedComponentTypes = 512;
+
 // Whether `c` is a T (or derives from it), remembered per component type so that only the
 // first test of each type casts.
 template <class T>
@@ -123,9 +129,15 @@ bool ComponentIs(const Component& c) {
     if constexpr (std::is_same_v<T, Component>) {
         return true;
     } else {
-        static std::vector<int8_t> known;  // by type index: -1 unknown, 0 no, 1 yes
+        // By type index: -1 unknown, 0 no, 1 yes. A fixed table, so that the first test of a
+        // type in the middle of a frame does not allocate; types past it are cast every time.
+        static std::array<int8_t, MaxRememberedComponentTypes> known = [] {
+            std::array<int8_t, MaxRememberedComponentTypes> a;
+            a.fill(-1);
+            return a;
+        }();
         size_t index = static_cast<size_t>(c.TypeIndex());
-        if (index >= known.size()) known.resize(index + 1, -1);
+        if (index >= known.size()) return dynamic_cast<const T*>(&c) != nullptr;
         if (known[index] < 0) known[index] = dynamic_cast<const T*>(&c) != nullptr;
         return known[index] != 0;
     }

@@ -336,7 +336,9 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
 
 }  // namespace
 
-SettingsStore::SettingsStore() = default;
+SettingsStore::SettingsStore() {
+    _spareNodes.reserve(MaxSpareNodes);
+}
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& dataDir) {
     std::error_code ec;
@@ -427,7 +429,26 @@ void SettingsStore::SetInt(std::string_view key, int value) {
         it->second = value;
     else
         _values.emplace(std::string(key), value);
-    _pending.insert_or_assign(std::string(key), value);
+    MarkPending(key, value);
+}
+
+// The map's nodes of written changes are kept and refilled, so that the change of a value
+// made every few seconds (the coin balance) does not allocate.
+void SettingsStore::MarkPending(std::string_view key, std::optional<int> value) {
+    auto it = _pending.find(key);
+    if (it != _pending.end()) {
+        it->second = value;
+        return;
+    }
+    if (_spareNodes.empty()) {
+        _pending.emplace(std::string(key), value);
+        return;
+    }
+    auto node = std::move(_spareNodes.back());
+    _spareNodes.pop_back();
+    node.key().assign(key);
+    node.mapped() = value;
+    _pending.insert(std::move(node));
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
@@ -438,7 +459,7 @@ void SettingsStore::DeleteKey(std::string_view key) {
     auto it = _values.find(key);
     if (it == _values.end()) return;
     _values.erase(it);
-    _pending.insert_or_assign(std::string(key), std::nullopt);
+    MarkPending(key, std::nullopt);
 }
 
 bool SettingsStore::Flush() {
@@ -484,7 +505,10 @@ bool SettingsStore::Flush() {
     }
     if (_flushFailed)
         Log::Info("settings: " + _file.string() + ": the changes that waited are saved now");
-    _pending.clear();
+    while (!_pending.empty()) {
+        auto node = _pending.extract(_pending.begin());
+        if (_spareNodes.size() < MaxSpareNodes) _spareNodes.push_back(std::move(node));
+    }
     _flushFailed = false;
     _problem.clear();
     return true;

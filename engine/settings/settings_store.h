@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The store's file cannot be opened, created or moved aside.
 class SettingsError : public std::runtime_error {
@@ -97,5 +98,10 @@ private:
     double _retryAt = 0;  // steady-clock seconds
     std::map<std::string, int, std::less<>> _values;
     // Changes not yet written: a value to store, or empty for a deleted key.
-    std::map<std::string, std::optional<int>, std::less<>> _pending;
+    using PendingMap = std::map<std::string, std::optional<int>, std::less<>>;
+    PendingMap _pending;
+    void MarkPending(std::string_view key, std::optional<int> value);
+    // Nodes of _pending taken out after a flush, for the next changes to reuse.
+    static constexpr size_t MaxSpareNodes = 16;
+    std::vector<PendingMap::node_type> _spareNodes;
 };

@@ -90,14 +90,18 @@ void WaitUntil::await_suspend(Routine::Handle h) const {
 }
 
 RoutineScheduler& RoutineScheduler::Instance() {
-    static RoutineScheduler scheduler;
+    static RoutineScheduler scheduler = [] {
+        RoutineScheduler s;
+        s._routines.reserve(64);  // more than a game runs at once: starting one never grows it
+        return s;
+    }();
     return scheduler;
 }
 
 RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    auto state = std::make_shared<RoutineState>();
+    auto state = std::allocate_shared<RoutineState>(RecyclingAllocator<RoutineState>());
     state->_handle = h;
     state->_host = &host;
     state->_hostRef = Ref<Component>(&host);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/scene/object.h"
+#include "engine/time/recycled_blocks.h"
 
 class Component;
 class RoutineState;
@@ -33,6 +34,12 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Frames come from recycled blocks: a routine started during a frame reuses the
+        // memory of one that ended.
+        static void* operator new(std::size_t size) { return RecycledBlocks::Take(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            RecycledBlocks::Give(frame, size);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -354,3 +354,32 @@ TEST_F(OrderFlow, ATimeOutDuringPreparationAlsoStopsThePreparation) {
 
 }  // namespace
 }  // namespace DeliveryTest
+
+namespace DeliveryTest {
+namespace {
+
+// The countdowns call their shop and buyer back; one destroyed in the middle of its countdown
+// ends it, and nothing is called on it afterwards.
+TEST_F(OrderFlow, AShopOrBuyerDestroyedDuringItsCountdownEndsTheCountdown) {
+    Boot(3, 3);
+    Notify(ELevelLife::OnLevelStart);
+    Buyer* buyer = WaitingBuyer();
+    ASSERT_NE(buyer, nullptr);
+    ASSERT_NE(lastXiaDanShop, nullptr);
+    Tween waiting = buyer->tweenerOnUpdateRemainderDuration;
+    Tween making = lastXiaDanShop->tweenerOnUpdateRemainderDuration;
+    ASSERT_TRUE(waiting.IsActive());
+    ASSERT_TRUE(making.IsActive());
+    int timeOuts = Seen(EOrder::OnOrderTimeOut);
+    engine.GetScene().Destroy(&lastXiaDanShop->Node());
+    engine.GetScene().Destroy(&buyer->Node());
+    engine.RunFrames(1, Dt);
+    EXPECT_FALSE(waiting.IsActive());
+    EXPECT_FALSE(making.IsActive());
+    engine.RunSeconds(70, Dt);  // past both countdowns' ends
+    EXPECT_FALSE(waiting.IsComplete());
+    EXPECT_EQ(Seen(EOrder::OnOrderTimeOut), timeOuts);
+}
+
+}  // namespace
+}  // namespace DeliveryTest

@@ -137,8 +137,9 @@ struct SceneBuilder {
 
     // The screens with their panels and coin template. With `uiCoins` the coin
     // effect sits on a UI element (the coins start there); otherwise on a plain
-    // node, and the coins start where the delivery is seen.
-    Screens MakeScreens(bool uiCoins = false) {
+    // node, and the coins start where the delivery is seen. With `coinPool` the effect
+    // keeps that many coins for its bursts, as the game's scene does.
+    Screens MakeScreens(bool uiCoins = false, int coinPool = 0) {
         Screens s;
         s.canvas = S().Find("Canvas");
         if (!s.canvas) s.canvas = MakeCanvas();
@@ -156,6 +157,7 @@ struct SceneBuilder {
         if (uiCoins) effect->AddComponent<RectTransform>()->SetAnchoredPosition({200, -100});
         s.coins = effect->AddComponent<CoinEffectMgr>();
         s.coins->Coin = Named(CoinTemplate());
+        s.coins->poolSize = coinPool;
 
         s.opener = s.root->AddComponent<PopupOpener>();
         s.controller = s.root->AddComponent<TarvoUIController>();
