@@ -654,8 +654,7 @@ def build():
                  targetCoinT="/Canvas/CoinCounter/CoinIcon", coinText="/Canvas/CoinCounter/CoinText",
                  privacyUrl="https://tarvo.example/privacy"),
             comp("PopupOpener"),
-            # A delivery flies 20 coins; the pool holds one burst, made at load.
-            comp("CoinEffectMgr", Coin="Coin", time=1.0, poolSize=20),
+            comp("CoinEffectMgr", Coin="Coin", time=1.0),
         ]),
         canvas(),
         audio(),

@@ -1,7 +1,7 @@
 // Spawning a burst of coins on the UI and placing it where the delivery is seen.
 #include "ui/coin_effect_mgr.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/scene/node_template.h"
@@ -16,27 +16,6 @@ void CoinEffectMgr::Reflect(FieldVisitor& v) {
     v.Field("num", num);
     v.Field("targetPos", targetPos);
     v.Field("time", time);
-    v.Field("poolSize", poolSize);
-}
-
-// The pool is made where the bursts put their coins, so that a burst only moves, wakes and
-// flies coins that exist already.
-void CoinEffectMgr::Start() {
-    if (poolSize <= 0 || !Coin) return;
-    Transform* parent = &GetTransform();
-    if (!Node().GetComponent<RectTransform>()) {
-        Scene& scene = Required(Node().GetScene(), Node(), "the coin effect's scene");
-        SceneNode* coinParent = scene.Find("CoinParent");
-        if (!coinParent) {
-            coinParent = MakeCoinParent(scene);
-            coinParent->SetActive(false);  // shown from the first burst on
-        }
-        _coinParent = Ref<SceneNode>(coinParent);
-        parent = &coinParent->GetTransform();
-    }
-    _pool.reserve(size_t(poolSize));
-    _gone.reserve(size_t(poolSize));
-    for (int i = 0; i < poolSize; ++i) MakeCoin(*parent)->SetActive(false);
 }
 
 void CoinEffectMgr::StartEffect(Vec3 startPos, int count) {
@@ -53,22 +32,16 @@ void CoinEffectMgr::StartEffect(Vec3 startPos, int count) {
         canvas = scene.CreateNode("Canvas");
         canvas->AddComponent<Canvas>();
     }
-    SceneNode* coinParent = _coinParent ? _coinParent.Get() : scene.Find("CoinParent");
+    SceneNode* coinParent = scene.Find("CoinParent");
     if (!coinParent) {
-        coinParent = MakeCoinParent(scene);
+        coinParent = scene.CreateNode("CoinParent");
+        coinParent->AddComponent<RectTransform>();
+        coinParent->GetTransform().SetAsLastSibling();
     } else {
-        coinParent->SetActive(true);
-        // Coins of an earlier burst still in flight go: pool coins at once (they fly again
-        // in this burst), others at the end of the frame.
-        _gone.clear();
-        for (const auto& child : coinParent->Children()) _gone.push_back(child.get());
-        for (SceneNode* child : _gone) {
-            if (InPool(*child))
-                Recycle(*child);
-            else
-                scene.Destroy(child);
-        }
-        _gone.clear();
+        // Coins of an earlier burst still in flight go at the end of the frame.
+        std::vector<SceneNode*> old;
+        for (const auto& child : coinParent->Children()) old.push_back(child.get());
+        for (SceneNode* child : old) scene.Destroy(child);
     }
     coinParent->GetTransform().SetParent(&canvas->GetTransform(), true);
     auto& canvasRect = Required(canvas->GetComponent<RectTransform>(), *canvas, "RectTransform");
@@ -78,35 +51,7 @@ void CoinEffectMgr::StartEffect(Vec3 startPos, int count) {
     for (int i = 0; i < num; ++i) SpawnCoin(coinParent->GetTransform());
 }
 
-SceneNode* CoinEffectMgr::MakeCoinParent(Scene& scene) {
-    SceneNode* coinParent = scene.CreateNode("CoinParent");
-    coinParent->AddComponent<RectTransform>();
-    coinParent->GetTransform().SetAsLastSibling();
-    return coinParent;
-}
-
-bool CoinEffectMgr::InPool(const SceneNode& node) const {
-    return std::any_of(_pool.begin(), _pool.end(),
-                       [&](const Ref<SceneNode>& r) { return r.Get() == &node; });
-}
-
-void CoinEffectMgr::Recycle(SceneNode& coin) {
-    if (auto* fly = coin.GetComponent<UICurrencyCollect>()) fly->StopFlight();
-    coin.SetActive(false);
-}
-
-SceneNode* CoinEffectMgr::TakeCoin() {
-    for (const Ref<SceneNode>& r : _pool)
-        if (r && !r->ActiveSelf()) {
-            r->SetActive(true);
-            return r.Get();
-        }
-    return nullptr;
-}
-
-// A copy of the template as a burst makes it: at the origin with no rotation, then under
-// `parent` keeping that pose, at the parent's own place.
-SceneNode* CoinEffectMgr::MakeCoin(Transform& parent) {
+void CoinEffectMgr::SpawnCoin(Transform& parent) {
     if (!Coin)
         throw MissingReferenceError(Node().Path() + ": Coin template '" + Coin.name +
                                     "' is not set");
@@ -117,24 +62,6 @@ SceneNode* CoinEffectMgr::MakeCoin(Transform& parent) {
     t.SetRotation(Quat::Identity());
     t.SetParent(&parent, true);
     t.SetLocalPosition({0, 0, 0});
-    if (poolSize > 0) {
-        _pool.emplace_back(coin);
-        if (auto* fly = coin->GetComponent<UICurrencyCollect>()) fly->backToPool = true;
-    }
-    return coin;
-}
-
-void CoinEffectMgr::SpawnCoin(Transform& parent) {
-    SceneNode* coin = poolSize > 0 ? TakeCoin() : nullptr;
-    if (coin) {
-        Transform& t = coin->GetTransform();
-        t.SetPosition({0, 0, 0});
-        t.SetRotation(Quat::Identity());
-        t.SetParent(&parent, true);
-        t.SetLocalPosition({0, 0, 0});
-    } else {
-        coin = MakeCoin(parent);
-    }
     // A coin without its flight stays where it was put.
     if (auto* fly = coin->GetComponent<UICurrencyCollect>()) {
         fly->SetFlyParam(time);

@@ -20,12 +20,11 @@ struct CoinEffect : PresentationFixture {
         icon = Node("CoinIcon", canvas);
         icon->AddComponent<RectTransform>()->SetAnchoredPosition({-560, 320});
     }
-    CoinEffectMgr* Manager(bool onUI, SceneNode* parent = nullptr, int poolSize = 0) {
+    CoinEffectMgr* Manager(bool onUI, SceneNode* parent = nullptr) {
         SceneNode* n = Node("CoinEffect", parent ? parent : S().Find("Canvas"));
         if (onUI) n->AddComponent<RectTransform>()->SetAnchoredPosition({200, -100});
         auto* m = n->AddComponent<CoinEffectMgr>();
         m->Coin = Named(CoinTemplate());
-        m->poolSize = poolSize;
         m->targetPos = icon->GetTransform();
         Frames(1);
         return m;
@@ -35,18 +34,6 @@ struct CoinEffect : PresentationFixture {
         for (const auto& c : parent->Children())
             if (c->name == "Coin(Clone)" && c->Alive()) out.push_back(c.get());
         return out;
-    }
-    // The coins that show: alive and active.
-    static std::vector<SceneNode*> Flying(SceneNode* parent) {
-        std::vector<SceneNode*> out;
-        for (SceneNode* c : Coins(parent))
-            if (c->ActiveSelf()) out.push_back(c);
-        return out;
-    }
-    int NodeCount() {
-        int all = 0, active = 0;
-        S().CountNodes(all, active);
-        return all;
     }
     void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-2f) {
         EXPECT_NEAR(a.x, b.x, tol);
@@ -181,86 +168,6 @@ TEST_F(CoinEffect, AMissingTargetOrTemplateAbandonsTheBurst) {
     EXPECT_EQ(Coins(&m->Node()).size(), 1u);  // the first coin got no further
     m->Coin = {};
     EXPECT_THROW(m->StartEffect({}, 3), MissingReferenceError);
-}
-
-// With a pool the coins are made when the effect starts and every burst flies the same
-// nodes: the scene neither grows nor shrinks, and a flight looks as it does without a pool.
-TEST_F(CoinEffect, APoolMadeAtTheStartFliesTheSameCoinsBurstAfterBurst) {
-    CoinEffectMgr* m = Manager(false, Node("Effects"), 4);
-    EXPECT_EQ(S().Find("CoinParent"), nullptr);  // held back until the first burst
-    SceneNode* coinParent = S().FindPath("/CoinParent");
-    ASSERT_NE(coinParent, nullptr);
-    std::vector<Ref<SceneNode>> pool;
-    for (SceneNode* c : Coins(coinParent)) pool.emplace_back(c);
-    ASSERT_EQ(pool.size(), 4u);
-    EXPECT_TRUE(Flying(coinParent).empty());
-    int nodes = NodeCount();
-
-    m->StartEffect({0, 0, 0}, 3);
-    EXPECT_EQ(S().Find("CoinParent"), coinParent);
-    EXPECT_EQ(coinParent->Parent(), S().Find("Canvas"));
-    auto flying = Flying(coinParent);
-    ASSERT_EQ(flying.size(), 3u);
-    std::vector<Vec3> hops;
-    for (SceneNode* c : flying) {
-        ExpectNear(c->GetTransform().Position(), coinParent->GetTransform().Position());
-        hops.push_back(c->GetComponent<UICurrencyCollect>()->_v_middle[0]);
-    }
-    Frames(12);  // the 0.2 s hop, as without a pool
-    for (size_t i = 0; i < flying.size(); ++i)
-        ExpectNear(flying[i]->GetTransform().Position(), hops[i]);
-
-    // A burst in flight is taken back at once and its coins fly again from the new start.
-    Vec3 corner = camera->ViewportToWorldPoint({0, 0, 15});
-    m->StartEffect(corner, 4);
-    flying = Flying(coinParent);
-    ASSERT_EQ(flying.size(), 4u);
-    for (SceneNode* c : flying)
-        ExpectNear(c->GetTransform().Position(), coinParent->GetTransform().Position());
-    Frames(12 + 6 + 24);
-    for (SceneNode* c : flying)
-        ExpectNear(c->GetTransform().Position(), icon->GetTransform().Position());
-    Frames(2);  // landed: back in the pool, not destroyed
-    EXPECT_TRUE(Flying(coinParent).empty());
-    for (const auto& c : pool) EXPECT_TRUE(c);
-    EXPECT_EQ(Coins(coinParent).size(), 4u);
-    EXPECT_EQ(NodeCount(), nodes);
-    EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
-}
-
-// Bursts that overlap on a UI node need more coins than the pool holds: the extra coins are
-// made then and kept, so the pool settles at the largest number flying at once.
-TEST_F(CoinEffect, APoolOnAUINodeGrowsToTheCoinsFlyingAtOnce) {
-    CoinEffectMgr* m = Manager(true, nullptr, 2);
-    ASSERT_EQ(Coins(&m->Node()).size(), 2u);
-    m->StartEffect({}, 2);
-    Frames(10);
-    m->StartEffect({}, 3);  // the first two are still flying
-    EXPECT_EQ(Flying(&m->Node()).size(), 5u);
-    Frames(60);
-    EXPECT_TRUE(Flying(&m->Node()).empty());
-    ASSERT_EQ(Coins(&m->Node()).size(), 5u);
-    m->StartEffect({}, 5);
-    EXPECT_EQ(Flying(&m->Node()).size(), 5u);
-    EXPECT_EQ(Coins(&m->Node()).size(), 5u);
-}
-
-// A pool coin destroyed by someone else is replaced by a fresh one, and the flights of the
-// coins that go with their node stop with them.
-TEST_F(CoinEffect, APoolCoinDestroyedElsewhereIsReplaced) {
-    CoinEffectMgr* m = Manager(true, nullptr, 2);
-    m->StartEffect({}, 2);
-    Frames(5);
-    auto coins = Coins(&m->Node());
-    ASSERT_EQ(coins.size(), 2u);
-    S().Destroy(coins[0]);
-    Frames(60);
-    EXPECT_EQ(Coins(&m->Node()).size(), 1u);
-    m->StartEffect({}, 2);
-    EXPECT_EQ(Flying(&m->Node()).size(), 2u);
-    Frames(60);
-    EXPECT_TRUE(Flying(&m->Node()).empty());
-    EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
 }
 
 TEST_F(CoinEffect, WorldPointsMapFromTheCanvasCentre) {

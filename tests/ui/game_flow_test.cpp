@@ -40,7 +40,7 @@ struct GameFlow : DeliveryTest::City, SceneBuilder {
             cam->GetTransform().SetPosition({0, 30, -30});
             cam->GetTransform().LookAt({0, 0, 0});
             cam->AddComponent<Camera>();
-            s = MakeScreens(false, 20);  // one delivery's burst, as in the game
+            s = MakeScreens();
             hooks.setFillAmount = fill;
             hooks.setSprite = sprite;
             hooks.faceMainCamera = face;

@@ -137,9 +137,8 @@ struct SceneBuilder {
 
     // The screens with their panels and coin template. With `uiCoins` the coin
     // effect sits on a UI element (the coins start there); otherwise on a plain
-    // node, and the coins start where the delivery is seen. With `coinPool` the effect
-    // keeps that many coins for its bursts, as the game's scene does.
-    Screens MakeScreens(bool uiCoins = false, int coinPool = 0) {
+    // node, and the coins start where the delivery is seen.
+    Screens MakeScreens(bool uiCoins = false) {
         Screens s;
         s.canvas = S().Find("Canvas");
         if (!s.canvas) s.canvas = MakeCanvas();
@@ -157,7 +156,6 @@ struct SceneBuilder {
         if (uiCoins) effect->AddComponent<RectTransform>()->SetAnchoredPosition({200, -100});
         s.coins = effect->AddComponent<CoinEffectMgr>();
         s.coins->Coin = Named(CoinTemplate());
-        s.coins->poolSize = coinPool;
 
         s.opener = s.root->AddComponent<PopupOpener>();
         s.controller = s.root->AddComponent<TarvoUIController>();
