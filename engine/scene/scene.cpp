@@ -356,8 +356,10 @@ void Scene::MarkTreeDestroyed(SceneNode& node) {
 
 void Scene::FlushDestroyed() {
     while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
-        auto components = std::move(_componentDestroyQueue);
-        _componentDestroyQueue.clear();
+        // Taken out of the queue (hooks may queue more), and given back with its room when
+        // nothing was, so that destroying nodes frame after frame does not allocate.
+        std::vector<Ref<Component>> components;
+        components.swap(_componentDestroyQueue);
         for (auto& ref : components) {
             Component* c = ref.Get();
             if (!c) continue;
@@ -381,8 +383,11 @@ void Scene::FlushDestroyed() {
             if (it != n._components.end()) n._components.erase(it);
         }
 
-        auto nodes = std::move(_destroyQueue);
-        _destroyQueue.clear();
+        components.clear();
+        if (_componentDestroyQueue.empty()) _componentDestroyQueue.swap(components);
+
+        std::vector<Ref<SceneNode>> nodes;
+        nodes.swap(_destroyQueue);
         for (auto& ref : nodes) {
             SceneNode* n = ref.Get();
             if (!n) continue;
@@ -403,6 +408,8 @@ void Scene::FlushDestroyed() {
                 siblings.erase(it);
             }
         }
+        nodes.clear();
+        if (_destroyQueue.empty()) _destroyQueue.swap(nodes);
     }
 }
 

@@ -25,15 +25,17 @@ PathData& PathOf(TweenRecord& r) {
 
 void StartPath(TweenRecord& r) {
     PathData& p = PathOf(r);
-    std::vector<Vec3> pts;
-    pts.push_back(p.target ? p.target->Position() : Vec3{});
-    for (Vec3 w : p.waypoints) pts.push_back(w);
+    // The points: where the target is now, then the waypoints. The sample buffers were sized
+    // when the path was made, so starting it takes nothing from the heap.
+    Vec3 start = p.target ? p.target->Position() : Vec3{};
+    size_t count = p.waypoints.size() + 1;
+    auto pts = [&](size_t i) { return i == 0 ? start : p.waypoints[i - 1]; };
     p.samples.clear();
-    p.samples.push_back(pts[0]);
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        Vec3 p0 = i == 0 ? pts[0] : pts[i - 1];
-        Vec3 p1 = pts[i], p2 = pts[i + 1];
-        Vec3 p3 = i + 2 < pts.size() ? pts[i + 2] : pts[i + 1];
+    p.samples.push_back(start);
+    for (size_t i = 0; i + 1 < count; ++i) {
+        Vec3 p0 = i == 0 ? pts(0) : pts(i - 1);
+        Vec3 p1 = pts(i), p2 = pts(i + 1);
+        Vec3 p3 = i + 2 < count ? pts(i + 2) : pts(i + 1);
         for (int k = 1; k <= p.resolution; ++k) {
             float u = float(k) / float(p.resolution);
             p.samples.push_back(p.type == PathType::Linear ? Vec3::Lerp(p1, p2, u)
@@ -269,6 +271,9 @@ Tween Path(Transform& target, std::vector<Vec3> waypoints, float duration, PathT
     path->waypoints = std::move(waypoints);
     path->type = type;
     path->resolution = std::max(1, resolution);
+    size_t samples = path->waypoints.size() * size_t(path->resolution) + 1;
+    path->samples.reserve(samples);
+    path->lengths.reserve(samples);
     Tween t;
     TweenRecord& r = NewRecord(t, TweenKind::Path, duration);
     r.extra = std::move(path);
