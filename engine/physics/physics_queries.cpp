@@ -1,5 +1,6 @@
-// The physics world's queries: the closest ray hit, box sweeps with what the box overlaps at
-// its start, and box overlaps, filtered by layer and trigger.
+// The physics world's queries, filtered by layer and trigger: the closest ray hit, every
+// collider on a segment, box sweeps with what the box overlaps at its start, box overlaps, and
+// whether a box meets one given collider.
 #include "engine/physics/physics_world_impl.h"
 #include "engine/physics/segment_shapes.h"
 #include "engine/scene/layers.h"
