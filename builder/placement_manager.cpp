@@ -119,7 +119,8 @@ void PlacementManager::DestroyNatureAt(Vec3Int position) {
             Transform* parent = hit.node->GetTransform().Parent();
             _clearedNature.push_back({NodeTemplate::FromNode(*hit.node, hit.node->name),
                                       Ref<SceneNode>(parent ? &parent->Node() : nullptr),
-                                      Ref<SceneNode>(hit.node), hit.node->name,
+                                      Ref<SceneNode>(hit.node),
+                                      hit.node->name,
                                       {position.x, 0, position.z}});
         }
         scene.Destroy(hit.node);

@@ -120,8 +120,8 @@ void TownKeeper::LateUpdate() {
     if (drawing && placement.committedRevision == _seenCommitted) return;
     if (!drawing) _seenRevision = placement.revision;
     _seenCommitted = placement.committedRevision;
-    TownData before = _journal.Current();
-    if (!_journal.Record(CaptureTown(placement, drawing ? &before : nullptr))) return;
+    TownData now = CaptureTown(placement, drawing ? &_journal.Current() : nullptr);
+    if (!_journal.Record(std::move(now))) return;
     Save();
     if (onChange) onChange("commit");
 }
@@ -142,14 +142,14 @@ void TownKeeper::Apply(const TownData& town, const char* what) {
 }
 
 bool TownKeeper::Undo() {
-    return Turn(_journal.Undo(), "undo", "Nothing to undo");
+    return ApplyStep(_journal.Undo(), "undo", "Nothing to undo");
 }
 
 bool TownKeeper::Redo() {
-    return Turn(_journal.Redo(), "redo", "Nothing to redo");
+    return ApplyStep(_journal.Redo(), "redo", "Nothing to redo");
 }
 
-bool TownKeeper::Turn(std::optional<TownData> town, const char* what, const char* nothing) {
+bool TownKeeper::ApplyStep(std::optional<TownData> town, const char* what, const char* nothing) {
     bool drawing = roadManager && roadManager->placementMode;
     if (roadManager) roadManager->CancelDrawing();
     if (town) {

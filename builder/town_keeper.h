@@ -71,7 +71,7 @@ public:
 private:
     void LoadKeptTown();
     void Apply(const TownData& town, const char* what);
-    bool Turn(std::optional<TownData> town, const char* what, const char* nothing);
+    bool ApplyStep(std::optional<TownData> town, const char* what, const char* nothing);
     void Save();
     void Tell(const std::string& text, bool isError);
     void ClosePastePanel();

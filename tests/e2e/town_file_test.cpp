@@ -1,11 +1,12 @@
 // The kept town file through the program: a non-square town loads on the next start, a link
 // stays a link with its target updated, a path that is no regular file is refused and left
 // exactly as it was, and a run whose saves fail exits 4 and says its steps were not saved.
+#include "builder/town_file.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "builder/share_code.h"
-#include "builder/town_file.h"
 #include "tests/e2e/town_trust_fixture.h"
 
 namespace {
@@ -44,8 +45,8 @@ TEST(TownFile, LinkedTownStaysALinkAndItsTargetIsUpdated) {
     fs::create_directories(dir / "synced");
     fs::create_symlink("../synced/town.tvt", dir / "data" / "town.tvt");
     // The first save creates the linked file; later ones replace it, through the link.
-    for (const char* script : {"mode road\npress 1 1\ndrag 4 1\nrelease\n",
-                               "mode house\npress 2 2\nrelease\n"}) {
+    for (const char* script :
+         {"mode road\npress 1 1\ndrag 4 1\nrelease\n", "mode house\npress 2 2\nrelease\n"}) {
         TownRun run = Town(dir, script);
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_TRUE(fs::is_symlink(fs::symlink_status(dir / "data" / "town.tvt")));
@@ -104,8 +105,7 @@ TEST(TownFile, RunWhoseSavesFailExitsFourAndItsStepsSayNotSaved) {
     std::ofstream(dir / "plain") << "x";
     TownRun lost = Town(dir, script, {"--town", (dir / "plain" / "town.tvt").string()});
     EXPECT_EQ(lost.status, 4) << lost.err;
-    EXPECT_NE(lost.err.find("the town could not be saved: town: "), std::string::npos)
-        << lost.err;
+    EXPECT_NE(lost.err.find("the town could not be saved: town: "), std::string::npos) << lost.err;
     ASSERT_EQ(lost.Changes(), (std::vector<std::string>{"start", "commit"}));
     EXPECT_EQ(lost.steps[1]["saved"], false);
     EXPECT_EQ(lost.town["roads"].size(), 4u);

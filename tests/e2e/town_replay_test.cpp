@@ -14,8 +14,9 @@ std::string RecordFromAKeptTown(const TempDir& dir, const std::vector<std::strin
     EXPECT_EQ(first.status, 0) << first.err;
     std::vector<std::string> args = extra;
     args.insert(args.end(), {"--record", (dir / "run.replay").string()});
-    TownRun recorded = Town(dir, "mode house\npress 1 1\nrelease\nmode road\npress 8 8\n"
-                                 "drag 12 9\nrelease\n",
+    TownRun recorded = Town(dir,
+                            "mode house\npress 1 1\nrelease\nmode road\npress 8 8\n"
+                            "drag 12 9\nrelease\n",
                             args);
     EXPECT_EQ(recorded.status, 0) << recorded.err;
     // The recorded run began from the kept town and added to it.
@@ -25,15 +26,15 @@ std::string RecordFromAKeptTown(const TempDir& dir, const std::vector<std::strin
 
 Outcome ReplayOf(const TempDir& dir, const fs::path& file) {
     fs::remove(dir / "replayed.json");
-    return Tarvo(dir, {"--replay", file.string(), "--headless", "--data-dir",
-                       (dir / "elsewhere").string(), "--dump-town",
-                       (dir / "replayed.json").string()},
+    return Tarvo(dir,
+                 {"--replay", file.string(), "--headless", "--data-dir",
+                  (dir / "elsewhere").string(), "--dump-town", (dir / "replayed.json").string()},
                  false);
 }
 
 TEST(TownReplay, RunsFromAKeptTownAndOnAnAskedGridReplayToTheSameTown) {
-    for (std::vector<std::string> extra : {std::vector<std::string>{},
-                                           std::vector<std::string>{"--grid", "40"}}) {
+    for (std::vector<std::string> extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--grid", "40"}}) {
         TempDir dir;
         std::string recorded = RecordFromAKeptTown(dir, extra);
         std::string text = ReadFile(dir / "run.replay");

@@ -87,12 +87,10 @@ TEST(TownScript, UndoOrRedoWithNothingToDoRecordsNoStep) {
         ASSERT_EQ(run.status, 0) << c.script << run.err;
         EXPECT_EQ(run.Changes(), c.changes) << c.script;
         // The drawing is gone and the road it had joined shows its committed shape.
-        EXPECT_EQ(run.town["cells"][4].get<std::string>().find('R'), std::string::npos)
-            << c.script;
+        EXPECT_EQ(run.town["cells"][4].get<std::string>().find('R'), std::string::npos) << c.script;
         if (c.changes.size() == 2) {
             ASSERT_EQ(run.town["structures"].size(), 1u) << c.script;
-            EXPECT_EQ(run.town["structures"][0], run.steps[1]["town"]["structures"][0])
-                << c.script;
+            EXPECT_EQ(run.town["structures"][0], run.steps[1]["town"]["structures"][0]) << c.script;
             EXPECT_EQ(run.town["structures"][0]["turn"], 0) << c.script;
         }
     }

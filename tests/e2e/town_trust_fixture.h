@@ -34,7 +34,8 @@ struct Outcome {
 
 // `tarvo ARGS` with the data folder `dir`/data (unless the args give one), stdout and
 // stderr kept apart.
-inline Outcome Tarvo(const TempDir& dir, const std::vector<std::string>& args, bool dataDir = true) {
+inline Outcome Tarvo(const TempDir& dir, const std::vector<std::string>& args,
+                     bool dataDir = true) {
     std::string command = std::string("'") + TARVO_BINARY + "'";
     for (const std::string& a : args) command += " '" + a + "'";
     if (dataDir) command += " --data-dir '" + (dir / "data").string() + "'";
@@ -69,10 +70,10 @@ struct TownRun : Outcome {
 
 inline TownRun Town(const TempDir& dir, const std::string& script,
                     const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{"town",        "--headless",
-                                  "--seed",      "1",
-                                  "--input",     Script(dir, script),
-                                  "--dump-town", (dir / "town.json").string(),
+    std::vector<std::string> args{"town",         "--headless",
+                                  "--seed",       "1",
+                                  "--input",      Script(dir, script),
+                                  "--dump-town",  (dir / "town.json").string(),
                                   "--dump-steps", (dir / "steps.jsonl").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     fs::remove(dir / "town.json");
