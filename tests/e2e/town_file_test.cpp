@@ -59,6 +59,16 @@ TEST(TownFile, LinkedTownStaysALinkAndItsTargetIsUpdated) {
     EXPECT_EQ(last.town["cells"][2].get<std::string>().substr(0, 6), "..S...");
     EXPECT_FALSE(fs::exists(dir / "synced" / "town.tvt.tmp"));
     EXPECT_FALSE(fs::exists(dir / "data" / "town.tvt.tmp"));
+
+    // A damaged town behind the link: the file it leads to is moved aside, the link stays,
+    // and the next step is saved through it again.
+    std::ofstream(dir / "synced" / "town.tvt", std::ios::binary) << "tarvo town 1\nTV1.bad\n";
+    TownRun fresh = Town(dir, "mode road\npress 1 1\ndrag 3 1\nrelease\n");
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(ReadFile(dir / "synced" / "town.tvt.damaged-1"), "tarvo town 1\nTV1.bad\n");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "data" / "town.tvt")));
+    EXPECT_EQ(ReadTownFile((dir / "data" / "town.tvt").string()).status,
+              TownFileRead::Status::Loaded);
 }
 
 TEST(TownFile, PathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
