@@ -41,7 +41,7 @@ const char* BuilderFeedback::HintFor(BuilderMode mode) {
         case BuilderMode::None:
             break;
     }
-    return "Pick a tool on the left to start: road, house, special building or bulldoze";
+    return "Pick a tool on the left: road, house, special building or bulldoze";
 }
 
 void BuilderFeedback::ShowMessage(const std::string& text) {
