@@ -18,6 +18,7 @@ struct InspectorFrames {
     InspectorFrames() {
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = {1280, 720};
+        io.IniFilename = nullptr;  // nothing written beside the tests
         unsigned char* pixels;
         int w, h;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
