@@ -117,9 +117,21 @@ void TownKeeper::LateUpdate() {
     PlacementManager& placement = *placementManager;
     if (placement.revision == _seenRevision) return;
     bool drawing = roadManager && roadManager->placementMode;
-    if (drawing && placement.committedRevision == _seenCommitted) return;
+    bool committed = placement.committedRevision != _seenCommitted;
+    if (drawing && !committed) return;
     if (!drawing) _seenRevision = placement.revision;
     _seenCommitted = placement.committedRevision;
+    if (!committed) {
+        // A drawing ended with nothing to commit (its end could not be reached): no step,
+        // and a road it had turned towards it takes back its committed shape.
+        if (CaptureTown(placement) != _journal.Current()) {
+            std::string error;
+            if (!placement.ReplaceTown(_journal.Current(), &error)) Tell("town: " + error, true);
+            _seenRevision = placement.revision;
+            _seenCommitted = placement.committedRevision;
+        }
+        return;
+    }
     TownData now = CaptureTown(placement, drawing ? &_journal.Current() : nullptr);
     if (!_journal.Record(std::move(now))) return;
     Save();

@@ -165,6 +165,33 @@ TEST_F(KeptTownTest, EveryStepIsSavedAndTheSavedTownLoadsAsItWas) {
     EXPECT_EQ(Dump(), saved);
 }
 
+TEST_F(KeptTownTest, DrawingThatCommitsNothingRecordsNoStepAndLeavesTheTownAsItWas) {
+    Open(dir / "town.tvt");
+    // A lone road at (5, 5), and the corner cell (0, 0) shut in by two houses.
+    Road({5, 0, 5}, {5, 0, 5});
+    Road({0, 0, 2}, {2, 0, 2});
+    Road({2, 0, 0}, {2, 0, 1});
+    Press(&GameManager::HousePlacementHandler, {1, 0, 0});
+    Press(&GameManager::HousePlacementHandler, {0, 0, 1});
+    const std::string committed = Dump();
+    const size_t steps = changes.size();
+    // A drawing beside the lone road turns it; the pointer then reaches a cell the drawing
+    // cannot reach, and the release commits nothing.
+    game->RoadPlacementHandler();
+    auto* roads = scene.FindComponent<RoadManager>();
+    roads->PlaceRoad({5, 0, 4});
+    Frame();
+    ASSERT_EQ(Shown(*placement, {5, 0, 5}), "deadEnd@90");
+    roads->PlaceRoad({0, 0, 0});
+    Frame();
+    ASSERT_TRUE(placement->temporaryRoadobjects.empty());
+    roads->FinishPlacingRoad();
+    Frame();
+    EXPECT_EQ(changes.size(), steps);
+    EXPECT_EQ(Dump(), committed);
+    EXPECT_EQ(Shown(*placement, {5, 0, 5}), "deadEnd@0");
+}
+
 // The trees and rocks of the scene standing now, by name.
 std::vector<std::string> Nature(Scene& scene) {
     std::vector<std::string> names;
