@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include "builder/share_code.h"
-#include "tests/e2e/town_trust_fixture.h"
+#include "tests/e2e/town_run_fixture.h"
 
 namespace {
 
-using namespace TownTrust;
+using namespace TownRunning;
 
 TEST(TownFile, NonSquareTownLoadsOnTheNextStart) {
     TempDir dir;

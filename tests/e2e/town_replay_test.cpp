@@ -2,11 +2,11 @@
 // to the same town, a recording of the older format still replays, and a recording whose
 // start or levels line was changed is caught.
 #include "builder/share_code.h"
-#include "tests/e2e/town_trust_fixture.h"
+#include "tests/e2e/town_run_fixture.h"
 
 namespace {
 
-using namespace TownTrust;
+using namespace TownRunning;
 
 // Records `script` after a first run has built and kept a town; returns the recorded dump.
 std::string RecordFromAKeptTown(const TempDir& dir, const std::vector<std::string>& extra) {

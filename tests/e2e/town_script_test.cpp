@@ -2,11 +2,11 @@
 // building placed while a road drawing is still open is kept, an undo or redo with nothing
 // to do records no step, and the run's exit statuses follow the delivery game's table.
 #include "builder/share_code.h"
-#include "tests/e2e/town_trust_fixture.h"
+#include "tests/e2e/town_run_fixture.h"
 
 namespace {
 
-using namespace TownTrust;
+using namespace TownRunning;
 
 std::string Row(const nlohmann::json& town, int z, size_t width = 8) {
     return town["cells"][size_t(z)].get<std::string>().substr(0, width);

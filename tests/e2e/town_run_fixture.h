@@ -16,7 +16,7 @@
 
 #include "tests/temp_dir.h"
 
-namespace TownTrust {
+namespace TownRunning {
 
 namespace fs = std::filesystem;
 
@@ -86,4 +86,4 @@ inline TownRun Town(const TempDir& dir, const std::string& script,
     return run;
 }
 
-}  // namespace TownTrust
+}  // namespace TownRunning
