@@ -64,6 +64,9 @@ public:
     // The shortest path over Empty and Road cells, goal first, start last, each with
     // y = 0; empty when there is none.
     std::vector<Vec3Int> GetPathBetween(Vec3Int startPosition, Vec3Int endPosition) const;
+    // The same into `path`, which keeps its room (a drag asks every frame).
+    void GetPathBetween(Vec3Int startPosition, Vec3Int endPosition,
+                        std::vector<Vec3Int>& path) const;
 
     // Destroys every temporary tile and frees its cell.
     void RemoveAllTemporaryStructures();
@@ -85,5 +88,6 @@ public:
 
 private:
     Grid& Cells() const;
+    mutable std::vector<Point> _pathPoints;  // the search's answer, before it becomes positions
     static void AddUnique(StructureMap& map, Vec3Int position, StructureModel* model);
 };

@@ -19,6 +19,15 @@ void StructureModel::CreateModel(const NodeTemplate& model) {
 }
 
 void StructureModel::SwapModel(const NodeTemplate& model, Quat rotation) {
+    // The same model again (a road reshaped to the tile it shows, turned or not): an instance
+    // placed as the swap places it is what a new one would be, so it stays.
+    if (_model && _modelName == model.Name() && Node().Children().size() == 1 &&
+        Node().Children()[0].get() == _model.Get()) {
+        Transform& t = _model->GetTransform();
+        t.SetLocalPosition({0, yHeight, 0});
+        t.SetLocalRotation(rotation);
+        return;
+    }
     Scene& scene = *Node().GetScene();
     for (auto& child : Node().Children()) scene.Destroy(child.get());
     SceneNode* instance = scene.Instantiate(model, &GetTransform());
