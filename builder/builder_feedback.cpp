@@ -125,7 +125,7 @@ void BuilderFeedback::UpdateTint() {
             giveBack(*old);
             ++i;
         } else if (!old || _shown[j] < was) {
-            TintTile(_shown[j++]);
+            _toTint.push_back(_shown[j++]);
         } else {
             // The same tile and model, unless one of them is gone and another took its place.
             if (old->tile && old->model) {
@@ -136,12 +136,16 @@ void BuilderFeedback::UpdateTint() {
                 _nextTiles.push_back(kept);
             } else {
                 giveBack(*old);
-                TintTile(_shown[j]);
+                _toTint.push_back(_shown[j]);
             }
             ++i;
             ++j;
         }
     }
+    // After every colour is given back: a model that went from one tile to another (the
+    // drawing moves and shelves them) is tinted from its own colours, not twice.
+    for (const Shown& shown : _toTint) TintTile(shown);
+    _toTint.clear();
     std::swap(_tiles, _nextTiles);
     std::swap(_tinted, _nextTinted);
 }

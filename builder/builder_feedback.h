@@ -70,7 +70,7 @@ private:
     // touches only the tiles that came, went or changed model.
     std::vector<TintedTile> _tiles, _nextTiles;
     std::vector<Tinted> _tinted, _nextTinted;
-    std::vector<Shown> _shown;
+    std::vector<Shown> _shown, _toTint;
     std::vector<MeshRenderer*> _found;
     uint64_t _tintedRevision = ~uint64_t(0);
     BuilderMode _hintMode = BuilderMode::None;

@@ -159,9 +159,9 @@ void PlacementManager::ModifyStructureModel(Vec3Int position, const NodeTemplate
                                             Quat rotation) {
     ++revision;
     if (auto it = temporaryRoadobjects.find(position); it != temporaryRoadobjects.end())
-        it->second->SwapModel(newModel, rotation);
+        it->second->SwapModel(newModel, rotation, modelShelf);
     else if (auto jt = structureDictionary.find(position); jt != structureDictionary.end())
-        jt->second->SwapModel(newModel, rotation);
+        jt->second->SwapModel(newModel, rotation, modelShelf);
 }
 
 StructureModel* PlacementManager::StructureAt(Vec3Int position) const {

@@ -34,6 +34,8 @@ public:
     // Counts the changes of the grid and of the registries, so that watchers (the undo
     // journal) can tell whether anything happened since they last looked.
     uint64_t revision = 0;
+    // Where swapped models go while set (the road drawing keeps them during a drag).
+    ModelShelf* modelShelf = nullptr;
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;

@@ -32,6 +32,7 @@ void RoadManager::PlaceRoad(Vec3Int position) {
     temporaryPlacementPositions.clear();
     roadPositionsToRecheck.clear();
     placementMode = true;
+    placement.modelShelf = this;
     startPosition = position;
     temporaryPlacementPositions.push_back(position);
     placement.PlaceTemporaryStructure(position, startTile, CellType::Road);
@@ -45,14 +46,47 @@ void RoadManager::NoteToFix(Vec3Int p) {
     _toFix.push_back(p);
 }
 
-namespace {
-// The tile a model shows, as an index of RoadFixer::TileNames; 5 for any other model.
-size_t TileIndex(const std::array<std::string, 5>& names, const std::string& model) {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == model) return i;
-    return names.size();
+size_t RoadManager::TileIndex(const std::string& model) const {
+    const RoadFixer& f = *roadFixer;
+    const std::string* names[] = {&f.deadEnd.name, &f.roadStraight.name, &f.corner.name,
+                                  &f.threeWay.name, &f.fourWay.name};
+    for (size_t i = 0; i < 5; ++i)
+        if (*names[i] == model) return i;
+    return 5;
 }
-}  // namespace
+
+Transform& RoadManager::Holder() {
+    if (!_spareHolder) {
+        _spareHolder =
+            Ref<SceneNode>(Node().GetScene()->CreateNode("Spare road tiles", &GetTransform()));
+        _spareHolder->SetActive(false);
+    }
+    return _spareHolder->GetTransform();
+}
+
+bool RoadManager::Put(SceneNode& model, const std::string& templateName) {
+    size_t tile = TileIndex(templateName);
+    if (tile == 5) return false;
+    model.GetTransform().SetParent(&Holder(), false);
+    _shelf[tile].emplace_back(&model);
+    return true;
+}
+
+SceneNode* RoadManager::Take(const std::string& templateName) {
+    size_t tile = TileIndex(templateName);
+    if (tile == 5) return nullptr;
+    auto& kept = _shelf[tile];
+    while (!kept.empty()) {
+        SceneNode* model = kept.back().Get();
+        kept.pop_back();
+        if (model) return model;
+    }
+    return nullptr;
+}
+
+void RoadManager::OnDestroy() {
+    if (placementManager && placementManager->modelShelf == this) placementManager->modelShelf = nullptr;
+}
 
 void RoadManager::Redraw(Vec3Int position) {
     PlacementManager& placement = *placementManager;
@@ -94,7 +128,6 @@ void RoadManager::Redraw(Vec3Int position) {
         if (MarkAt(p) & OnPath) grid.Set(p.x, p.z, CellType::Road);
 
     // Tiles of the cells the road left, by the tile they show, ready to move.
-    const std::array<std::string, 5> names = fixer.TileNames();
     _leaving.clear();
     for (auto& [key, model] : temporary)
         if (!(MarkAt(key) & OnPath) || key.y != 0) _leaving.push_back(key);
@@ -102,7 +135,7 @@ void RoadManager::Redraw(Vec3Int position) {
         auto handle = temporary.extract(key);
         StructureModel* model = handle.mapped().Get();
         if (!model) continue;
-        _spare[TileIndex(names, model->ModelName())].push_back(std::move(handle));
+        _spare[TileIndex(model->ModelName())].push_back(std::move(handle));
     }
     // Cells the road reached: each takes a tile that shows what it needs already, else any
     // tile left behind (reshaped below), else a new one. A cell with no road beside it shows
@@ -191,11 +224,7 @@ void RoadManager::ParkSpareTiles() {
         for (auto& handle : bucket) {
             StructureModel* model = handle.mapped().Get();
             if (!model || model->GetTransform().Parent() != &placement) continue;
-            if (!_spareHolder) {
-                _spareHolder = Ref<SceneNode>(Node().GetScene()->CreateNode("Spare road tiles", &GetTransform()));
-                _spareHolder->SetActive(false);
-            }
-            model->GetTransform().SetParent(&_spareHolder->GetTransform(), false);
+            model->GetTransform().SetParent(&Holder(), false);
         }
 }
 
@@ -206,8 +235,10 @@ void RoadManager::DropSpareTiles() {
             if (StructureModel* model = handle.mapped().Get()) scene.Destroy(&model->Node());
         bucket.clear();
     }
+    for (auto& kept : _shelf) kept.clear();
     if (_spareHolder) scene.Destroy(_spareHolder.Get());
     _spareHolder = {};
+    if (placementManager && placementManager->modelShelf == this) placementManager->modelShelf = nullptr;
 }
 
 void RoadManager::FinishPlacingRoad() {

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "builder/placement_manager.h"
 #include "builder/road_fixer.h"
 #include "engine/scene/component.h"
 
-class RoadManager : public Component {
+// While a road is drawn it is also the placement manager's model shelf: the models of tiles
+// reshaped back and forth wait under the drawing's holder node instead of being destroyed.
+class RoadManager : public Component, public ModelShelf {
     TARVO_COMPONENT("RoadManager")
 public:
     Ref<PlacementManager> placementManager;
@@ -26,6 +29,9 @@ public:
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;
+    void OnDestroy() override;
+    bool Put(SceneNode& model, const std::string& templateName) override;
+    SceneNode* Take(const std::string& templateName) override;
 
     // Pointer press and every frame of hold, with the cell under the pointer.
     void PlaceRoad(Vec3Int position);
@@ -57,10 +63,13 @@ private:
     std::vector<Vec3Int> _path, _leaving, _entering, _toFix, _oldRecheck;
     void ParkSpareTiles();
     void DropSpareTiles();
+    Transform& Holder();
+    size_t TileIndex(const std::string& model) const;
 
     // Tiles the road has no cell for, by the tile they show (an index of the fixer's tile
     // names; 5 for any other model). Those left this redraw still stand; older ones wait,
     // inactive, under _spareHolder until the drawing needs them again or ends.
     std::vector<PlacementManager::StructureMap::node_type> _spare[6];
     Ref<SceneNode> _spareHolder;
+    std::vector<Ref<SceneNode>> _shelf[5];  // models kept aside, by tile
 };
