@@ -104,7 +104,8 @@ TownData MakeTown(const RoadFixer& fixer) {
 std::vector<Point> Goals(const Grid& grid, std::vector<Point>& measured) {
     std::vector<Point> out;
     auto free = [&](Point p) {
-        return p.X >= 0 && p.Y >= 0 && p.X < Side && p.Y < Side && grid(p.X, p.Y) == CellType::Empty;
+        return p.X >= 0 && p.Y >= 0 && p.X < Side && p.Y < Side &&
+               grid(p.X, p.Y) == CellType::Empty;
     };
     Point g = DragStart;
     for (int i = 0; i < 340; ++i) {

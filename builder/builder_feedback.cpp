@@ -115,7 +115,8 @@ void BuilderFeedback::UpdateTint() {
     _nextTinted.clear();
     auto giveBack = [&](const TintedTile& t) {
         for (size_t k = t.first; k < t.first + t.count; ++k)
-            if (MeshRenderer* r = _tinted[k].renderer.Get()) r->material.color = _tinted[k].original;
+            if (MeshRenderer* r = _tinted[k].renderer.Get())
+                r->material.color = _tinted[k].original;
     };
     size_t i = 0, j = 0;
     while (i < _tiles.size() || j < _shown.size()) {
@@ -151,7 +152,8 @@ void BuilderFeedback::UpdateTint() {
 }
 
 void BuilderFeedback::TintTile(const Shown& shown) {
-    TintedTile t{Ref<StructureModel>(shown.tile), Ref<SceneNode>(shown.model), _nextTinted.size(), 0};
+    TintedTile t{Ref<StructureModel>(shown.tile), Ref<SceneNode>(shown.model), _nextTinted.size(),
+                 0};
     shown.tile->Node().GetComponentsInChildren<MeshRenderer>(_found);
     for (MeshRenderer* r : _found) {
         _nextTinted.push_back({Ref<MeshRenderer>(r), r->material.color});

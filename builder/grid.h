@@ -73,8 +73,8 @@ private:
     // The kinds, framed by a border one cell wide that reads None, so that the path search
     // needs no bounds checks: row z starts at Index(0, z).
     std::vector<CellType> _grid;
-    int32_t _width;                        // columns
-    int32_t _height;                       // rows
+    int32_t _width;   // columns
+    int32_t _height;  // rows
     // Road cells in the order they became roads, and likewise for SpecialStructure; indexed
     // by Index(x, z), so a write finds the cell's first entry without a search.
     CellOrderList _roadList;

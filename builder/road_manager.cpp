@@ -85,7 +85,8 @@ SceneNode* RoadManager::Take(const std::string& templateName) {
 }
 
 void RoadManager::OnDestroy() {
-    if (placementManager && placementManager->modelShelf == this) placementManager->modelShelf = nullptr;
+    if (placementManager && placementManager->modelShelf == this)
+        placementManager->modelShelf = nullptr;
 }
 
 void RoadManager::Redraw(Vec3Int position) {
@@ -101,8 +102,8 @@ void RoadManager::Redraw(Vec3Int position) {
     }
     // The road neighbours of a cell inside the grid, left, right, down, up.
     auto forRoadNeighbours = [&](Vec3Int p, auto&& f) {
-        const Vec3Int sides[4] = {{p.x - 1, 0, p.z}, {p.x + 1, 0, p.z}, {p.x, 0, p.z - 1},
-                                  {p.x, 0, p.z + 1}};
+        const Vec3Int sides[4] = {
+            {p.x - 1, 0, p.z}, {p.x + 1, 0, p.z}, {p.x, 0, p.z - 1}, {p.x, 0, p.z + 1}};
         for (Vec3Int q : sides)
             if (q.x >= 0 && q.z >= 0 && q.x < _marksWidth && q.z < _marksHeight &&
                 grid(q.x, q.z) == CellType::Road)
@@ -159,11 +160,13 @@ void RoadManager::Redraw(Vec3Int position) {
         if (handle) {
             handle.key() = p;
             Transform& t = handle.mapped()->GetTransform();
-            if (t.Parent() != &placement.GetTransform()) t.SetParent(&placement.GetTransform(), false);
+            if (t.Parent() != &placement.GetTransform())
+                t.SetParent(&placement.GetTransform(), false);
             t.SetLocalPosition(p.ToVec3());
             temporary.insert(std::move(handle));
         } else {
-            StructureModel* model = placement.CreateANewStructureModel(p, startTile, CellType::Road);
+            StructureModel* model =
+                placement.CreateANewStructureModel(p, startTile, CellType::Road);
             temporary.emplace(p, Ref<StructureModel>(model));
         }
         NoteToFix(p);
@@ -238,7 +241,8 @@ void RoadManager::DropSpareTiles() {
     for (auto& kept : _shelf) kept.clear();
     if (_spareHolder) scene.Destroy(_spareHolder.Get());
     _spareHolder = {};
-    if (placementManager && placementManager->modelShelf == this) placementManager->modelShelf = nullptr;
+    if (placementManager && placementManager->modelShelf == this)
+        placementManager->modelShelf = nullptr;
 }
 
 void RoadManager::FinishPlacingRoad() {

@@ -44,7 +44,13 @@ public:
 
 private:
     // Per-cell marks of a redraw, cleared again by the lists that set them.
-    enum Mark : uint8_t { OnPath = 1, InOldRecheck = 2, InRecheck = 4, ToFix = 8, WasTemporary = 16 };
+    enum Mark : uint8_t {
+        OnPath = 1,
+        InOldRecheck = 2,
+        InRecheck = 4,
+        ToFix = 8,
+        WasTemporary = 16
+    };
 
     // The drawing continues to `position`: the temporary road becomes the path from the start,
     // with the grid, its road list, the registries and every tile as if the old road had been
@@ -52,9 +58,7 @@ private:
     // of cells the road left move to the cells it reached, and only the tiles whose
     // neighbourhood changed are fixed again.
     void Redraw(Vec3Int position);
-    uint8_t& MarkAt(Vec3Int p) {
-        return _marks[size_t(p.z) * size_t(_marksWidth) + size_t(p.x)];
-    }
+    uint8_t& MarkAt(Vec3Int p) { return _marks[size_t(p.z) * size_t(_marksWidth) + size_t(p.x)]; }
     void NoteToFix(Vec3Int p);
 
     std::vector<uint8_t> _marks;

@@ -21,7 +21,8 @@ struct PlainDrawing {
     bool drawing = false;
 
     void Place(Vec3Int position) {
-        if (!placement.CheckIfPositionInBound(position) || !placement.CheckIfPositionIsFree(position))
+        if (!placement.CheckIfPositionInBound(position) ||
+            !placement.CheckIfPositionIsFree(position))
             return;
         const NodeTemplate& deadEnd = *fixer.deadEnd.value;
         if (drawing) {
