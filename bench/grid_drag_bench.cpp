@@ -248,7 +248,7 @@ int RunDragBench() {
     scene.CountNodes(nodes, active);
     const double frame = Median(frameUs), search = Median(searchUs);
     std::printf("\ndrag bench: %d x %d grid, %zu road cells, %zu committed structures, %d nodes\n",
-                Side, Side, grid.RoadList().size() - roads->temporaryPlacementPositions.size(),
+                Side, Side, grid.RoadList().size() - placement->temporaryRoadobjects.size(),
                 placement->structureDictionary.size(), nodes);
     std::printf("drag bench: %zu moves of the pointer, roads of %zu to %zu tiles\n", moves.size(),
                 fewest, most);
