@@ -38,6 +38,7 @@ constexpr int StreetEvery = 32;  // a street every 32 cells each way: 4,032 road
 constexpr int StreetOffset = 16;
 constexpr Point DragStart{10, 10};
 constexpr int MeasuredMoves = 120;
+constexpr int FrameRounds = 5;
 constexpr int SearchRounds = 15;
 
 double Micros(Clock::duration d) {
@@ -193,19 +194,22 @@ int RunDragBench() {
             engine.Frame(1.0f / 60);
         }
 
+    // Every round drags over the same goals from the same start, so move i of each round
+    // redraws the same road; each move keeps its least frame of the rounds, as each search
+    // below keeps its least time (the least is the one least disturbed by other work).
     struct Move {
         Point start, goal;
-        size_t tiles;
-        double us;
+        size_t tiles = 0;
+        double frameUs = 1e30, searchUs = 1e30;
     };
-    std::vector<Move> moves;
-    moves.reserve(measured.size() * 3);
+    std::vector<Move> moves(measured.size());
     std::vector<double> stillUs;
+    stillUs.reserve(measured.size() * FrameRounds);
     uint64_t allocs = 0;
     size_t tiles = 0;
-    for (int round = 0; round < 3; ++round)
-        for (Point g : measured) {
-            pointAt(g, true);
+    for (int round = 0; round < FrameRounds; ++round)
+        for (size_t i = 0; i < measured.size(); ++i) {
+            pointAt(measured[i], true);
             uint64_t a0 = AllocCounter::Count();
             auto t0 = Clock::now();
             engine.Frame(1.0f / 60);
@@ -213,34 +217,40 @@ int RunDragBench() {
             allocs += AllocCounter::Count() - a0;
             size_t n = roads->temporaryPlacementPositions.size();
             tiles += n;
-            if (n == 0) continue;
-            Vec3Int s = roads->startPosition, e = roads->temporaryPlacementPositions.front();
-            moves.push_back({Point(s.x, s.z), Point(e.x, e.z), n, Micros(t1 - t0)});
+            Move& m = moves[i];
+            m.tiles = n;
+            if (n > 0) {
+                Vec3Int s = roads->startPosition, e = roads->temporaryPlacementPositions.front();
+                m.start = Point(s.x, s.z);
+                m.goal = Point(e.x, e.z);
+            }
+            m.frameUs = std::min(m.frameUs, Micros(t1 - t0));
             // The pointer held still: the frame a drag costs between moves.
             auto t2 = Clock::now();
             engine.Frame(1.0f / 60);
             stillUs.push_back(Micros(Clock::now() - t2));
         }
+    std::erase_if(moves, [](const Move& m) { return m.tiles == 0; });
 
-    std::vector<double> searchUs(moves.size(), 1e30);
     for (int r = 0; r < SearchRounds; ++r)
-        for (size_t i = 0; i < moves.size(); ++i) {
-            Vec3Int s{moves[i].start.X, 0, moves[i].start.Y};
-            Vec3Int g{moves[i].goal.X, 0, moves[i].goal.Y};
+        for (Move& m : moves) {
+            Vec3Int s{m.start.X, 0, m.start.Y};
+            Vec3Int g{m.goal.X, 0, m.goal.Y};
             auto t0 = Clock::now();
             auto path = placement->GetPathBetween(s, g);
             double us = Micros(Clock::now() - t0);
-            if (path.size() != moves[i].tiles) {
+            if (path.size() != m.tiles) {
                 std::fprintf(stderr, "drag bench: the search gave %zu tiles, the drag %zu\n",
-                             path.size(), moves[i].tiles);
+                             path.size(), m.tiles);
                 return 1;
             }
-            searchUs[i] = std::min(searchUs[i], us);
+            m.searchUs = std::min(m.searchUs, us);
         }
-    std::vector<double> frameUs;
+    std::vector<double> frameUs, searchUs;
     size_t fewest = SIZE_MAX, most = 0;
     for (const Move& m : moves) {
-        frameUs.push_back(m.us);
+        frameUs.push_back(m.frameUs);
+        searchUs.push_back(m.searchUs);
         fewest = std::min(fewest, m.tiles);
         most = std::max(most, m.tiles);
     }
@@ -250,8 +260,8 @@ int RunDragBench() {
     std::printf("\ndrag bench: %d x %d grid, %zu road cells, %zu committed structures, %d nodes\n",
                 Side, Side, grid.RoadList().size() - placement->temporaryRoadobjects.size(),
                 placement->structureDictionary.size(), nodes);
-    std::printf("drag bench: %zu moves of the pointer, roads of %zu to %zu tiles\n", moves.size(),
-                fewest, most);
+    std::printf("drag bench: %zu moves of the pointer, %d rounds, roads of %zu to %zu tiles\n",
+                moves.size(), FrameRounds, fewest, most);
     std::printf("drag bench: still frame us %.1f (the pointer held in place)\n", Median(stillUs));
     std::printf("drag bench: frame us %.1f search us %.1f ratio %.2f allocations per tile %.3f\n",
                 frame, search, frame / search, double(allocs) / double(std::max<size_t>(tiles, 1)));
