@@ -113,6 +113,10 @@ void RoadManager::Redraw(Vec3Int position) {
 
     std::swap(roadPositionsToRecheck, _oldRecheck);
     roadPositionsToRecheck.clear();
+    // Cells listed before the grid was last replaced may lie outside it now.
+    std::erase_if(_oldRecheck, [&](Vec3Int q) {
+        return q.x < 0 || q.z < 0 || q.x >= _marksWidth || q.z >= _marksHeight;
+    });
     for (Vec3Int q : _oldRecheck) MarkAt(q) |= InOldRecheck;
     for (auto& [key, model] : temporary) MarkAt(cellOf(key)) |= WasTemporary;
 
