@@ -37,6 +37,8 @@ public:
     // Counts the changes of what is committed alone (a structure placed, committed or
     // removed, the town replaced); a drawing moving its temporary tiles leaves it as it is.
     uint64_t committedRevision = 0;
+    // Where swapped models go while set (the road drawing keeps them during a drag).
+    ModelShelf* modelShelf = nullptr;
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;
@@ -68,6 +70,9 @@ public:
     // The shortest path over Empty and Road cells, goal first, start last, each with
     // y = 0; empty when there is none.
     std::vector<Vec3Int> GetPathBetween(Vec3Int startPosition, Vec3Int endPosition) const;
+    // The same into `path`, which keeps its room (a drag asks every frame).
+    void GetPathBetween(Vec3Int startPosition, Vec3Int endPosition,
+                        std::vector<Vec3Int>& path) const;
 
     // Destroys every temporary tile and frees its cell.
     void RemoveAllTemporaryStructures();
@@ -102,5 +107,6 @@ private:
 
     std::vector<ClearedNature> _clearedNature;
     Grid& Cells() const;
+    mutable std::vector<Point> _pathPoints;  // the search's answer, before it becomes positions
     static void AddUnique(StructureMap& map, Vec3Int position, StructureModel* model);
 };
