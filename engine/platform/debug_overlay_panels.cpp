@@ -88,6 +88,7 @@ void DebugOverlay::FramePanel() {
                 ImGui::Text("%s %.3f ms", name.c_str(), value);
             }
         }
+        if (f.quality) ImGui::Text("graphics %s", f.quality);
         if (f.drawCalls)
             ImGui::Text("draw calls %d", *f.drawCalls);
         else
