@@ -195,6 +195,7 @@ struct GlRenderer::Impl {
     GLuint flatVao = 0, flatVbo = 0, flatIbo = 0, passVao = 0;
     GLuint white = 0, fontTexture = 0;
     Target main, scratch[2];
+    Target scaled;  // the world at the low level, drawn smaller than the picture
     std::map<std::string, Target> targets;  // render textures by name
     struct CachedTexture {
         GLuint id = 0;
@@ -371,12 +372,35 @@ struct GlRenderer::Impl {
     }
 
     // Cameras that draw into the picture, each with its image effects (not at the low level).
-    void ScreenPass(const SceneLight& light) {
+    // At the low level the world is drawn at `lowScale` of the picture's size and stretched
+    // over it (the UI is drawn after, at full size): most of a software renderer's time goes
+    // into shading pixels.
+    void ScreenPass(const SceneLight& light, float lowScale) {
+        bool low = level == RenderQuality::Level::Low && lowScale > 0 && lowScale < 1;
+        Target* into = &main;
+        float scale = 1;
+        if (low) {
+            scale = lowScale;
+            scaled.Resize(std::max(1, int(std::lround(width * scale))),
+                          std::max(1, int(std::lround(height * scale))));
+            gl::BindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
+            gl::Disable(GL_SCISSOR_TEST);
+            gl::Viewport(0, 0, scaled.width, scaled.height);
+            gl::ClearColor(0, 0, 0, 1);
+            gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            into = &scaled;
+        }
         for (Camera* cam : ordered) {
             if (!cam->targetTexture.empty()) continue;
             glm::mat4 viewProj = cam->ProjectionMatrix() * cam->ViewMatrix();
-            DrawCamera(*cam, main, viewProj, light, RenderPasses::Scene,
-                       level != RenderQuality::Level::Low);
+            DrawCamera(*cam, *into, viewProj, light, RenderPasses::Scene, !low, scale);
+        }
+        if (low) {
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scaled.fbo);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, main.fbo);
+            gl::BlitFramebuffer(0, 0, scaled.width, scaled.height, 0, 0, width, height,
+                                GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            gl::BindFramebuffer(GL_FRAMEBUFFER, main.fbo);
         }
         Lap(RenderPasses::Scene);
     }
@@ -398,8 +422,9 @@ struct GlRenderer::Impl {
 
     // One camera's meshes, sprites and world-space canvases into `target`, then its image
     // effects when `withEffects`; the time goes to `pass`, the effects' to the post pass.
+    // `scale`: the target is that share of the size the camera's rectangle is measured in.
     void DrawCamera(Camera& cam, Target& target, const glm::mat4& viewProj,
-                    const SceneLight& light, int pass, bool withEffects) {
+                    const SceneLight& light, int pass, bool withEffects, float scale = 1) {
         cameraEffects.clear();
         if (withEffects) Effects(cam, cameraEffects);
         Target* drawTo = &target;
@@ -408,6 +433,7 @@ struct GlRenderer::Impl {
             drawTo = &scratch[0];
         }
         Rect px = cam.PixelRect();
+        px = {px.x * scale, px.y * scale, px.width * scale, px.height * scale};
         auto x = GLint(std::lround(px.x)), y = GLint(std::lround(px.y));
         auto w = GLsizei(std::lround(px.width)), h = GLsizei(std::lround(px.height));
         if (w <= 0 || h <= 0) return;
@@ -741,6 +767,7 @@ GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {
 GlRenderer::~GlRenderer() {
     Impl& r = *_impl;
     r.main.Release();
+    r.scaled.Release();
     for (auto& s : r.scratch) s.Release();
     for (auto& [name, t] : r.targets) t.Release();
     for (auto& [name, t] : r.textures)
@@ -779,7 +806,7 @@ void GlRenderer::Render() {
     r.BeginFrame(*engine, light);
     r.ShadowPass(light);
     r.TargetPass(light);
-    r.ScreenPass(light);
+    r.ScreenPass(light, lowRenderScale);
     r.UiPass(drawOnTop);
 
     ++_totals.frames;

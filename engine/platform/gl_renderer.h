@@ -30,6 +30,9 @@ public:
 
     SceneLight light;             // the sun, its shadows, the sky's ambient light and the fog
     bool presentToWindow = true;  // copy the picture to the window's framebuffer
+    // At the low quality level the world is drawn at this share of the picture's width and
+    // height and stretched over it; the UI keeps the full size. 1 draws it at full size.
+    float lowRenderScale = 0.75f;
     // Drawn into the picture after the UI canvases, before it is shown or read back (the
     // debug overlay); the picture's framebuffer is bound and its viewport set.
     std::function<void()> drawOnTop;
