@@ -639,7 +639,9 @@ def build():
         node("GameRoot", components=[comp("GameRoot")]),
         node("StreetMap", components=[comp("StreetMap", nodes=[[x, 0, z] for x, z in nodes],
                                            edges=[i for e in edges for i in e])]),
-        node("Ground", position=(0, 0, 0), components=[model("city.glb", "Streets")]),
+        # The ground casts no shadow: it lies under everything, and covers the whole shadow map.
+        node("Ground", position=(0, 0, 0), components=[
+            comp("MeshRenderer", model="models/city.glb", mesh="Streets", color="#FFFFFF", castShadows=False)]),
         player_node(),
         node("Shops", components=[comp("Logic::ShopsMgr")],
              children=[shop_node(i, p, rng) for i, p in enumerate(SHOPS)]),

@@ -79,6 +79,7 @@ struct Item {
     glm::vec3 centre;  // bounding sphere in the world
     float radius;
     int layer;
+    bool casts;  // into the shadow map
 };
 
 glm::mat4 ModelMatrix(const Transform& t) {
@@ -496,7 +497,8 @@ void GlMeshPass::Collect(Scene& scene) {
                   c,
                   {},
                   0,
-                  mr->Node().layer};
+                  mr->Node().layer,
+                  mr->castShadows};
         float scale =
             std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                       glm::length(glm::vec3(item.model[2]))});
@@ -567,7 +569,7 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light, int mapS
     // Nearest to the light first.
     glm::vec3 sun = centre - dir * (radius + Casters);
     int calls = r.DrawRuns(r.solid, false, sun, [&](const Item& it) {
-        return it.radius >= minRadius && box.Touches(it.centre, it.radius);
+        return it.casts && it.radius >= minRadius && box.Touches(it.centre, it.radius);
     });
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     return calls;

@@ -126,7 +126,7 @@ TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGroundAtBothLevels) {
     renderer->light.fogDensity = 0;
     MeshRenderer* ground = Cube({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
     ground->mesh = "plane";
-    Cube({0, 2, 0}, {1, 1, 1, 1});
+    MeshRenderer* cube = Cube({0, 2, 0}, {1, 1, 1, 1});
     auto* camera = cam->GetComponent<Camera>();
     for (RenderQuality::Level level : {RenderQuality::Level::Low, RenderQuality::Level::High}) {
         SCOPED_TRACE(RenderQuality::Name(level));
@@ -143,11 +143,18 @@ TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGroundAtBothLevels) {
         };
         float shadowed = at({2, 0, 0}), lit = at({-2, 0, 0});
         EXPECT_LT(shadowed, lit * 0.8f) << shadowed << " " << lit;
-        // Without the light's shadow map (a camera that is not the game's) both sides are lit.
+        // Without the light's shadow map (a camera that is not the game's) both sides are lit,
+        // and so they are when the cube casts no shadow.
         cam->tag = "Untagged";
         engine.RunFrames(1);
         px = renderer->ReadPixels(w, h);
         EXPECT_NEAR(at({2, 0, 0}), at({-2, 0, 0}), 0.02f);
+        cam->tag = "MainCamera";
+        cube->castShadows = false;
+        engine.RunFrames(1);
+        px = renderer->ReadPixels(w, h);
+        EXPECT_NEAR(at({2, 0, 0}), at({-2, 0, 0}), 0.02f);
+        cube->castShadows = true;
     }
 }
 
