@@ -1,5 +1,7 @@
-// Drawing the scene with OpenGL ES 3.0: shaders, primitive meshes, textures by path, render
-// targets by name, cameras, world sprites, image effects and UI canvases.
+// Drawing the frame with OpenGL ES 3.0, pass by pass (long: the passes share one state of the
+// frame, its kept lists and the flat batching of sprites and UI, which would only be handed
+// around if split): textures by path, render targets by name, cameras, world sprites, image
+// effects and UI canvases. The meshes are GlMeshPass's, the program sources RendererShaders'.
 #include "engine/platform/gl_renderer.h"
 
 #include <stb_image_write.h>
@@ -23,6 +25,8 @@
 #include "engine/platform/gl_api.h"
 #include "engine/platform/gl_mesh_pass.h"
 #include "engine/platform/gl_program.h"
+#include "engine/platform/gl_render_target.h"
+#include "engine/platform/gl_renderer_shaders.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/material.h"
@@ -40,127 +44,6 @@
 #include "engine/ui/text.h"
 
 namespace {
-
-// ---- shaders ----
-
-// Sprites and UI: vertex colours times the texture; the font atlas keeps coverage in red.
-const char* FlatVertexSource = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-out vec4 vColor;
-out vec2 vUv;
-void main() {
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-    vColor = aColor;
-    vUv = aUv;
-}
-)";
-
-const char* FlatFragment = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-in vec2 vUv;
-uniform sampler2D uTexture;
-uniform float uAlpha;
-uniform int uCoverage;
-out vec4 outColor;
-void main() {
-    vec4 t = texture(uTexture, vUv);
-    if (uCoverage == 1) t = vec4(1.0, 1.0, 1.0, t.r);
-    outColor = vColor * t * vec4(1.0, 1.0, 1.0, uAlpha);
-}
-)";
-
-// Full-screen passes: one triangle covering the viewport, no vertex buffer.
-const char* PassVertex = R"(#version 300 es
-uniform vec4 uUvRect;
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = uUvRect.xy + p * uUvRect.zw;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* CopyFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-uniform sampler2D uTexture;
-out vec4 outColor;
-void main() { outColor = texture(uTexture, vUv); }
-)";
-
-const char* ColorCorrectionFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-uniform sampler2D uTexture;
-uniform float _Brightness;
-uniform float _Saturation;
-uniform float _Contrast;
-out vec4 outColor;
-void main() {
-    vec4 t = texture(uTexture, vUv);
-    vec3 c = t.rgb * _Brightness;
-    float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
-    c = mix(vec3(luma), c, _Saturation);
-    c = mix(vec3(0.5), c, _Contrast);
-    outColor = vec4(c, t.a);
-}
-)";
-
-struct EffectSource {
-    const char* name;
-    const char* fragment;
-    std::vector<ShaderProperty> properties;
-};
-
-const std::vector<EffectSource>& EffectSources() {
-    static const std::vector<EffectSource> sources = {
-        {"Hidden/ColorCorrection",
-         ColorCorrectionFragment,
-         {{"_Brightness", 1}, {"_Saturation", 1}, {"_Contrast", 1}}},
-    };
-    return sources;
-}
-
-// ---- targets ----
-
-struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int width = 0, height = 0;
-
-    void Resize(int w, int h) {
-        if (fbo && w == width && h == height) return;
-        Release();
-        width = w;
-        height = h;
-        gl::GenTextures(1, &color);
-        gl::BindTexture(GL_TEXTURE_2D, color);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl::GenRenderbuffers(1, &depth);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, depth);
-        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        gl::GenFramebuffers(1, &fbo);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
-        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            throw std::runtime_error("renderer: a " + std::to_string(w) + "x" + std::to_string(h) +
-                                     " framebuffer is incomplete");
-    }
-    void Release() {
-        if (fbo) gl::DeleteFramebuffers(1, &fbo);
-        if (color) gl::DeleteTextures(1, &color);
-        if (depth) gl::DeleteRenderbuffers(1, &depth);
-        fbo = color = depth = 0;
-    }
-};
 
 struct FlatPoint {
     float x, y, z, r, g, b, a, u, v;
@@ -194,9 +77,9 @@ struct GlRenderer::Impl {
     std::unique_ptr<GlMeshPass> meshes;
     GLuint flatVao = 0, flatVbo = 0, flatIbo = 0, passVao = 0;
     GLuint white = 0, fontTexture = 0;
-    Target main, scratch[2];
-    Target scaled;  // the world at the low level, drawn smaller than the picture
-    std::map<std::string, Target> targets;  // render textures by name
+    GlRenderTarget main, scratch[2];
+    GlRenderTarget scaled;  // the world at the low level, drawn smaller than the picture
+    std::map<std::string, GlRenderTarget> targets;  // render textures by name
     struct CachedTexture {
         GLuint id = 0;
         int width = 1, height = 1;
@@ -354,7 +237,7 @@ struct GlRenderer::Impl {
     void TargetPass(const SceneLight& light) {
         for (Camera* cam : ordered) {
             if (cam->targetTexture.empty()) break;  // they come first
-            Target& target = targets[cam->targetTexture];
+            GlRenderTarget& target = targets[cam->targetTexture];
             int w = std::max(cam->targetWidth, 1), h = std::max(cam->targetHeight, 1);
             bool fresh = !target.fbo || target.width != w || target.height != h;
             target.Resize(w, h);
@@ -377,7 +260,7 @@ struct GlRenderer::Impl {
     // into shading pixels.
     void ScreenPass(const SceneLight& light, float lowScale) {
         bool low = level == RenderQuality::Level::Low && lowScale > 0 && lowScale < 1;
-        Target* into = &main;
+        GlRenderTarget* into = &main;
         float scale = 1;
         if (low) {
             scale = lowScale;
@@ -423,11 +306,11 @@ struct GlRenderer::Impl {
     // One camera's meshes, sprites and world-space canvases into `target`, then its image
     // effects when `withEffects`; the time goes to `pass`, the effects' to the post pass.
     // `scale`: the target is that share of the size the camera's rectangle is measured in.
-    void DrawCamera(Camera& cam, Target& target, const glm::mat4& viewProj,
+    void DrawCamera(Camera& cam, GlRenderTarget& target, const glm::mat4& viewProj,
                     const SceneLight& light, int pass, bool withEffects, float scale = 1) {
         cameraEffects.clear();
         if (withEffects) Effects(cam, cameraEffects);
-        Target* drawTo = &target;
+        GlRenderTarget* drawTo = &target;
         if (!cameraEffects.empty()) {
             scratch[0].Resize(width, height);
             drawTo = &scratch[0];
@@ -473,7 +356,7 @@ struct GlRenderer::Impl {
             int from = 0;
             for (size_t i = 0; i < cameraEffects.size(); ++i) {
                 bool last = i + 1 == cameraEffects.size();
-                Target* out = last ? &target : &scratch[1 - from];
+                GlRenderTarget* out = last ? &target : &scratch[1 - from];
                 if (!last) out->Resize(width, height);
                 gl::BindFramebuffer(GL_FRAMEBUFFER, out->fbo);
                 gl::Viewport(x, y, w, h);
@@ -715,10 +598,10 @@ GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {
     std::string error;
     if (!gl::Load(&error)) throw std::runtime_error(error);
     Impl& r = *_impl;
-    r.flat = Link(FlatVertexSource, FlatFragment, "UI");
-    r.copy = Link(PassVertex, CopyFragment, "Hidden/Copy");
-    for (const EffectSource& e : EffectSources()) {
-        r.effects.emplace(e.name, Link(PassVertex, e.fragment, e.name));
+    r.flat = Link(RendererShaders::FlatVertexSource, RendererShaders::FlatFragment, "UI");
+    r.copy = Link(RendererShaders::PassVertex, RendererShaders::CopyFragment, "Hidden/Copy");
+    for (const RendererShaders::Effect& e : RendererShaders::Effects()) {
+        r.effects.emplace(e.name, Link(RendererShaders::PassVertex, e.fragment, e.name));
         Shader::Register({e.name, e.properties, true});
     }
 
