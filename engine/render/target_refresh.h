@@ -19,7 +19,11 @@ struct SignatureMix {
         }
     }
     // `v` in steps of 1: 0.2 and 0.9 mix alike, 1.1 differently.
-    void AddRounded(float v) { Add(static_cast<uint64_t>(static_cast<int64_t>(std::floor(v)))); }
+    // Values past what 64 bits hold (or not a number) all mix as one.
+    void AddRounded(float v) {
+        bool holds = std::fabs(v) < 9e18f;
+        Add(holds ? static_cast<uint64_t>(static_cast<int64_t>(std::floor(v))) : ~uint64_t{0});
+    }
 };
 
 class TargetRefresh {
