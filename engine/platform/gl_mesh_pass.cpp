@@ -372,7 +372,7 @@ struct GlMeshPass::Impl {
     }
 
     // Writes `instances` after what this frame wrote before; returns where they start, in
-    // bytes. The instance buffer stays bound to GL_ARRAY_BUFFER.
+    // bytes.
     size_t PutInstances() {
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         if (instanceCursor + instances.size() > instanceCapacity) {
@@ -391,7 +391,8 @@ struct GlMeshPass::Impl {
     }
 
     // The bound vertex array's instance attributes read from `offset` of the instance buffer.
-    static void PointInstancesAt(size_t offset) {
+    void PointInstancesAt(size_t offset) const {
+        gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         auto stride = GLsizei(InstanceFloats * sizeof(float));
         for (GLuint a = 0; a < 5; ++a)
             gl::VertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride,
