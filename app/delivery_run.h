@@ -13,7 +13,9 @@
 
 #include "app/graphics.h"
 #include "app/options.h"
+#include "app/progress_report.h"
 #include "app/run_stats.h"
+#include "engine/os/quit_signal.h"
 
 class AttractInput;
 class AttractMode;
@@ -25,6 +27,7 @@ class RunTape;
 class InputModule;
 class InputSource;
 class ScriptedInput;
+class SettingsStore;
 
 class AudioBackend;
 
@@ -92,7 +95,10 @@ private:
     void Restart();
     bool Demo() const;
     void WatchGame();
+    // Every line of the run goes through the report; progress waits for the file.
     void Print(const std::string& line);
+    // The summary and the status the run would end with now, kept by the report.
+    void KeepSummary();
     void PrintOrderLine(const char* what, int coins, int balance);
     void OnLevelStarted();
     void OnCredited();
@@ -117,6 +123,10 @@ private:
     double _levelStartedAt = 0;  // game time of its start
     int _balance = 0;            // the coin balance as last reported
     std::string _orderLine;      // reused by every order line
+    std::string _printLine;      // reused by every line printed
+    ProgressReport _report;
+    SettingsStore* _store = nullptr;  // the player's settings, for an ending by signal
+    QuitSignal::Fallback _previousFallback;
     long _frames = 0;
     bool _player = false;  // driven by playerInput
     RealClock _realClock;  // real-time runs
