@@ -219,16 +219,19 @@ Values SalvageFrom(const std::string& name) {
         sqlite3_close(db);
         return kept;
     }
-    std::map<sqlite3_int64, std::pair<std::string, int>> byRow;
+    // Each row's value by row number, whether its key in the table is sound or not.
+    std::map<sqlite3_int64, int> byRow;
     {
         Statement st(db, "SELECT key, value, rowid FROM settings NOT INDEXED");
         // Rows up to the first unreadable page are kept.
         while (st.PrepareResult() == SQLITE_OK && sqlite3_step(st.Get()) == SQLITE_ROW) {
+            sqlite3_int64 v = sqlite3_column_int64(st.Get(), 1);
+            if (sqlite3_column_type(st.Get(), 1) == SQLITE_INTEGER && v >= INT_MIN && v <= INT_MAX)
+                byRow[sqlite3_column_int64(st.Get(), 2)] = int(v);
             std::string key;
             int value = 0;
-            if (!RowProblem(st.Get(), 0, 1, key, value).empty()) continue;
-            byRow[sqlite3_column_int64(st.Get(), 2)] = {key, value};
-            kept.emplace(key, value);  // the first of two equal keys wins
+            if (RowProblem(st.Get(), 0, 1, key, value).empty())
+                kept.emplace(key, value);  // the first of two equal keys wins
         }
     }
     {
@@ -237,7 +240,7 @@ Values SalvageFrom(const std::string& name) {
             auto row = byRow.find(sqlite3_column_int64(st.Get(), 1));
             if (row == byRow.end() || sqlite3_column_type(st.Get(), 0) != SQLITE_TEXT) continue;
             std::string key = ColumnText(st.Get(), 0);
-            if (ValidUtf8(key)) kept.emplace(key, row->second.second);
+            if (ValidUtf8(key)) kept.emplace(key, row->second);
         }
     }
     sqlite3_close(db);

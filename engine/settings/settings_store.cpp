@@ -154,6 +154,7 @@ void SettingsStore::MarkPending(std::string_view key, std::optional<int> value) 
         it->second = value;
         return;
     }
+    if (_spareNodes.empty() && _writer) _writer->TakeSpares(_spareNodes);
     if (_spareNodes.empty()) {
         _pending.emplace(std::string(key), value);
         return;

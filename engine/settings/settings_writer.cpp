@@ -77,6 +77,14 @@ void SettingsWriter::Submit(Changes& changes, uint64_t ticket, bool now, Spares&
     _wake.notify_one();
 }
 
+void SettingsWriter::TakeSpares(Spares& spares) {
+    std::lock_guard lock(_mutex);
+    while (!_spares.empty() && spares.size() < MaxSpareNodes) {
+        spares.push_back(std::move(_spares.back()));
+        _spares.pop_back();
+    }
+}
+
 bool SettingsWriter::WaitSaved(uint64_t ticket) {
     std::unique_lock lock(_mutex);
     if (Saved() >= ticket) return true;

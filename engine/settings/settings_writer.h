@@ -36,6 +36,8 @@ public:
     // already written. `now`: attempt at once even while waiting to retry.
     // Allocates nothing once the keys have been seen.
     void Submit(Changes& changes, uint64_t ticket, bool now, Spares& spares);
+    // Refills `spares` with nodes of changes already written.
+    void TakeSpares(Spares& spares);
     // Waits for an attempt that covers `ticket`; true when the changes up to it are saved.
     bool WaitSaved(uint64_t ticket);
     // The last ticket whose changes are in the file.
