@@ -130,7 +130,8 @@ bool DeliveryRun::Start(std::string* error) {
     if (SettingsStore::HasMain()) {
         _store = &SettingsStore::Main();
         KeepSummary();
-        _previousFallback = QuitSignal::SetFallback([this] { return _report.EndFromSignal(_store); });
+        _previousFallback =
+            QuitSignal::SetFallback([this] { return _report.EndFromSignal(_store); });
     }
     return BuildEngine(error);
 }

@@ -3,8 +3,8 @@
 // the output per game event.
 #pragma once
 
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>

@@ -33,7 +33,8 @@ void ProgressReport::Line(std::string_view line, SettingsStore* store) {
     if (_count == _ring.size()) {
         // Full: the ring grows, the held lines kept in their order.
         std::vector<Held> bigger(_ring.size() * 2);
-        for (size_t i = 0; i < _count; ++i) bigger[i] = std::move(_ring[(_first + i) % _ring.size()]);
+        for (size_t i = 0; i < _count; ++i)
+            bigger[i] = std::move(_ring[(_first + i) % _ring.size()]);
         _ring = std::move(bigger);
         _first = 0;
     }

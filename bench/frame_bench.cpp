@@ -182,9 +182,10 @@ int main(int argc, char** argv) {
         if (creditFrames.empty())
             std::printf("credit frame us: no credit in the measured frames\n");
         else
-            std::printf("credit frame us: median %.2f over %zu credits, worst %.2f (median frame %.2f)\n",
-                        Median(creditFrames), creditFrames.size(),
-                        *std::max_element(creditFrames.begin(), creditFrames.end()), Median(allFrames));
+            std::printf(
+                "credit frame us: median %.2f over %zu credits, worst %.2f (median frame %.2f)\n",
+                Median(creditFrames), creditFrames.size(),
+                *std::max_element(creditFrames.begin(), creditFrames.end()), Median(allFrames));
         SettingsStore::SetMain(nullptr);
     }
     std::filesystem::remove_all(dir);

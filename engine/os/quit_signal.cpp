@@ -48,7 +48,8 @@ void Watch() {
         ssize_t n = read(gPipe[0], &byte, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(QuitSignal::GraceSeconds);
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(QuitSignal::GraceSeconds);
         while (!gTakenUp.load() && gSignal != 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (gTakenUp.load() || gSignal == 0) continue;

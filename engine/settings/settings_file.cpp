@@ -110,7 +110,9 @@ std::string Shown(const std::string& key) {
 // Finalizes its statement however the scope is left.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { _rc = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr); }
+    Statement(sqlite3* db, const char* sql) {
+        _rc = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr);
+    }
     ~Statement() { sqlite3_finalize(_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -137,7 +139,8 @@ std::vector<std::vector<std::string>> Query(sqlite3* db, const char* sql, const 
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) Fail(db, rc, file, sql);
         std::vector<std::string> row;
-        for (int c = 0; c < sqlite3_column_count(st.Get()); ++c) row.push_back(ColumnText(st.Get(), c));
+        for (int c = 0; c < sqlite3_column_count(st.Get()); ++c)
+            row.push_back(ColumnText(st.Get(), c));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -151,7 +154,8 @@ bool SameWord(const std::string& a, const char* b) {
 // with nothing else of ours beside it.
 bool CheckSchema(sqlite3* db, const fs::path& file) {
     bool hasTable = false;
-    auto objects = Query(db, "SELECT type, name FROM sqlite_schema WHERE substr(name, 1, 7) <> 'sqlite_'", file);
+    auto objects = Query(
+        db, "SELECT type, name FROM sqlite_schema WHERE substr(name, 1, 7) <> 'sqlite_'", file);
     for (auto& o : objects) {
         if (o[0] == "table" && o[1] == "settings") {
             hasTable = true;
@@ -162,8 +166,9 @@ bool CheckSchema(sqlite3* db, const fs::path& file) {
     if (!hasTable) return false;
     // cid, name, type, notnull, dflt_value, pk
     auto cols = Query(db, "PRAGMA table_info(settings)", file);
-    bool ok = cols.size() == 2 && cols[0][1] == "key" && SameWord(cols[0][2], "TEXT") && cols[0][5] == "1" &&
-              cols[1][1] == "value" && SameWord(cols[1][2], "INTEGER") && cols[1][3] == "1" && cols[1][5] == "0";
+    bool ok = cols.size() == 2 && cols[0][1] == "key" && SameWord(cols[0][2], "TEXT") &&
+              cols[0][5] == "1" && cols[1][1] == "value" && SameWord(cols[1][2], "INTEGER") &&
+              cols[1][3] == "1" && cols[1][5] == "0";
     if (!ok) {
         std::string found;
         for (auto& c : cols) found += (found.empty() ? "" : ", ") + c[1] + " " + c[2];
@@ -215,7 +220,8 @@ Values Salvage(const fs::path& file) {
 Values SalvageFrom(const std::string& name) {
     Values kept;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return kept;
     }
@@ -250,7 +256,8 @@ Values SalvageFrom(const std::string& name) {
 // "; kept 2 rows of it (CurLevelIndex = 2, shopping_coin = 180)", for the log.
 std::string KeptNote(const Values& kept) {
     if (kept.empty()) return "; no row of it could be read";
-    std::string note = "; kept " + std::to_string(kept.size()) + (kept.size() == 1 ? " row" : " rows") + " of it (";
+    std::string note = "; kept " + std::to_string(kept.size()) +
+                       (kept.size() == 1 ? " row" : " rows") + " of it (";
     int listed = 0;
     for (auto& [key, value] : kept) {
         if (listed == 20) {
@@ -341,7 +348,8 @@ fs::path Connection::Impl::DropRows(const std::vector<sqlite3_int64>& rows) {
 std::unique_ptr<Connection::Impl> Connection::Impl::Open(const fs::path& file, Values& values) {
     auto db = std::make_unique<Impl>();
     db->file = file;
-    int rc = sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
     if (rc != SQLITE_OK)
         throw Unavailable{"settings: cannot open " + file.string() + ": " +
                               (db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(rc)),
@@ -356,8 +364,9 @@ std::unique_ptr<Connection::Impl> Connection::Impl::Open(const fs::path& file, V
     db->Exec("PRAGMA synchronous=FULL");
     auto check = Query(db->handle, "PRAGMA integrity_check", file);
     if (check.empty() || check[0].empty() || check[0][0] != "ok")
-        throw DamagedFile{"integrity check failed: " +
-                          (check.empty() || check[0].empty() ? std::string("no answer") : check[0][0])};
+        throw DamagedFile{"integrity check failed: " + (check.empty() || check[0].empty()
+                                                            ? std::string("no answer")
+                                                            : check[0][0])};
     // Known once the header has been read: a file that lets us read but not write
     // (its permissions, or a header asking for a newer writer) is no place to save.
     if (sqlite3_db_readonly(db->handle, "main") == 1)
@@ -387,18 +396,22 @@ std::unique_ptr<Connection::Impl> Connection::Impl::Open(const fs::path& file, V
     if (!badRows.empty()) {
         fs::path copy = db->DropRows(badRows);
         for (const std::string& what : badWhat)
-            Log::Error("settings: " + file.string() + ": " + what +
-                       "; dropped it, the other keys keep their values (the file as it was is kept in " +
-                       copy.string() + ")");
+            Log::Error(
+                "settings: " + file.string() + ": " + what +
+                "; dropped it, the other keys keep their values (the file as it was is kept in " +
+                copy.string() + ")");
     }
 
     Query(db->handle, "PRAGMA journal_mode=WAL", file);
     if (!hasTable) db->Exec("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
-    db->Prepare("INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                db->upsert);
+    db->Prepare(
+        "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+        "excluded.value",
+        db->upsert);
     db->Prepare("DELETE FROM settings WHERE key = ?1", db->remove);
     // The way the values are loaded: a scan of the table, not a look-up in its index.
-    db->Prepare("SELECT value, typeof(value) FROM settings NOT INDEXED WHERE key = ?1", db->readBack);
+    db->Prepare("SELECT value, typeof(value) FROM settings NOT INDEXED WHERE key = ?1",
+                db->readBack);
     sqlite3_busy_timeout(db->handle, WriteBusyMs);
     return db;
 }
@@ -410,8 +423,8 @@ namespace {
 
 // Moves the damaged `file` aside and starts a fresh one holding what could be read
 // of it with `over` on top; logs one error saying what was kept.
-std::unique_ptr<Connection> StartFresh(const fs::path& file, const std::string& reason, const Values* over,
-                                       Values& values, OpenError& error) {
+std::unique_ptr<Connection> StartFresh(const fs::path& file, const std::string& reason,
+                                       const Values* over, Values& values, OpenError& error) {
     values.clear();
     std::string why;
     auto aside = MoveAside(file, &why, Companions);
@@ -431,11 +444,12 @@ std::unique_ptr<Connection> StartFresh(const fs::path& file, const std::string& 
         for (auto& [key, value] : kept) rows.emplace(key, value);
         std::string writeError;
         if (conn->Write(rows, writeError) != WriteResult::Saved) {
-            error = {"settings: fresh " + file.string() + " cannot be written: " + writeError, true};
+            error = {"settings: fresh " + file.string() + " cannot be written: " + writeError,
+                     true};
             return nullptr;
         }
-        Log::Error("settings: " + file.string() + " is damaged (" + reason + "); moved it to " + aside->string() +
-                   " and started a fresh store" + note);
+        Log::Error("settings: " + file.string() + " is damaged (" + reason + "); moved it to " +
+                   aside->string() + " and started a fresh store" + note);
         values = std::move(kept);
         return conn;
     } catch (const DamagedFile& again) {
@@ -448,7 +462,8 @@ std::unique_ptr<Connection> StartFresh(const fs::path& file, const std::string& 
 
 }  // namespace
 
-std::unique_ptr<Connection> Connection::Open(const fs::path& file, Values& values, OpenError& error) {
+std::unique_ptr<Connection> Connection::Open(const fs::path& file, Values& values,
+                                             OpenError& error) {
     try {
         return std::unique_ptr<Connection>(new Connection(Impl::Open(file, values)));
     } catch (const DamagedFile& damage) {
@@ -463,8 +478,9 @@ std::unique_ptr<Connection> Connection::Open(const fs::path& file, Values& value
     return nullptr;
 }
 
-std::unique_ptr<Connection> Connection::Replace(std::unique_ptr<Connection> old, const Values& values,
-                                                std::string reason, OpenError& error) {
+std::unique_ptr<Connection> Connection::Replace(std::unique_ptr<Connection> old,
+                                                const Values& values, std::string reason,
+                                                OpenError& error) {
     fs::path file = old->_impl->file;
     old.reset();  // closed before the file is moved
     Values now;
@@ -500,7 +516,8 @@ WriteResult Connection::Write(const Changes& changes, std::string& error) {
             if (!(ok = step(st))) break;
         }
         if (ok) ok = exec("COMMIT");
-        if (!ok && !sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!ok && !sqlite3_get_autocommit(h))
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (!ok) return IsDamage(failedRc) ? WriteResult::Mismatch : WriteResult::Failed;
 
@@ -523,8 +540,8 @@ WriteResult Connection::Write(const Changes& changes, std::string& error) {
         }
         if (found == (value ? 1 : 0) && same) continue;
         error = "key '" + Shown(key) + "' " +
-                (found == 0 ? "is missing when read back"
-                 : !value   ? "is still there after it was deleted"
+                (found == 0  ? "is missing when read back"
+                 : !value    ? "is still there after it was deleted"
                  : found > 1 ? "is there more than once"
                              : "reads back another value");
         return WriteResult::Mismatch;

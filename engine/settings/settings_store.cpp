@@ -29,14 +29,15 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec)
-        throw SettingsError("settings: cannot create folder " + dataDir.string() + ": " + ec.message());
+        throw SettingsError("settings: cannot create folder " + dataDir.string() + ": " +
+                            ec.message());
     std::unique_ptr<SettingsStore> store(new SettingsStore());
     store->_file = dataDir / FileName;
     SettingsFile::OpenError failure;
     auto connection = SettingsFile::Connection::Open(store->_file, store->_values, failure);
     if (!connection) throw SettingsError(failure.message);
-    store->_writer = std::make_unique<SettingsWriter>(store->_file, std::move(connection), store->_values,
-                                                      std::string(), RetryInterval);
+    store->_writer = std::make_unique<SettingsWriter>(store->_file, std::move(connection),
+                                                      store->_values, std::string(), RetryInterval);
     return store;
 }
 
@@ -52,7 +53,8 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenOrInMemory(const std::filesyst
     std::filesystem::path file = dataDir / FileName;
     SettingsFile::OpenError failure;
     if (ec) {
-        failure.message = "settings: cannot create folder " + dataDir.string() + ": " + ec.message();
+        failure.message =
+            "settings: cannot create folder " + dataDir.string() + ": " + ec.message();
     } else {
         std::unique_ptr<SettingsStore> store(new SettingsStore());
         store->_file = file;
@@ -63,11 +65,12 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenOrInMemory(const std::filesyst
             if (!connection) {
                 store->_values = SettingsFile::ReadWhatCan(file);
                 store->_awaitingOpen = true;
-                Log::Error(failure.message + "; keeping progress in memory and trying the file again every " +
+                Log::Error(failure.message +
+                           "; keeping progress in memory and trying the file again every " +
                            std::to_string(int(RetryInterval * 1000)) + " ms");
             }
-            store->_writer = std::make_unique<SettingsWriter>(file, std::move(connection), store->_values,
-                                                              failure.message, RetryInterval);
+            store->_writer = std::make_unique<SettingsWriter>(
+                file, std::move(connection), store->_values, failure.message, RetryInterval);
             return store;
         }
     }
@@ -109,7 +112,8 @@ std::string SettingsStore::Notice() const {
     if (!_writer->CurrentState().repaired) return {};
     double now = SteadySeconds();
     if (_repairSeenAt == 0) _repairSeenAt = now;
-    if (now - _repairSeenAt < RepairNoticeSeconds) return "Settings file was damaged; progress saved anew";
+    if (now - _repairSeenAt < RepairNoticeSeconds)
+        return "Settings file was damaged; progress saved anew";
     return {};
 }
 

@@ -1,17 +1,17 @@
 // Persistent integer settings by string key, kept in <data dir>/settings.db.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <atomic>
-#include <cstdint>
-#include <mutex>
 
 class SettingsWriter;
 

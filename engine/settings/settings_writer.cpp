@@ -16,7 +16,8 @@ double SteadySeconds() {
 
 // The nodes of `from` go into `into` where `into` has no newer value for their
 // key; the rest are kept as spares (up to the cap) or freed.
-void MergeBack(SettingsFile::Changes& from, SettingsFile::Changes& into, SettingsWriter::Spares& spares) {
+void MergeBack(SettingsFile::Changes& from, SettingsFile::Changes& into,
+               SettingsWriter::Spares& spares) {
     while (!from.empty()) {
         auto node = from.extract(from.begin());
         if (into.find(node.key()) == into.end())
@@ -28,8 +29,10 @@ void MergeBack(SettingsFile::Changes& from, SettingsFile::Changes& into, Setting
 
 }  // namespace
 
-SettingsWriter::SettingsWriter(std::filesystem::path file, std::unique_ptr<SettingsFile::Connection> connection,
-                               SettingsFile::Values values, std::string problem, double retrySeconds)
+SettingsWriter::SettingsWriter(std::filesystem::path file,
+                               std::unique_ptr<SettingsFile::Connection> connection,
+                               SettingsFile::Values values, std::string problem,
+                               double retrySeconds)
     : _file(std::move(file)),
       _connection(std::move(connection)),
       _mirror(std::move(values)),
@@ -147,7 +150,8 @@ void SettingsWriter::Loop() {
         if (saved) {
             if (ticket > Saved()) _saved.store(ticket, std::memory_order_release);
             if (_state.failed && _loggedFailure && !_state.problem.empty())
-                Log::Info("settings: " + _file.string() + ": the changes that waited are saved now");
+                Log::Info("settings: " + _file.string() +
+                          ": the changes that waited are saved now");
             _state.failed = false;
             _state.problem.clear();
             _loggedFailure = false;

@@ -70,13 +70,13 @@ private:
     std::condition_variable _done;  // an attempt ended
     Changes _toWrite;
     Spares _spares;
-    uint64_t _submitted = 0;     // ticket of the newest changes in _toWrite
-    uint64_t _attempted = 0;     // ticket the last attempt covered
-    uint64_t _attempts = 0;      // attempts ended
+    uint64_t _submitted = 0;  // ticket of the newest changes in _toWrite
+    uint64_t _attempted = 0;  // ticket the last attempt covered
+    uint64_t _attempts = 0;   // attempts ended
     bool _now = false;
     bool _stop = false;
-    bool _busy = false;          // an attempt runs
-    double _retryAt = 0;         // steady-clock seconds
+    bool _busy = false;   // an attempt runs
+    double _retryAt = 0;  // steady-clock seconds
     State _state;
     bool _loggedFailure = false;
     std::optional<SettingsFile::Values> _opened;

@@ -259,12 +259,15 @@ TEST(ProgressKept, AKillRightAfterAnyProgressLineLosesNothingItPrinted) {
         std::vector<int> told = Balances(printed);
         ASSERT_FALSE(told.empty());
         ASSERT_LE(told.size(), all.size());
-        ASSERT_TRUE(std::equal(told.begin(), told.end(), all.begin())) << "the same seed plays the same";
+        ASSERT_TRUE(std::equal(told.begin(), told.end(), all.begin()))
+            << "the same seed plays the same";
         int stored = Stored(data, "shopping_coin");
         bool kept = false;
         for (size_t i = told.size() - 1; i < all.size(); ++i) kept = kept || all[i] == stored;
-        EXPECT_TRUE(kept) << "stored " << stored << ", last told " << told.back() << "\n" << printed;
-        EXPECT_GE(SettingsStore::Open(data.Path())->GetInt("CurLevelIndex", 0), Wins(printed)) << printed;
+        EXPECT_TRUE(kept) << "stored " << stored << ", last told " << told.back() << "\n"
+                          << printed;
+        EXPECT_GE(SettingsStore::Open(data.Path())->GetInt("CurLevelIndex", 0), Wins(printed))
+            << printed;
     }
 }
 
@@ -287,8 +290,9 @@ std::filesystem::path SlowScene(const TempDir& dir) {
 TEST(ProgressKept, ASignalDuringASlowLoadEndsTheRunWithItsSummary) {
     TempDir data;
     std::string scene = SlowScene(data).string();
-    std::vector<std::string> args = {"delivery", "--headless", "--autopilot", "--scene", scene,
-                                     "--level",  "2",          "--data-dir",  data.Path().string()};
+    std::vector<std::string> args = {"delivery", "--headless", "--autopilot",
+                                     "--scene",  scene,        "--level",
+                                     "2",        "--data-dir", data.Path().string()};
     {
         Child run(args);
         usleep(700 * 1000);
@@ -296,13 +300,16 @@ TEST(ProgressKept, ASignalDuringASlowLoadEndsTheRunWithItsSummary) {
         run.Signal(SIGTERM);
         auto sent = std::chrono::steady_clock::now();
         auto status = run.Wait(20);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
         ASSERT_TRUE(status) << "still running 20 s after the signal";
         std::printf("ended %.3f s after the signal\n", seconds);
         EXPECT_LT(seconds, 5.0) << "the signal waited for the load";
         EXPECT_EQ(*status, 1);
         std::string out = run.Rest();
-        EXPECT_NE(out.find("summary: won 0, lost 0, delivered 0, timed out 0, balance 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("summary: won 0, lost 0, delivered 0, timed out 0, balance 0"),
+                  std::string::npos)
+            << out;
         EXPECT_EQ(Stored(data, "CurLevelIndex"), 2);
     }
     {

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     auto next = SettingsStore::OpenOrInMemory(dir);
     if (next->GetInt("shopping_coin", -1) != saved)
-        Trap("the saved balance is not what the next start reads", saved, next->GetInt("shopping_coin", -1));
+        Trap("the saved balance is not what the next start reads", saved,
+             next->GetInt("shopping_coin", -1));
     if (next->GetInt("fuzz", -1) != int(size))
         Trap("the saved key is not what the next start reads", int(size), next->GetInt("fuzz", -1));
     return 0;

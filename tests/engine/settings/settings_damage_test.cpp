@@ -125,7 +125,9 @@ TEST_F(SettingsDamage, ReadableRowsOfADamagedFileAreCarriedIntoTheFreshOne) {
     const Case cases[] = {
         // One byte of the key on the table's page; the index still has it right.
         {"key damaged on the table page",
-         [](const fs::path& f) { PatchOnPage(f, RootPage(f, "settings"), "shopping_coin", "shop\xb5"); }},
+         [](const fs::path& f) {
+             PatchOnPage(f, RootPage(f, "settings"), "shopping_coin", "shop\xb5");
+         }},
         // The index's page turned to noise; the table is whole.
         {"index page overwritten",
          [](const fs::path& f) {
@@ -149,15 +151,17 @@ TEST_F(SettingsDamage, ReadableRowsOfADamagedFileAreCarriedIntoTheFreshOne) {
             EXPECT_EQ(store->GetInt("shopping_coin", -1), 180);
             EXPECT_EQ(store->GetInt("CurLevelIndex", -1), 2);
             EXPECT_EQ(store->GetInt("is_sound_on", -1), 0);
-            EXPECT_FALSE(store->HasKey("shop\xb5ping_coin")) << "a key that is not text is no setting";
+            EXPECT_FALSE(store->HasKey("shop\xb5ping_coin"))
+                << "a key that is not text is no setting";
         }
         ASSERT_TRUE(fs::exists(d / "settings.db.damaged-1"));
         auto errors = log.Texts(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find("moved it to " + (d / "settings.db.damaged-1").string() +
-                                 " and started a fresh store; kept 3 rows of it (CurLevelIndex = 2, "
-                                 "is_sound_on = 0, shopping_coin = 180)"),
-                  std::string::npos)
+        EXPECT_NE(
+            errors[0].find("moved it to " + (d / "settings.db.damaged-1").string() +
+                           " and started a fresh store; kept 3 rows of it (CurLevelIndex = 2, "
+                           "is_sound_on = 0, shopping_coin = 180)"),
+            std::string::npos)
             << errors[0];
         // The fresh file holds them on its own.
         auto again = SettingsStore::Open(d.Path());
@@ -192,7 +196,8 @@ TEST_F(SettingsDamage, ASaveThatDoesNotReadBackStartsAFreshFileAndSaysSo) {
     PatchOnPage(File(), RootPage(File(), "settings"), "shopping_coin", "shop\xb5");
     // Another program touches the same page by row number, without the index: the
     // damaged page goes into the journal, where the store's connection reads it.
-    RawExec(File(), "UPDATE settings SET value = 5 WHERE rowid = (SELECT max(rowid) FROM settings)");
+    RawExec(File(),
+            "UPDATE settings SET value = 5 WHERE rowid = (SELECT max(rowid) FROM settings)");
     log.Clear();
     store->SetInt("shopping_coin", 200);
     EXPECT_TRUE(store->Flush());
@@ -258,7 +263,8 @@ TEST_F(SettingsDamage, AFileThatOpensReadOnlyIsKnownAtOpen) {
     EXPECT_THROW(SettingsStore::Open(dir.Path()), SettingsError);
     auto store = SettingsStore::OpenOrInMemory(dir.Path());
     EXPECT_EQ(store->Health(), SettingsHealth::NotKept);
-    EXPECT_NE(store->Problem().find("can only be opened read-only"), std::string::npos) << store->Problem();
+    EXPECT_NE(store->Problem().find("can only be opened read-only"), std::string::npos)
+        << store->Problem();
     EXPECT_EQ(store->GetInt("shopping_coin", -1), 180) << "what can be read is shown";
     store->SetInt("shopping_coin", 200);
     EXPECT_FALSE(store->Flush());
