@@ -18,7 +18,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t gSignal = 0;
+// Lock-free, so the handler may store it and the watcher thread read it.
+std::atomic<int> gSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int gPipe[2] = {-1, -1};
 std::atomic<bool> gTakenUp{false};
 
@@ -55,7 +57,7 @@ void Watch() {
         if (gTakenUp.load() || gSignal == 0) continue;
         // The main thread is stuck in a long step: the run ends from here.
         std::lock_guard lock(FallbackMutex());
-        int status = 128 + int(gSignal);
+        int status = 128 + gSignal.load();
         if (CurrentFallback()) status = CurrentFallback()();
         std::fflush(stdout);
         std::fflush(stderr);
