@@ -54,9 +54,14 @@ void ProgressReport::PrintSaved() {
 
 void ProgressReport::PrintAll() {
     std::lock_guard lock(_mutex);
-    // Saved or not: the run's exit status says when progress could not be kept.
-    PrintWhile([](const Held& h) {
-        if (h.store && !h.store->IsSaved(h.ticket)) h.store->Flush();
+    // Saved or not: the run's exit status says when progress could not be kept. Each
+    // store is waited for once, however many lines wait for it.
+    SettingsStore* waited = nullptr;
+    PrintWhile([&waited](const Held& h) {
+        if (h.store && h.store != waited && !h.store->IsSaved(h.ticket)) {
+            h.store->Flush();
+            waited = h.store;
+        }
         return true;
     });
 }
