@@ -335,9 +335,13 @@ bool DeliveryRun::Step() {
     _lastFrameTime = _engine->Clock().UnscaledDeltaTime();
     if (_trace) _trace->Write(*_engine, _frames);
     ++_frames;
-    _report.PrintSaved();
+    PrintSaved();
     if (_settings.tape) _settings.tape->AfterFrame(_engine->GetScene());
     return !Over();
+}
+
+void DeliveryRun::PrintSaved() {
+    _report.PrintSaved();
 }
 
 int DeliveryRun::Finish() {

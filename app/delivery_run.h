@@ -76,6 +76,9 @@ public:
     // One frame of 1/60 s: the driver decides, the engine runs. False once the run
     // is over (enough levels won, the time limit, or the script finished).
     bool Step();
+    // Prints the progress lines whose settings changes are saved by now (Step does
+    // after every frame).
+    void PrintSaved();
     // Prints the summary line and returns the exit status: 0 when the levels were won.
     int Finish();
     // Start, Step until over, Finish; a start failure is reported on the error

@@ -117,9 +117,6 @@ TEST_F(GameRun, StandingStillTimesTheOrderOutAtSixtySeconds) {
     EXPECT_EQ(store->GetInt("shopping_coin", 0), -10);
     EXPECT_EQ(Logic::LevelMgr::Ins().CurLevelCoinTotal, -10);
     EXPECT_TRUE(Logic::LevelMgr::Ins().InGaming);
-    // The line is printed once the balance is in the file.
-    ASSERT_TRUE(store->Flush());
-    run->Step();
     EXPECT_EQ(Lines().back(), "order timed out: -10, balance -10, level total -10");
     EXPECT_EQ(run->Tally().timedOut, 1);
     EXPECT_EQ(run->Script()->Errors(), std::vector<std::string>{});
