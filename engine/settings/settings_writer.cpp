@@ -2,9 +2,6 @@
 // commits them, reads them back, and retries what failed every half second.
 #include "engine/settings/settings_writer.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <chrono>
 #include <utility>
 
@@ -124,13 +121,6 @@ void SettingsWriter::NoteFailure(const std::string& error, size_t changes) {
 }
 
 void SettingsWriter::Loop() {
-#ifdef SCHED_BATCH
-    // Woken by a frame, the writer must not take the frame's processor from it: a
-    // batch thread does not preempt the thread that woke it, and its commit waits
-    // for a free moment (the fsync is what takes the time, not the processor).
-    sched_param param{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
-#endif
     std::unique_lock lock(_mutex);
     for (;;) {
         bool work = !_state.unusable && (!_toWrite.empty() || !_connection);
