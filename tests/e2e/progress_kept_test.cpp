@@ -104,13 +104,22 @@ public:
         }
         return all;
     }
+    // Everything on the error stream so far.
     std::string Errors() {
-        std::string text;
         char chunk[4096];
         fcntl(_err, F_SETFL, O_NONBLOCK);
         ssize_t n;
-        while ((n = read(_err, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
-        return text;
+        while ((n = read(_err, chunk, sizeof chunk)) > 0) _errors.append(chunk, size_t(n));
+        return _errors;
+    }
+    // Waits until the error stream holds `text`.
+    bool WaitForError(const std::string& text, double seconds) {
+        auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Errors().find(text) == std::string::npos) {
+            if (Clock::now() >= end) return false;
+            usleep(5000);
+        }
+        return true;
     }
     std::string all;
 
@@ -119,6 +128,7 @@ private:
     pid_t _pid = -1;
     int _out = -1, _err = -1;
     std::string _buf;
+    std::string _errors;
     std::optional<int> _status;
 };
 
@@ -271,40 +281,46 @@ TEST(ProgressKept, AKillRightAfterAnyProgressLineLosesNothingItPrinted) {
     }
 }
 
-// A scene of many touching colliders: loading it and its first physics step take
-// far longer than a second, and no frame ends meanwhile.
+// A scene of many touching colliders: its first physics step, in the run's second
+// frame, adds them all to the physics world and takes many seconds, in which no
+// frame ends.
 std::filesystem::path SlowScene(const TempDir& dir) {
     auto file = dir / "slow.json";
     std::ofstream out(file);
     out << R"({"nodes": [{"name": "GameRoot", "components": [{"type": "GameRoot"}]})";
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < 150000; ++i)
         out << ",{\"name\": \"N" << i << "\", \"position\": [" << i % 100 << ", 0, " << i / 100
             << R"(], "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}}]})";
     out << "]}";
     return file;
 }
 
-// A signal while the run is stuck in its start ends it within moments, with the
+// A signal while the run is stuck in a long step ends it within moments, with the
 // summary printed and what was set (the level from the command line) saved; a
 // second signal while ending exits at once.
-TEST(ProgressKept, ASignalDuringASlowLoadEndsTheRunWithItsSummary) {
+TEST(ProgressKept, ASignalDuringALongStepEndsTheRunWithItsSummary) {
     TempDir data;
     std::string scene = SlowScene(data).string();
-    std::vector<std::string> args = {"delivery", "--headless", "--autopilot",
-                                     "--scene",  scene,        "--level",
-                                     "2",        "--data-dir", data.Path().string()};
+    std::vector<std::string> args = {"delivery", "--headless", "--autopilot", "--scene", scene,
+                                     "--level",  "2",          "--data-dir",  data.Path().string()};
+    // The game root of this bare scene fails its start in the first frame, which says
+    // the load is over; the second frame's physics step follows at once.
+    auto intoTheStep = [](Child& run) {
+        ASSERT_TRUE(run.WaitForError("GameRoot.Start", 120)) << run.Errors();
+        usleep(300 * 1000);
+        ASSERT_FALSE(run.Wait(0)) << "the step ended before the signal";
+    };
     {
         Child run(args);
-        usleep(700 * 1000);
-        ASSERT_FALSE(run.Wait(0)) << "the load ended before the signal";
+        intoTheStep(run);
         run.Signal(SIGTERM);
         auto sent = std::chrono::steady_clock::now();
-        auto status = run.Wait(20);
+        auto status = run.Wait(60);
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-        ASSERT_TRUE(status) << "still running 20 s after the signal";
+        ASSERT_TRUE(status) << "still running 60 s after the signal";
         std::printf("ended %.3f s after the signal\n", seconds);
-        EXPECT_LT(seconds, 5.0) << "the signal waited for the load";
+        EXPECT_LT(seconds, 5.0) << "the signal waited for the step";
         EXPECT_EQ(*status, 1);
         std::string out = run.Rest();
         EXPECT_NE(out.find("summary: won 0, lost 0, delivered 0, timed out 0, balance 0"),
@@ -314,8 +330,7 @@ TEST(ProgressKept, ASignalDuringASlowLoadEndsTheRunWithItsSummary) {
     }
     {
         Child run(args);
-        usleep(700 * 1000);
-        ASSERT_FALSE(run.Wait(0)) << "the load ended before the signal";
+        intoTheStep(run);
         run.Signal(SIGINT);
         usleep(20 * 1000);
         run.Signal(SIGINT);
