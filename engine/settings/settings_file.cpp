@@ -207,14 +207,9 @@ Values SalvageFrom(const std::string& name);
 // copy of the key was damaged) the value is kept under that key too, so the
 // damaged copy costs nothing whichever of the two it was.
 Values Salvage(const fs::path& file) {
-    Values kept;
-    // A plain read-only open reads the commits still in a journal beside the
-    // file; when that cannot be had, the file is read alone as it lies.
-    for (const std::string& name : {file.string(), ImmutableUri(file)}) {
-        kept = SalvageFrom(name);
-        if (!kept.empty()) break;
-    }
-    return kept;
+    // Read as it lies: nothing is created or replayed beside the file (its journal,
+    // moved with it, no longer has the name SQLite would look for).
+    return SalvageFrom(ImmutableUri(file));
 }
 
 Values SalvageFrom(const std::string& name) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "engine/log/log.h"
 #include "engine/settings/settings_store.h"
@@ -163,6 +165,11 @@ TEST_F(SettingsDamage, ReadableRowsOfADamagedFileAreCarriedIntoTheFreshOne) {
                            "is_sound_on = 0, shopping_coin = 180)"),
             std::string::npos)
             << errors[0];
+        // Nothing else is left beside the two files.
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(d.Path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"settings.db", "settings.db.damaged-1"}));
         // The fresh file holds them on its own.
         auto again = SettingsStore::Open(d.Path());
         EXPECT_EQ(again->GetInt("shopping_coin", -1), 180);
