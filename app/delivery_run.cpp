@@ -20,6 +20,7 @@
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
 #include "engine/os/url_opener.h"
+#include "engine/render/screen.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/settings_store.h"
@@ -300,6 +301,7 @@ bool DeliveryRun::Step() {
     _engine->RunFrames(1, dt);
     _lastFrameTime = _engine->Clock().UnscaledDeltaTime();
     if (_trace) _trace->Write(*_engine, _frames);
+    if (_settings.stats) _figures.AfterFrame(*_engine);
     ++_frames;
     if (_settings.tape) _settings.tape->AfterFrame(_engine->GetScene());
     return !Over();
@@ -312,8 +314,12 @@ int DeliveryRun::Finish() {
           ", delivered " + std::to_string(_tally.delivered) + ", timed out " +
           std::to_string(_tally.timedOut) + ", balance " +
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
-    if (_settings.stats && _engine)
-        _stats.Print(_settings.out ? *_settings.out : std::cout, *_engine);
+    if (_settings.stats && _engine) {
+        std::ostream& out = _settings.out ? *_settings.out : std::cout;
+        _stats.Print(out, *_engine);
+        _figures.Print(out);
+        out.flush();
+    }
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
     if (_traceFile) _traceFile->flush();
@@ -369,6 +375,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
                                         : (display.realTime || options.input) &&
                                               !options.autopilot && !options.screenshot;
     tape.SetAttract(settings.attract);
+    if (!display.draw) Screen::SetSize(options.width, options.height);
     if (display.draw) {
         std::string error;
         if (!graphics.Open(display, &error)) {

@@ -13,6 +13,7 @@
 
 #include "app/graphics.h"
 #include "app/options.h"
+#include "app/play_figures.h"
 #include "app/run_stats.h"
 
 class AttractInput;
@@ -121,6 +122,7 @@ private:
     bool _player = false;  // driven by playerInput
     RealClock _realClock;  // real-time runs
     RunStats _stats;
+    PlayFigures _figures;
 };
 
 // The "delivery" mode of the executable.

@@ -21,7 +21,10 @@ bool DisplayAvailable() {
 
 DisplayChoice ChooseDisplay(const Options& o, bool displayAvailable, std::string* notice) {
     DisplayChoice p;
-    if (o.screenshot) {
+    p.width = o.width;
+    p.height = o.height;
+    // Measuring runs draw every frame: offscreen when headless (at the fixed frame time).
+    if (o.screenshot || (o.drawAll && o.headless)) {
         p.draw = true;
         p.offscreen = o.headless || !displayAvailable;
         return p;
@@ -70,6 +73,8 @@ Graphics::~Graphics() = default;
 bool Graphics::Open(const DisplayChoice& display, std::string* error) {
     SdlWindowOptions wo;
     wo.offscreen = display.offscreen;
+    wo.width = display.width;
+    wo.height = display.height;
     _window = SdlWindow::Open(wo, error);
     return _window != nullptr;
 }

@@ -18,6 +18,7 @@ struct DisplayChoice {
     bool draw = false;       // open a GL context and render
     bool offscreen = false;  // no visible window
     bool realTime = false;   // frames take the real elapsed time (play in a window)
+    int width = 1280, height = 720;  // the window or offscreen picture at start
 };
 
 // Whether a desktop display can be reached.

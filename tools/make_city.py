@@ -30,11 +30,24 @@ START = (0.0, 0.0)  # the central crossing
 MOVEMENT_SPEED = 28.0  # world units per second
 TURN_SPEED = 720.0  # degrees per second
 CAMERA_SPEED = 10.0  # follow camera's catch-up rate per second: in view again 0.5 s after a reset
-# The follow camera's place above and behind the courier: near enough that the motorbike stands
-# about 75 px tall in a 1280 x 720 picture, high enough to see the street ahead.
-CAMERA_UP = 15.0
-CAMERA_BACK = 10.5
+# The follow camera's place above and behind the courier: near enough that the motorbike stays
+# at least 45 px long in a 1280 x 720 picture, high enough that with the lead below the picture
+# shows about 2 s of travel ahead across the screen and up it, and clears most buildings.
+CAMERA_UP = 38.0
+CAMERA_BACK = 13.0
 CAMERA_PITCH = 55.0
+# World units the view leads the courier by at full speed: across the screen (the bike then
+# rides near the picture's trailing edge), up it and down it (toward the camera, where the
+# picture is shortest and a long lead would push the bike off the top).
+CAMERA_LEAD_ACROSS = 27.0
+CAMERA_LEAD_UP = 6.0
+CAMERA_LEAD_DOWN = 4.0
+CAMERA_TALL_SCREEN = 3.4  # portrait screens: the camera stands this much farther off ...
+CAMERA_TALL_LEAD_ACROSS = 28.0  # ... and leads across the narrow picture by this much
+CAMERA_LEAD_RESPONSE = 3.0  # rad/s of the lead's spring
+CAMERA_LEAD_ACCELERATION = 60.0  # world units per second squared, at most
+CAMERA_ARM = 35.0  # degrees the camera may swing up toward overhead when a building is in the way
+FADED_OPACITY = 0.2  # faint enough that the bike behind reads as seen
 # Half the map camera's view: the map covers the 200-unit radius beyond which the arrow shows,
 # so every target is either on the map or pointed at.
 MAP_HALF_VIEW = 205.0
@@ -420,8 +433,12 @@ def cameras():
                   tag="MainCamera",
                   components=[comp("Camera", fieldOfView=50, farClipPlane=900, backgroundColor="#9CC8E8",
                                    cullingMask=~(1 << MAP_LAYER), depth=0),
-                              comp("CameraFollow", speed=CAMERA_SPEED),
-                              comp("WallFader", fadedOpacity=0.35),
+                              comp("CameraFollow", speed=CAMERA_SPEED, leadAcross=CAMERA_LEAD_ACROSS, leadUp=CAMERA_LEAD_UP,
+                                   leadDown=CAMERA_LEAD_DOWN, leadResponse=CAMERA_LEAD_RESPONSE,
+                                   leadMaxAcceleration=CAMERA_LEAD_ACCELERATION,
+                                   tallScreenDistance=CAMERA_TALL_SCREEN, tallLeadAcross=CAMERA_TALL_LEAD_ACROSS,
+                                   armMaxDegrees=CAMERA_ARM),
+                              comp("WallFader", fadedOpacity=FADED_OPACITY),
                               comp("ColorCorrectionCtrl", shader="Hidden/ColorCorrection", brightness=1.04,
                                    saturation=1.15, contrast=1.08)])
     # Looks straight down, top of the picture toward +z.

@@ -121,6 +121,11 @@ void GameTrace::Write(Engine& engine, long frame) {
     line += ", \"player\": " + Vector(player);
     line += ", \"camera\": " +
             (CameraFollow::Ins ? Vector(CameraFollow::Ins->GetTransform().Position()) : "null");
+    // The camera only pitches (the spring arm swings it up toward overhead).
+    if (CameraFollow::Ins) {
+        float pitch = CameraFollow::Ins->GetTransform().EulerAngles().x;
+        line += ", \"cameraPitch\": " + Number(pitch > 180 ? pitch - 360 : pitch);
+    }
 
     Logic::MapViewUI* map = Logic::MapViewUI::Ins.Get();
     const Transform* target = map && Logic::Player::Ins ? map->CurrentTarget() : nullptr;
