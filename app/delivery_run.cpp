@@ -27,6 +27,7 @@
 #include "logic/game_config_mgr.h"
 #include "logic/game_root.h"
 #include "logic/level_mgr.h"
+#include "logic/player.h"
 #include "logic/logic_components.h"
 #include "logic/street_map.h"
 #include "ui/game_trace.h"
@@ -161,6 +162,7 @@ bool DeliveryRun::BuildEngine(std::string* error) {
     WatchGame();
     if (_traceFile) {
         _trace = std::make_unique<GameTrace>(*_traceFile);
+        _trace->bikePixels = _settings.bikePixels;
         _trace->Watch();
     }
     _balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
@@ -395,6 +397,15 @@ int RunDelivery(const Options& options, RunTape& tape) {
         // Play in a window always records, so a run that went wrong can be sent.
         if (display.realTime) tape.RecordWindowedRun(options);
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
+        // Runs that draw every frame count the courier's pixels for the trace.
+        if (options.trace && !options.screenshot) {
+            graphics.CountPixelsOf([]() -> SceneNode* {
+                return Logic::Player::Ins ? &Logic::Player::Ins->Node() : nullptr;
+            });
+            settings.bikePixels = [&graphics](int& pixels, int& visible) {
+                return graphics.TakeCountedPixels(pixels, visible);
+            };
+        }
     }
     // Only play in a window hands web pages to the desktop's browser; other runs note them.
     if (!display.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());

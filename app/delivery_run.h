@@ -46,6 +46,8 @@ struct DeliveryRunSettings {
     std::function<std::unique_ptr<AudioBackend>()> audioBackend;
     int frameLimit = 0;  // frames to run in all, the starting one included; 0: no limit
     std::optional<std::string> trace;  // file for one JSON line per frame
+    // On drawing runs: the courier's pixels and uncovered pixels in the frame just drawn.
+    std::function<bool(int& pixels, int& visible)> bikePixels;
     bool stats = false;  // the run's figures after the summary (--stats)
     // Headless frames take these seconds in turn instead of 1/60 s.
     std::vector<float> frameTimes;

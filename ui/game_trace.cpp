@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <vector>
 
 #include "core/events/event_mgr.h"
 #include "engine/app/engine.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/scene/layers.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/settings_store.h"
@@ -94,6 +97,12 @@ bool GameTrace::BikeHidden() {
     float left = along.Length();
     if (left < 1e-4f) return false;
     Vec3 dir = along / left;
+    // A camera inside a building sees its walls, whatever lies beyond.
+    std::vector<Collider*> around;
+    Physics::OverlapBox(around, eye, {0.05f, 0.05f, 0.05f}, {}, Layers::AllMask,
+                        TriggerQuery::Ignore);
+    for (Collider* c : around)
+        if (c->Node().tag == "Wall") return true;
     Vec3 from = eye;
     // Each cast goes on past what it met; a collider the origin lies inside is
     // not met again, so a faded building is passed through.
@@ -163,7 +172,17 @@ void GameTrace::Write(Engine& engine, long frame) {
             first = false;
         }
     line += "]";
-    line += std::string(", \"hidden\": ") + (BikeHidden() ? "true" : "false");
+    // Drawn frames say from their pixels whether the courier is covered; others ask physics.
+    int pixels = 0, visible = 0;
+    bool hidden;
+    if (bikePixels && bikePixels(pixels, visible)) {
+        line += ", \"bikePixels\": " + std::to_string(pixels) +
+                ", \"bikeVisiblePixels\": " + std::to_string(visible);
+        hidden = pixels == 0 || double(visible) < SeenShare * double(pixels);
+    } else {
+        hidden = BikeHidden();
+    }
+    line += std::string(", \"hidden\": ") + (hidden ? "true" : "false");
     line += "}\n";
     _out << line;
 }

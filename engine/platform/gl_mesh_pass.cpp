@@ -560,3 +560,36 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
     gl::ActiveTexture(GL_TEXTURE0);
     return calls;
 }
+
+int GlMeshPass::DrawShape(const MeshRenderer& mr) {
+    Impl& r = *_impl;
+    GpuMesh* mesh = r.MeshOf(mr);
+    if (!mesh) return 0;
+    glm::mat4 model = ModelMatrix(mr.GetTransform());
+    const float* m = glm::value_ptr(model);
+    r.instances.assign(m, m + 16);
+    r.instances.insert(r.instances.end(), {1, 1, 1, 1});
+    gl::BindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.instances.size() * sizeof(float)),
+                   r.instances.data(), GL_STREAM_DRAW);
+    int calls = 0;
+    for (const GpuPart& part : mesh->parts) {
+        gl::BindVertexArray(part.vao);
+        gl::DrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, nullptr, 1);
+        ++calls;
+    }
+    gl::BindVertexArray(0);
+    return calls;
+}
+
+bool GlMeshPass::WorldBounds(const MeshRenderer& mr, Vec3& centre, float& radius) {
+    GpuMesh* mesh = _impl->MeshOf(mr);
+    if (!mesh) return false;
+    glm::mat4 model = ModelMatrix(mr.GetTransform());
+    glm::vec3 c = glm::vec3(model * glm::vec4(mesh->centre, 1));
+    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                            glm::length(glm::vec3(model[2]))});
+    centre = {c.x, c.y, c.z};
+    radius = mesh->radius * scale;
+    return true;
+}

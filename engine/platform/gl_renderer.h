@@ -14,6 +14,8 @@
 #include "engine/math/vec.h"
 #include "engine/platform/gl_mesh_pass.h"
 
+class Camera;
+
 class GlRenderer final : public EngineModule {
 public:
     // Loads the GL entry points and builds the shaders; throws std::runtime_error naming
@@ -27,6 +29,11 @@ public:
     // Drawn into the picture after the UI canvases, before it is shown or read back (the
     // debug overlay); the picture's framebuffer is bound and its viewport set.
     std::function<void()> drawOnTop;
+    // Runs right after the game camera (Camera::Main) has drawn the scene's meshes, with its
+    // view-projection and the framebuffer holding that picture and its depth (the pixel count).
+    std::function<void(const Camera&, const glm::mat4& viewProj, unsigned framebuffer,
+                       GlMeshPass& meshes)>
+        afterMainMeshes;
 
     void Render() override;
     void SceneUnloading(Scene&) override;
