@@ -34,13 +34,13 @@ CAMERA_SPEED = 10.0  # follow camera's catch-up rate per second: in view again 0
 # at least 45 px long in a 1280 x 720 picture, high enough that with the lead below the picture
 # shows about 2 s of travel ahead across the screen and up it, and clears most buildings.
 CAMERA_UP = 38.0
-CAMERA_BACK = 13.0
+CAMERA_BACK = 11.5
 CAMERA_PITCH = 55.0
 # World units the view leads the courier by at full speed: across the screen (the bike then
 # rides near the picture's trailing edge), up it and down it (toward the camera, where the
 # picture is shortest and a long lead would push the bike off the top).
-CAMERA_LEAD_ACROSS = 27.0
-CAMERA_LEAD_UP = 6.0
+CAMERA_LEAD_ACROSS = 28.0
+CAMERA_LEAD_UP = 2.0
 CAMERA_LEAD_DOWN = 4.0
 CAMERA_TALL_SCREEN = 3.4  # portrait screens: the camera stands this much farther off ...
 CAMERA_TALL_LEAD_ACROSS = 28.0  # ... and leads across the narrow picture by this much

@@ -124,6 +124,8 @@ void CameraFollow::UpdateArm(float dt) {
             break;
         }
     }
+    // The camera trails its goal: while it is still blocked where it stands, keep rising.
+    if (Blocked(GetTransform().Position())) wanted = std::max(wanted, std::min(most, _arm + 1));
     if (wanted > _arm) {
         _arm = std::min(wanted, _arm + armRiseRate * dt);
         _clearFor = 0;

@@ -408,7 +408,9 @@ TEST_F(Vehicle, ABuildingInTheWayLiftsTheCameraUntilTheBikeIsInSight) {
         cam->GetTransform().SetEulerAngles({55, 0, 0});
         auto* follow = cam->AddComponent<CameraFollow>();
         follow->armMaxDegrees = 35;
-        SceneNode* building = Block("Building", {0, 6, -7}, {20, 12, 4}, "Wall");
+        // Sized by its scale, as the city's buildings are.
+        SceneNode* building = Block("Building", {0, 6, -7}, {1, 1, 1}, "Wall");
+        building->GetTransform().SetLocalScale({20, 12, 4});
         SceneNode* door = nullptr;
         if (underTrigger) {
             door = Block("Shop", {0, 0.5f, -4}, {4, 1, 2}, "Untagged", true);
