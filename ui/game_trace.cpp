@@ -161,7 +161,8 @@ void GameTrace::Write(Engine& engine, long frame) {
         for (auto& buyer : Logic::BuyerMgr::Ins->AllBuyer()) {
             if (buyer->CurState() != Logic::BuyerState::WaitOrder) continue;
             line += std::string(first ? "" : ", ") + "{\"buyer\": " + Quoted(buyer->Node().name) +
-                    ", \"left\": " + Number(buyer->RemainderDuration()) + "}";
+                    ", \"left\": " + Number(buyer->RemainderDuration()) +
+                    ", \"seconds\": " + Number(buyer->SecondsLeft()) + "}";
             first = false;
         }
     line += "], \"faded\": [";
