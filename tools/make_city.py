@@ -380,8 +380,10 @@ def player_node():
         node("Goods", components=[model("bike.glb", "Goods")]),
         node("MapMark", position=(0, 3, 0), rotation=(90, 0, 0), layer="MapMark",
              components=[comp("SpriteRenderer", sprite="sprites/mark_player.png", pixelsPerUnit=PLAYER_MARK_PPU, sortingOrder=3)]),
-        node("RemainderDurationBar", position=(0, 3.2, 0), scale=(0.025, 0.025, 0.025), components=[
-            comp("Canvas", renderMode="WorldSpace"), rect(size=(160, 24)), comp("BillboardFX"),
+        # Drawn over the scenery (awnings, walls and lamps never cover it), large enough to read
+        # from the camera's height.
+        node("RemainderDurationBar", position=(0, 3.4, 0), scale=(0.04, 0.04, 0.04), components=[
+            comp("Canvas", renderMode="WorldSpace", overScenery=True), rect(size=(160, 24)), comp("BillboardFX"),
         ], children=[
             node("Background", components=[rect(size=(160, 24)), image("sprites/bar_bg.png")]),
             node("Fill", components=[rect(size=(152, 18)),

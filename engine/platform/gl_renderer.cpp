@@ -552,10 +552,14 @@ void GlRenderer::Render() {
         gl::DepthMask(GL_FALSE);
         r.DrawSprites(scene, *cam, viewProj);
         if (auto it = world.find(cam); it != world.end()) {
-            std::vector<UIDrawItem> seen;
+            std::vector<UIDrawItem> seen, onTop;
             for (const UIDrawItem& item : it->second)
-                if (Sees(*cam, item.rootCanvas->Node())) seen.push_back(item);
+                if (Sees(*cam, item.rootCanvas->Node()))
+                    (item.rootCanvas->overScenery ? onTop : seen).push_back(item);
             r.DrawUIItems(seen, viewProj);
+            gl::Disable(GL_DEPTH_TEST);
+            r.DrawUIItems(onTop, viewProj);
+            gl::Enable(GL_DEPTH_TEST);
         }
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_DEPTH_TEST);
