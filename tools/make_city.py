@@ -511,6 +511,9 @@ def canvas():
         node("CoinIcon", components=[rect((0, 0.5), pos=(40, 0), size=(52, 52)), image("sprites/coin.png")]),
         node("CoinText", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(78, 0), size=(150, 60)),
                                      text("0", 38, "MiddleLeft", INK)]),
+        # Under the counter: what a late order cost, for a couple of seconds.
+        node("LateNotice", components=[rect((0, 0), pivot=(0, 1), pos=(0, -8), size=(320, 44)),
+                                       text("", 30, "MiddleLeft", "#E8463C"), comp("LateOrderNotice")]),
     ])
     info = node("InfoButton", components=[
         rect((0, 1), pivot=(0, 1), pos=(276, -24), size=(64, 64)), image("sprites/button.png"),
@@ -571,7 +574,7 @@ def canvas():
 def audio():
     sources = [node(n, components=[comp("AudioSource", playOnAwake=False, volume=v)])
                for n, v in (("UISource", 1.0), ("MusicSource", 0.55), ("EffectSource", 0.9))]
-    return node("AudioManager", components=[comp("AudioManager", clips=["coin", "win", "lose", "music1", "music2", "moto"],
+    return node("AudioManager", components=[comp("AudioManager", clips=["coin", "late", "win", "lose", "music1", "music2", "moto"],
                                                   uiSource="/AudioManager/UISource",
                                                   backgroundMusic="/AudioManager/MusicSource",
                                                   effectSource="/AudioManager/EffectSource")], children=sources)

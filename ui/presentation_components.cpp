@@ -10,6 +10,7 @@
 #include "ui/color_correction_ctrl.h"
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
+#include "ui/late_order_notice.h"
 #include "ui/localized_text.h"
 #include "ui/order_time_label.h"
 #include "ui/pause_menu.h"
@@ -53,6 +54,7 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<LocalizedText>();
     ComponentRegistry::Register<OrderTimeLabel>();
     ComponentRegistry::Register<WallFader>();
+    ComponentRegistry::Register<LateOrderNotice>();
 
     Operation("OnClickStartGame", &TarvoUIController::OnClickStartGame);
     Operation("OnClickPopInfoBtn", &TarvoUIController::OnClickPopInfoBtn);
