@@ -472,6 +472,22 @@ def pause_panel():
             menu_button("SettingsButton", "Settings", "设置", -80, menu, "PauseMenu", "OnClickSettings"),
             menu_button("QuitButton", "Quit", "退出", -180, menu, "PauseMenu", "OnClickQuit"),
         ]),
+        # Asked before the game ends; its dimming keeps presses off the menu under it.
+        node("QuitConfirm", active=False, components=[
+            rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.5])], children=[
+            node("Frame", components=[rect(size=(560, 300)), image("sprites/panel_bg.png")], children=[
+                node("Question", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(520, 80))]
+                     + label("Quit the game?", "退出游戏？", 44)),
+                node("QuitButton", components=[
+                    rect(pos=(-125, -50), size=(220, 84)), image("sprites/button.png"),
+                    comp("Button", onClick=[binding(menu, "PauseMenu", "OnClickQuitConfirmed")])], children=[
+                    node("Label", components=[rect(size=(220, 84))] + label("Quit", "退出", 34, color=ON_BUTTON))]),
+                node("CancelButton", components=[
+                    rect(pos=(125, -50), size=(220, 84)), image("sprites/button.png"),
+                    comp("Button", onClick=[binding(menu, "PauseMenu", "OnClickQuitCancel")])], children=[
+                    node("Label", components=[rect(size=(220, 84))] + label("Cancel", "取消", 34, color=ON_BUTTON))]),
+            ]),
+        ]),
     ])
 
 
@@ -513,7 +529,9 @@ def canvas():
                                      text("0", 38, "MiddleLeft", INK)]),
         # Under the counter: what a late order cost, for a couple of seconds.
         node("LateNotice", components=[rect((0, 0), pivot=(0, 1), pos=(0, -8), size=(320, 44)),
-                                       text("", 30, "MiddleLeft", "#E8463C"), comp("LateOrderNotice")]),
+                                       text("", 32, "MiddleLeft", "#FF5A4A"),
+                                       comp("Outline", effectColor="#FFFFFF", effectDistance=[2, -2]),
+                                       comp("LateOrderNotice")]),
     ])
     info = node("InfoButton", components=[
         rect((0, 1), pivot=(0, 1), pos=(276, -24), size=(64, 64)), image("sprites/button.png"),
@@ -567,7 +585,8 @@ def canvas():
         comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720],
              screenMatchMode="MatchWidthOrHeight", matchWidthOrHeight=0.5),
         rect((0, 0), (1, 1), size=(0, 0)),
-        comp("PauseMenu", pausePanel="/Canvas/PausePanel", settingsPanel="/Canvas/SettingsPanel")],
+        comp("PauseMenu", pausePanel="/Canvas/PausePanel", settingsPanel="/Canvas/SettingsPanel",
+             quitConfirm="/Canvas/PausePanel/QuitConfirm")],
         children=[coin_counter, info, map_panel, stick, splash, pause_panel(), settings_panel()])
 
 

@@ -72,6 +72,8 @@ void RegisterPresentationComponents() {
     Operation("OnClickRetry", &PauseMenu::OnClickRetry);
     Operation("OnClickSettings", &PauseMenu::OnClickSettings);
     Operation("OnClickQuit", &PauseMenu::OnClickQuit);
+    Operation("OnClickQuitConfirmed", &PauseMenu::OnClickQuitConfirmed);
+    Operation("OnClickQuitCancel", &PauseMenu::OnClickQuitCancel);
     Operation("Open", &SettingsPanel::Open);
     Operation("OnClickSound", &SettingsPanel::OnClickSound);
     Operation("OnClickMusic", &SettingsPanel::OnClickMusic);
