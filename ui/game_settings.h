@@ -1,4 +1,5 @@
-// The player's switches: sound, music, full screen and the language of the texts.
+// The player's switches: sound, music, full screen, the attract demo and the language of
+// the texts.
 // Each change is stored and flushed at once, so it holds in the next run, and
 // applied to what is running.
 #pragma once
@@ -10,6 +11,7 @@ enum class Language { English = 0, Chinese = 1 };
 // Our own keys beside the sound switches' "is_sound_on" and "is_music_on".
 constexpr const char* FullScreenKey = "is_fullscreen";
 constexpr const char* LanguageKey = "language";  // 0 English, 1 Chinese
+constexpr const char* DemoKey = "attract_demo";  // 1: the untouched splash plays a demo
 
 bool SoundOn();
 void SetSoundOn(bool on);
@@ -17,6 +19,9 @@ bool MusicOn();
 void SetMusicOn(bool on);
 bool FullScreen();
 void SetFullScreen(bool on);
+// Whether the splash left untouched gives way to the attract demo (on unless switched off).
+bool DemoOn();
+void SetDemoOn(bool on);
 Language CurrentLanguage();
 void SetLanguage(Language language);
 

@@ -79,5 +79,6 @@ void RegisterPresentationComponents() {
     Operation("OnClickMusic", &SettingsPanel::OnClickMusic);
     Operation("OnClickFullScreen", &SettingsPanel::OnClickFullScreen);
     Operation("OnClickLanguage", &SettingsPanel::OnClickLanguage);
+    Operation("OnClickDemo", &SettingsPanel::OnClickDemo);
     Operation("OnClickClose", &SettingsPanel::OnClickClose);
 }
