@@ -593,3 +593,7 @@ bool GlMeshPass::WorldBounds(const MeshRenderer& mr, Vec3& centre, float& radius
     radius = mesh->radius * scale;
     return true;
 }
+
+void GlMeshPass::Upload(const MeshRenderer& mr) {
+    _impl->Mesh(mr);
+}

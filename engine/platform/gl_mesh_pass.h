@@ -48,6 +48,8 @@ public:
     // the program bound by the caller, which reads positions at attribute 0 and the model
     // matrix at attributes 4 to 7. Returns the draw calls made.
     int DrawShape(const MeshRenderer& renderer);
+    // Uploads the renderer's mesh now if it is not yet (warming up before play).
+    void Upload(const MeshRenderer& renderer);
     // The renderer's bounding sphere in the world; false when it shows no mesh.
     bool WorldBounds(const MeshRenderer& renderer, Vec3& centre, float& radius);
 

@@ -476,6 +476,23 @@ void GlRenderer::SceneUnloading(Scene&) {
     for (auto& [name, t] : _impl->targets) t.Release();
     _impl->targets.clear();
     _impl->meshes->ForgetRenderers();
+    _warm = false;
+}
+
+void GlRenderer::WarmUp(Scene& scene) {
+    Impl& r = *_impl;
+    auto warm = [&r](const SceneNode& root) {
+        for (MeshRenderer* mr : root.GetComponentsInChildren<MeshRenderer>(true)) {
+            r.meshes->Upload(*mr);
+            r.Texture(mr->material.mainTexture);
+        }
+        for (Image* image : root.GetComponentsInChildren<Image>(true)) r.Texture(image->sprite);
+        for (SpriteRenderer* s : root.GetComponentsInChildren<SpriteRenderer>(true))
+            r.Texture(s->sprite);
+    };
+    warm(scene.Root());
+    for (const auto& [name, t] : scene.Templates()) warm(t->Root());
+    _warm = true;
 }
 
 int GlRenderer::DrawCallsLastFrame() const {
@@ -487,6 +504,7 @@ void GlRenderer::Render() {
     if (!engine) return;
     Scene& scene = engine->GetScene();
     Impl& r = *_impl;
+    if (!_warm) WarmUp(scene);
     r.drawCalls = 0;
     int width = Screen::Width(), height = Screen::Height();
     r.main.Resize(width, height);

@@ -37,6 +37,9 @@ public:
 
     void Render() override;
     void SceneUnloading(Scene&) override;
+    // Uploads every mesh and picture the scene and its templates show, inactive ones too, so
+    // that nothing is uploaded in the middle of play (done by the first Render of a scene).
+    void WarmUp(Scene& scene);
 
     // The last picture: width * height RGBA pixels, the bottom row first.
     std::vector<uint8_t> ReadPixels(int& width, int& height);
@@ -57,4 +60,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     DrawCallTotals _totals;
+    bool _warm = false;
 };
