@@ -589,7 +589,17 @@ def canvas():
         rect((0, 0), (1, 1), size=(0, 0)),
         comp("PauseMenu", pausePanel="/Canvas/PausePanel", settingsPanel="/Canvas/SettingsPanel",
              quitConfirm="/Canvas/PausePanel/QuitConfirm")],
-        children=[coin_counter, info, map_panel, stick, splash, demo_label(), pause_panel(), settings_panel()])
+        children=[guidance(), coin_counter, info, map_panel, stick, splash, demo_label(), pause_panel(),
+                  settings_panel()])
+
+
+def guidance():
+    """The marker in the 3D view over the place to ride to, or at the screen's edge toward it."""
+    return node("Guidance", components=[
+        rect((0, 0), (1, 1), size=(0, 0)), comp("TargetMarker", marker="/Canvas/Guidance/Marker")], children=[
+        node("Marker", active=False, components=[
+            rect(size=(64, 64)), image("sprites/map_arrow.png", raycastTarget=False)]),
+    ])
 
 
 def demo_label():

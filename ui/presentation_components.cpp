@@ -11,6 +11,7 @@
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
 #include "ui/late_order_notice.h"
+#include "ui/target_marker.h"
 #include "ui/localized_text.h"
 #include "ui/order_time_label.h"
 #include "ui/pause_menu.h"
@@ -55,6 +56,7 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<OrderTimeLabel>();
     ComponentRegistry::Register<WallFader>();
     ComponentRegistry::Register<LateOrderNotice>();
+    ComponentRegistry::Register<TargetMarker>();
 
     Operation("OnClickStartGame", &TarvoUIController::OnClickStartGame);
     Operation("OnClickPopInfoBtn", &TarvoUIController::OnClickPopInfoBtn);
