@@ -561,8 +561,11 @@ def canvas():
         node("Background", components=[rect((0, 0), pos=(200, 180), size=(220, 220)), image("sprites/stick_bg.png")],
              children=[node("Handle", components=[rect(size=(100, 100)), image("sprites/stick_handle.png")])]),
     ])
-    splash = node("SplashPanel", components=[rect((0, 0), (1, 1), size=(0, 0)), image("sprites/splash_bg.png")],
+    splash = node("SplashPanel", components=[rect((0, 0), (1, 1), size=(0, 0)), image("", color="#3B4250")],
                   children=[
+        # The art covers the screen at its own proportions, on a wide screen or a tall one.
+        node("Art", components=[rect(size=(1280, 1280)), image("sprites/splash_bg.png", raycastTarget=False),
+                                comp("AspectCover", aspect=1.0)]),
         # A plate behind the title keeps it readable over the clouds.
         node("TitlePlate", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), size=(1000, 220)),
                                        image("", color=[1, 1, 1, 0.8], raycastTarget=False)]),

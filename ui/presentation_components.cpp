@@ -10,6 +10,7 @@
 #include "ui/color_correction_ctrl.h"
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
+#include "ui/aspect_cover.h"
 #include "ui/late_order_notice.h"
 #include "ui/target_marker.h"
 #include "ui/localized_text.h"
@@ -57,6 +58,7 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<WallFader>();
     ComponentRegistry::Register<LateOrderNotice>();
     ComponentRegistry::Register<TargetMarker>();
+    ComponentRegistry::Register<AspectCover>();
 
     Operation("OnClickStartGame", &TarvoUIController::OnClickStartGame);
     Operation("OnClickPopInfoBtn", &TarvoUIController::OnClickPopInfoBtn);
