@@ -217,4 +217,31 @@ TEST(Trace, ATwoLevelRunKeepsTheBikeInSightAndItsTargetGuided) {
     }
 }
 
+// A run that draws every frame (offscreen, small) counts the bike's pixels in each drawn
+// picture; those nothing covers are no more than all of them, and "hidden" says whether
+// fewer than 90% show. Riding the first street, the bike is in sight.
+TEST(Trace, ADrawnRunCountsTheBikesPixelsAndHiddenAgrees) {
+    TempDir data;
+    std::string trace = (data.Path() / "trace.jsonl").string();
+    int status = RunTarvo("delivery --headless --autopilot --seed 1 --max-minutes 0.05 --draw-all "
+                          "--size 320x180 --data-dir '" +
+                          data.Path().string() + "' --trace '" + trace + "'");
+    EXPECT_EQ(status, 1);  // the time limit came before a win
+    std::vector<nlohmann::json> frames = ReadTrace(trace);
+    ASSERT_GT(frames.size(), 100u);
+    long played = 0, seen = 0;
+    for (const auto& f : frames) {
+        ASSERT_TRUE(f.contains("bikePixels")) << f["frame"];
+        long pixels = f["bikePixels"], visible = f["bikeVisiblePixels"];
+        EXPECT_LE(visible, pixels);
+        EXPECT_EQ(f["hidden"].get<bool>(), pixels == 0 || double(visible) < 0.9 * double(pixels))
+            << f["frame"];
+        if (f["state"] != "playing") continue;
+        ++played;
+        seen += pixels > 0 && !f["hidden"].get<bool>();
+    }
+    EXPECT_GT(played, 60);
+    EXPECT_GE(double(seen), 0.9 * double(played));
+}
+
 }  // namespace
