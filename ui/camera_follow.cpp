@@ -35,6 +35,7 @@ void CameraFollow::Reflect(FieldVisitor& v) {
     v.Field("armRiseRate", armRiseRate);
     v.Field("armFallRate", armFallRate);
     v.Field("aimHeight", aimHeight);
+    v.Field("roofReach", roofReach);
 }
 
 void CameraFollow::Awake() {
@@ -69,13 +70,17 @@ Vec3 CameraFollow::Goal(float armDegrees) const {
 }
 
 bool CameraFollow::Blocked(Vec3 eye) const {
-    // Two points of the courier: its middle and near its wheels.
-    for (float up : {aimHeight, 0.2f}) {
-        Physics::CollidersOnSegment(_onTheLine, eye, target->Position() + Vec3{0, up, 0},
-                                    Layers::AllMask, TriggerQuery::Ignore);
-        for (Collider* c : _onTheLine)
-            if (c->Node().tag == "Wall" && &c->Node() != &target->Node()) return true;
-    }
+    // Two points of the courier: its middle and near its wheels; and the line once more
+    // lowered by what roofs carry above their boxes, which makes the boxes that much taller.
+    Vec3 lower{0, roofReach, 0};
+    for (float up : {aimHeight, 0.2f})
+        for (Vec3 drop : {Vec3{}, lower}) {
+            Vec3 aim = target->Position() + Vec3{0, up, 0};
+            Physics::CollidersOnSegment(_onTheLine, eye - drop, aim - drop, Layers::AllMask,
+                                        TriggerQuery::Ignore);
+            for (Collider* c : _onTheLine)
+                if (c->Node().tag == "Wall" && &c->Node() != &target->Node()) return true;
+        }
     return false;
 }
 

@@ -35,6 +35,8 @@ public:
     float armRiseRate = 90;  // degrees per second
     float armFallRate = 25;  // degrees per second, once the view has been clear for a moment
     float aimHeight = 0.8f;  // world units above the target's origin the view must reach
+    // World units buildings' drawn tops (parapets, tanks, roof boxes) reach above their boxes.
+    float roofReach = 5;
 
     void Reflect(FieldVisitor& v) override;
     void Awake() override;
