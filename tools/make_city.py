@@ -592,7 +592,8 @@ def canvas():
         rect((0, 0), (1, 1), size=(0, 0)),
         comp("PauseMenu", pausePanel="/Canvas/PausePanel", settingsPanel="/Canvas/SettingsPanel",
              quitConfirm="/Canvas/PausePanel/QuitConfirm")],
-        children=[guidance(), coin_counter, info, map_panel, stick, splash, demo_label(), pause_panel(),
+        # The guidance marker draws over the counter and the map, under the stick and the panels.
+        children=[coin_counter, info, map_panel, guidance(), stick, splash, demo_label(), pause_panel(),
                   settings_panel()])
 
 
