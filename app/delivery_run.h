@@ -3,8 +3,8 @@
 // autopilot or a replayed input script, and one progress line per game event.
 #pragma once
 
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>

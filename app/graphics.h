@@ -18,9 +18,9 @@ class InputSource;
 class SdlWindow;
 
 struct DisplayChoice {
-    bool draw = false;       // open a GL context and render
-    bool offscreen = false;  // no visible window
-    bool realTime = false;   // frames take the real elapsed time (play in a window)
+    bool draw = false;               // open a GL context and render
+    bool offscreen = false;          // no visible window
+    bool realTime = false;           // frames take the real elapsed time (play in a window)
     int width = 1280, height = 720;  // the window or offscreen picture at start
 };
 

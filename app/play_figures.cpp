@@ -30,7 +30,8 @@ std::string Fixed(double v, int decimals) {
 template <class T>
 T Quantile(std::vector<T> v, double q) {
     if (v.empty()) return T{};
-    auto at = v.begin() + std::ptrdiff_t(std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5)));
+    auto at =
+        v.begin() + std::ptrdiff_t(std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5)));
     std::nth_element(v.begin(), at, v.end());
     return *at;
 }

@@ -23,5 +23,6 @@ void AspectCover::Update() {
     if (!self || !parent) return;
     Vec2 want = Cover(parent->Size(), aspect);
     Vec2 now = self->sizeDelta;
-    if (std::fabs(now.x - want.x) > 0.5f || std::fabs(now.y - want.y) > 0.5f) self->sizeDelta = want;
+    if (std::fabs(now.x - want.x) > 0.5f || std::fabs(now.y - want.y) > 0.5f)
+        self->sizeDelta = want;
 }

@@ -106,7 +106,8 @@ void CameraFollow::UpdateLead(float dt) {
     Vec3 wanted{_heading.x * across, 0, _heading.z * (_heading.z > 0 ? leadUp : leadDown)};
     wanted = wanted * share;
     // The catch-up step trails a moving goal by velocity / speed; the lead makes that up too.
-    if (speed > 0 && (leadAcross > 0 || leadUp > 0 || leadDown > 0)) wanted = wanted + velocity / speed;
+    if (speed > 0 && (leadAcross > 0 || leadUp > 0 || leadDown > 0))
+        wanted = wanted + velocity / speed;
 
     float w = leadResponse;
     Vec3 accel = (wanted - _lead) * (w * w) - _leadVelocity * (2 * w);

@@ -21,9 +21,9 @@ public:
     // screen direction it rides in. Riding across the screen needs the most: the picture is
     // widest there. 0 keeps the plain trailing camera.
     float leadAcross = 0;
-    float leadUp = 0;    // riding toward +z, the top of the screen
-    float leadDown = 0;  // riding toward -z, toward the camera
-    float fullSpeed = 5;     // world units per second; the courier's own speed when it has one
+    float leadUp = 0;           // riding toward +z, the top of the screen
+    float leadDown = 0;         // riding toward -z, toward the camera
+    float fullSpeed = 5;        // world units per second; the courier's own speed when it has one
     float leadResponse = 2.2f;  // rad/s of the lead's critically damped spring
     float leadMaxAcceleration = 45;  // world units per second squared the lead may change at
     // On a screen taller than wide the camera stands this much farther off, so the narrow

@@ -53,8 +53,8 @@ TargetMarker::Placement TargetMarker::Place(Vec3 target, Vec2 bike, float aspect
         if (tx <= ty)  // on a side edge
             at.y = std::clamp(at.y + (at.y >= bike.y ? clearance : -clearance), my, 1 - top);
         else
-            at.x = std::clamp(at.x + (at.x >= bike.x ? clearance : -clearance) / aspect, mx,
-                              1 - mx);
+            at.x =
+                std::clamp(at.x + (at.x >= bike.x ? clearance : -clearance) / aspect, mx, 1 - mx);
     }
     return {at, d.Normalized(), false};
 }

@@ -12,11 +12,11 @@ class Camera;
 class TargetMarker final : public SingletonMono<TargetMarker> {
     TARVO_COMPONENT("TargetMarker")
 public:
-    Ref<RectTransform> marker;  // the arrow, drawn pointing down at rotation 0
-    float aboveTarget = 9;      // world units over the target's origin the marker points at
-    float edgeMargin = 0.07f;   // share of the screen's height kept clear at its edges
-    float topMargin = 0.17f;    // the same at the top, where the counter and the map stand
-    float bikeClearance = 0.1f; // share of the screen's height kept between marker and bike
+    Ref<RectTransform> marker;   // the arrow, drawn pointing down at rotation 0
+    float aboveTarget = 9;       // world units over the target's origin the marker points at
+    float edgeMargin = 0.07f;    // share of the screen's height kept clear at its edges
+    float topMargin = 0.17f;     // the same at the top, where the counter and the map stand
+    float bikeClearance = 0.1f;  // share of the screen's height kept between marker and bike
 
     void Reflect(FieldVisitor& v) override;
     void LateUpdate() override;

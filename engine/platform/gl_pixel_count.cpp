@@ -144,7 +144,8 @@ void GlPixelCount::Count(const Camera& cam, const glm::mat4& viewProj, unsigned 
     auto vw = GLsizei(std::lround(view.width)), vh = GLsizei(std::lround(view.height));
     if (x1 <= x0 || y1 <= y0) return;  // off the picture
 
-    int fullW = int(std::lround(view.x + view.width)), fullH = int(std::lround(view.y + view.height));
+    int fullW = int(std::lround(view.x + view.width)),
+        fullH = int(std::lround(view.y + view.height));
     r.Resize(fullW, fullH);
     // The scene's depth where the node is: solid meshes, the node's own among them.
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);

@@ -565,7 +565,8 @@ void GlRenderer::Render() {
         gl::Enable(GL_DEPTH_TEST);
         gl::Disable(GL_BLEND);
         r.drawCalls += r.meshes->Draw(*cam, viewProj, light, cam == shadowed);
-        if (afterMainMeshes && cam == shadowed) afterMainMeshes(*cam, viewProj, drawTo->fbo, *r.meshes);
+        if (afterMainMeshes && cam == shadowed)
+            afterMainMeshes(*cam, viewProj, drawTo->fbo, *r.meshes);
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
         r.DrawSprites(scene, *cam, viewProj);

@@ -124,8 +124,8 @@ TEST_F(Paused, RetryFromThePauseRestartsTheLevel) {
 TEST_F(Paused, QuitAsksFirstAndEscapeOrCancelKeepsTheGame) {
     const std::string confirm = "/Canvas/PausePanel/QuitConfirm";
     Play(Riding() + "key escape\nwait 5\nclick /Canvas/PausePanel/Frame/QuitButton\nwait 5\n" +
-         "key escape\nwait 5\nclick /Canvas/PausePanel/Frame/QuitButton\nwait 5\nclick " +
-         confirm + "/Frame/CancelButton\nwait 5\nclick /Canvas/PausePanel/Frame/QuitButton\n" +
+         "key escape\nwait 5\nclick /Canvas/PausePanel/Frame/QuitButton\nwait 5\nclick " + confirm +
+         "/Frame/CancelButton\nwait 5\nclick /Canvas/PausePanel/Frame/QuitButton\n" +
          "wait 5\nclick " + confirm + "/Frame/QuitButton\nwait 600\n");
     struct Step {
         const char* what;

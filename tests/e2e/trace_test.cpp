@@ -223,9 +223,10 @@ TEST(Trace, ATwoLevelRunKeepsTheBikeInSightAndItsTargetGuided) {
 TEST(Trace, ADrawnRunCountsTheBikesPixelsAndHiddenAgrees) {
     TempDir data;
     std::string trace = (data.Path() / "trace.jsonl").string();
-    int status = RunTarvo("delivery --headless --autopilot --seed 1 --max-minutes 0.05 --draw-all "
-                          "--size 320x180 --data-dir '" +
-                          data.Path().string() + "' --trace '" + trace + "'");
+    int status = RunTarvo(
+        "delivery --headless --autopilot --seed 1 --max-minutes 0.05 --draw-all "
+        "--size 320x180 --data-dir '" +
+        data.Path().string() + "' --trace '" + trace + "'");
     EXPECT_EQ(status, 1);  // the time limit came before a win
     std::vector<nlohmann::json> frames = ReadTrace(trace);
     ASSERT_GT(frames.size(), 100u);

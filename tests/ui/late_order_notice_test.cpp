@@ -1,11 +1,12 @@
 // The late-order notice: a time-out shows what it cost beside the coin counter, in the
 // settings' language, with the "late" clip, for a couple of seconds.
+#include "ui/late_order_notice.h"
+
 #include "core/events/event_mgr.h"
 #include "engine/ui/text.h"
 #include "logic/game_config_mgr.h"
 #include "tests/ui/presentation_fixture.h"
 #include "ui/game_settings.h"
-#include "ui/late_order_notice.h"
 #include "ui/localized_text.h"
 
 namespace PresentationTest {
@@ -19,8 +20,9 @@ TEST(LateOrderNoticeWords, NameTheChargeInEitherLanguage) {
         int language, coins;
         const char* words;
     };
-    const Case cases[] = {
-        {0, 10, "Late order \u221210"}, {0, 20, "Late order \u221220"}, {1, 10, "订单超时 \u221210"}};
+    const Case cases[] = {{0, 10, "Late order \u221210"},
+                          {0, 20, "Late order \u221220"},
+                          {1, 10, "订单超时 \u221210"}};
     for (const Case& c : cases) {
         store->SetInt(GameSettings::LanguageKey, c.language);
         EXPECT_EQ(LateOrderNotice::Words(c.coins), c.words);

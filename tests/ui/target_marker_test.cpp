@@ -1,10 +1,10 @@
 // Where the guidance marker goes: over a target on screen, pointing down; at the edge toward
 // one off screen (or behind the camera); never over the bike.
+#include "ui/target_marker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "ui/target_marker.h"
 
 namespace {
 
