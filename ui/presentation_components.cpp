@@ -83,6 +83,7 @@ void RegisterPresentationComponents() {
     Operation("OnClickMusic", &SettingsPanel::OnClickMusic);
     Operation("OnClickFullScreen", &SettingsPanel::OnClickFullScreen);
     Operation("OnClickLanguage", &SettingsPanel::OnClickLanguage);
+    Operation("OnClickGraphics", &SettingsPanel::OnClickGraphics);
     Operation("OnClickDemo", &SettingsPanel::OnClickDemo);
     Operation("OnClickClose", &SettingsPanel::OnClickClose);
 }

@@ -1,5 +1,6 @@
 // The settings panel, opened from the splash screen and the pause panel: switches
-// for sound, music, full screen, the language and the attract demo, each stored at once.
+// for sound, music, full screen, the language, the graphics quality and the attract demo,
+// each stored at once.
 #pragma once
 
 #include "core/tessel/singleton_mono.h"
@@ -13,6 +14,7 @@ public:
     Ref<Text> musicLabel;
     Ref<Text> fullScreenLabel;
     Ref<Text> languageLabel;
+    Ref<Text> graphicsLabel;
     Ref<Text> demoLabel;
 
     void Reflect(FieldVisitor& v) override;
@@ -26,6 +28,8 @@ public:
     void OnClickMusic();
     void OnClickFullScreen();
     void OnClickLanguage();
+    // Auto, low, high, auto again.
+    void OnClickGraphics();
     void OnClickDemo();
     void OnClickClose();
 

@@ -102,7 +102,7 @@ bool GlPixelCount::Last(int& pixels, int& visible) const {
 }
 
 void GlPixelCount::Count(const Camera& cam, const glm::mat4& viewProj, unsigned framebuffer,
-                         GlMeshPass& meshes) {
+                         Rect view, GlMeshPass& meshes) {
     Impl& r = *_impl;
     r.counted = true;
     r.pixels = r.visible = 0;
@@ -113,7 +113,6 @@ void GlPixelCount::Count(const Camera& cam, const glm::mat4& viewProj, unsigned 
     if (r.own.empty()) return;
 
     // The node's rectangle on screen, from its meshes' bounding spheres.
-    Rect view = cam.PixelRect();
     float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
     for (MeshRenderer* mr : r.own) {
         Vec3 c;

@@ -8,6 +8,8 @@
 #include <glm/mat4x4.hpp>
 #include <memory>
 
+#include "engine/math/rect.h"
+
 class Camera;
 class GlMeshPass;
 class SceneNode;
@@ -24,10 +26,11 @@ public:
     // The node counted (its meshes and its children's); null counts nothing.
     std::function<SceneNode*()> subject;
 
-    // Counts in `framebuffer` (which holds the camera's picture and depth) after the meshes
-    // were drawn; leaves that framebuffer bound with the camera's viewport, depth test on.
+    // Counts in `framebuffer` (which holds the camera's picture and depth in the pixels
+    // `viewport`) after the meshes were drawn; leaves that framebuffer bound with the
+    // viewport set, depth test on.
     void Count(const Camera& camera, const glm::mat4& viewProj, unsigned framebuffer,
-               GlMeshPass& meshes);
+               Rect viewport, GlMeshPass& meshes);
 
     // The last count: the node's pixels and those not covered; false before the first.
     bool Last(int& pixels, int& visible) const;
