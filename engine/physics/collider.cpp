@@ -26,7 +26,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 
 void BoxCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("size", size.Edit());
+    v.Field("size", size.Edit(), Measure::Positive);
 }
 
 ColliderShape BoxCollider::Shape() const {
@@ -40,7 +40,7 @@ ColliderShape BoxCollider::Shape() const {
 
 void SphereCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("radius", radius.Edit());
+    v.Field("radius", radius.Edit(), Measure::Positive);
 }
 
 ColliderShape SphereCollider::Shape() const {
@@ -54,8 +54,8 @@ ColliderShape SphereCollider::Shape() const {
 
 void CapsuleCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("radius", radius.Edit());
-    v.Field("height", height.Edit());
+    v.Field("radius", radius.Edit(), Measure::Positive);
+    v.Field("height", height.Edit(), Measure::Positive);
     v.Field("direction", direction.Edit(), {"X", "Y", "Z"});
 }
 
@@ -71,7 +71,7 @@ ColliderShape CapsuleCollider::Shape() const {
 
 void PlaneCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("size", size.Edit());
+    v.Field("size", size.Edit(), Measure::Positive);
 }
 
 ColliderShape PlaneCollider::Shape() const {

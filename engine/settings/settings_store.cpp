@@ -137,7 +137,7 @@ void CheckSchema(sqlite3* db, const std::filesystem::path& file, bool& hasTable)
             hasTable = true;
             continue;
         }
-        throw DamagedFile{"unexpected " + o[0] + " '" + o[1] + "'"};
+        throw DamagedFile{"unexpected " + Log::Field(o[0]) + " '" + Log::Field(o[1]) + "'"};
     }
     if (!hasTable) return;
     // cid, name, type, notnull, dflt_value, pk
@@ -147,7 +147,8 @@ void CheckSchema(sqlite3* db, const std::filesystem::path& file, bool& hasTable)
               cols[1][3] == "1" && cols[1][5] == "0";
     if (!ok) {
         std::string found;
-        for (auto& c : cols) found += (found.empty() ? "" : ", ") + c[1] + " " + c[2];
+        for (auto& c : cols)
+            found += (found.empty() ? "" : ", ") + Log::Field(c[1]) + " " + Log::Field(c[2]);
         throw DamagedFile{"table 'settings' has columns (" + found +
                           "), expected (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"};
     }
