@@ -99,7 +99,8 @@ std::unique_ptr<SettingsStore> AttractMode::OpenScratch() {
         _scratchDir = dir;
         return store;
     } catch (const std::exception& e) {
-        Log::Warning(std::string("attract: ") + e.what() + "; the demo keeps its settings in memory");
+        Log::Warning(std::string("attract: ") + e.what() +
+                     "; the demo keeps its settings in memory");
         return SettingsStore::InMemory("the demo keeps its settings in memory");
     }
 }

@@ -130,8 +130,8 @@ void ReplayChecker::Finish() {
                                            " at the end, recorded " + std::to_string(value));
             }
         if (!found)
-            Diverge(framesRun, "setting " + Log::Field(key) +
-                                   " is missing at the end, recorded " + std::to_string(value));
+            Diverge(framesRun, "setting " + Log::Field(key) + " is missing at the end, recorded " +
+                                   std::to_string(value));
     }
     for (auto& [k, v] : now) {
         bool known = false;

@@ -65,13 +65,13 @@ const fs::path& DeleteRoot() {
 void RemoveFolder(const fs::path& folder, FolderItself itself) {
     constexpr const char* Refused = "refusing to delete";
     if (folder.empty()) Fail(std::string(Refused) + ": the path is empty", folder, EINVAL);
-    if (gRoot.empty())
-        Fail(std::string(Refused) + " with no data directory in use", folder, EPERM);
+    if (gRoot.empty()) Fail(std::string(Refused) + " with no data directory in use", folder, EPERM);
     for (const auto& part : folder)
         if (part == "..") Fail(std::string(Refused) + " a path that holds \"..\"", folder, EPERM);
     std::error_code ec;
     const fs::path rootReal = fs::canonical(gRoot, ec);
-    if (ec) Fail(std::string(Refused) + ": the data directory cannot be resolved", gRoot, ec.value());
+    if (ec)
+        Fail(std::string(Refused) + ": the data directory cannot be resolved", gRoot, ec.value());
     const fs::path plain = Plain(folder);
     // Resolved, the path must lie below the data directory ...
     fs::path resolved = fs::weakly_canonical(plain, ec);
@@ -101,10 +101,12 @@ void RemoveFolder(const fs::path& folder, FolderItself itself) {
             struct stat st {};
             bool link = fstatat(at.fd, steps[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                         S_ISLNK(st.st_mode);
-            if (link) Fail("refusing to delete a folder whose path holds a symbolic link", shown, ELOOP);
+            if (link)
+                Fail("refusing to delete a folder whose path holds a symbolic link", shown, ELOOP);
             if (err == ENOENT && itself == FolderItself::Remove) return;  // nothing to remove
-            Fail(err == ENOTDIR ? "cannot delete inside what is not a folder" : "cannot open folder",
-                 shown, err);
+            Fail(
+                err == ENOTDIR ? "cannot delete inside what is not a folder" : "cannot open folder",
+                shown, err);
         }
         if (i + 1 == steps.size()) {
             Fd target(next);

@@ -19,5 +19,4 @@ enum class FolderItself { Remove, Keep };
 // follows a link (engine/io/clear_folder.h). A missing `folder` is nothing to
 // remove; kept, it is an error, as is a `folder` that is a file. Throws
 // std::filesystem::filesystem_error naming the path and what was wrong.
-void RemoveFolder(const std::filesystem::path& folder,
-                  FolderItself itself = FolderItself::Remove);
+void RemoveFolder(const std::filesystem::path& folder, FolderItself itself = FolderItself::Remove);

@@ -359,9 +359,9 @@ private:
             if (attr("POSITION") < 0) throw Bad(what + " has no POSITION");
             // The totals are checked before anything is read or appended: a mesh named by many
             // nodes is copied once per node, and its bytes alone do not bound that.
-            Reserve(what, AccessorCount(attr("POSITION")),
-                    prim.indices >= 0 ? AccessorCount(prim.indices)
-                                      : AccessorCount(attr("POSITION")));
+            Reserve(
+                what, AccessorCount(attr("POSITION")),
+                prim.indices >= 0 ? AccessorCount(prim.indices) : AccessorCount(attr("POSITION")));
             std::vector<float> pos = _read.Floats(attr("POSITION"), 3);
             size_t count = pos.size() / 3;
             auto sameCount = [&](const std::vector<float>& v, int comps, const char* key) {

@@ -229,9 +229,8 @@ public:
     void Field(const char* name, Vec2& v, Measure m) override {
         std::vector<float> f;
         if (auto* j = Take(name))
-            ReadFloats(*j, 2, 2, f) && Measures(f, m)
-                ? void(v = Vec2{f[0], f[1]})
-                : Bad(name, "[x, y], each " + InRange(m), *j);
+            ReadFloats(*j, 2, 2, f) && Measures(f, m) ? void(v = Vec2{f[0], f[1]})
+                                                      : Bad(name, "[x, y], each " + InRange(m), *j);
     }
     void Field(const char* name, Vec3& v, Measure m) override {
         std::vector<float> f;

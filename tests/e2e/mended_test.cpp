@@ -70,9 +70,8 @@ TEST_F(GameRun, AnEnemyContactWithinTheCreditsWaitLosesButKeepsTheCoins) {
     // Paid after the loss (the autopilot may have pressed retry meanwhile).
     size_t lost = out.str().find("level 2 lost\n");
     ASSERT_NE(lost, std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\norder credited after the attempt ended: +" +
-                                 std::to_string(money) + ", balance " + std::to_string(balance) +
-                                 ", level total 0\n",
+    EXPECT_NE(out.str().find("\norder credited after the attempt ended: +" + std::to_string(money) +
+                                 ", balance " + std::to_string(balance) + ", level total 0\n",
                              lost),
               std::string::npos)
         << out.str();

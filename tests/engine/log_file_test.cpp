@@ -66,11 +66,16 @@ TEST(LogFile, IsNotInheritedByProgramsTheGameStarts) {
 bool WellFormed(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         auto c = uint8_t(s[i]);
-        int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        int n = c < 0x80             ? 0
+                : (c & 0xE0) == 0xC0 ? 1
+                : (c & 0xF0) == 0xE0 ? 2
+                : (c & 0xF8) == 0xF0 ? 3
+                                     : -1;
         if (n < 0) return false;
         uint32_t cp = n == 0 ? c : n == 1 ? c & 0x1F : n == 2 ? c & 0x0F : c & 0x07;
         for (int k = 1; k <= n; ++k) {
-            if (i + size_t(k) >= s.size() || (uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80) return false;
+            if (i + size_t(k) >= s.size() || (uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80)
+                return false;
             cp = (cp << 6) | (uint8_t(s[i + size_t(k)]) & 0x3F);
         }
         static const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
@@ -106,7 +111,8 @@ TEST(LogFile, WhatReachesTheFileIsValidUtf8) {
     Log::SetConsole(true);
     std::string file = ReadAll(path);
     EXPECT_TRUE(WellFormed(file));
-    for (const Case& c : cases) EXPECT_NE(file.find("[error] " + c.written + "\n"), std::string::npos) << c.written;
+    for (const Case& c : cases)
+        EXPECT_NE(file.find("[error] " + c.written + "\n"), std::string::npos) << c.written;
     EXPECT_NE(file.find("key " + std::string(200, 'k') + "... (100000 bytes in all) is unknown"),
               std::string::npos);
     EXPECT_EQ(file.find(std::string(201, 'k')), std::string::npos);

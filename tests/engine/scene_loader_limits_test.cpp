@@ -85,8 +85,9 @@ TEST_F(HostileScene, NumbersOutOfRangeAreTheLoadersOwnErrors) {
     // Numbers JSON takes but the field cannot hold are named at their field.
     EXPECT_FALSE(LoadText(R"({"nodes": [{"name": "A", "position": [1e300, 0, 0],
         "components": [{"type": "Test::Recording", "fields": {"number": 4294967296}}]}]})"));
-    EXPECT_TRUE(HasError("scene: test.json: /A.position: expected [x, y, z] within -1000000 and "
-                         "1000000, found [1e+300,0,0]"))
+    EXPECT_TRUE(
+        HasError("scene: test.json: /A.position: expected [x, y, z] within -1000000 and "
+                 "1000000, found [1e+300,0,0]"))
         << AllErrors();
     EXPECT_TRUE(
         HasError("scene: test.json: /A: Test::Recording.number: expected a 32-bit "
@@ -135,8 +136,8 @@ TEST_F(HostileScene, MeasuresAndPositionsThatMakeNoSenseAreRefusedAtTheirField) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
         errors.clear();
-        EXPECT_FALSE(LoadText(R"({"nodes": [{"name": "P", "children": [{"name": "N", )" + c.node +
-                              "}]}]}"));
+        EXPECT_FALSE(
+            LoadText(R"({"nodes": [{"name": "P", "children": [{"name": "N", )" + c.node + "}]}]}"));
         std::string expected = c.error;
         expected.insert(1, "P/");  // the node's whole path
         EXPECT_TRUE(HasError("scene: test.json: " + expected)) << AllErrors();

@@ -179,8 +179,8 @@ TEST(TweenWalk, ASequenceCallbackAfterATweenRunsInTheFrameItCompletes) {
         float duration, delay, before, frame;  // before: an interval ahead of the tween
     };
     const std::vector<Case> cases = {
-        {1.0f, 0, 0, 1 / 60.0f},   {0.3f, 0, 0, 1 / 60.0f},    {0.7f, 0, 0.1f, 1 / 60.0f},
-        {2.5f, 0, 0, 0.02f},       {0.6f, 0.2f, 0, 1 / 60.0f}, {1.1f, 0, 0.35f, 1 / 30.0f},
+        {1.0f, 0, 0, 1 / 60.0f},      {0.3f, 0, 0, 1 / 60.0f},    {0.7f, 0, 0.1f, 1 / 60.0f},
+        {2.5f, 0, 0, 0.02f},          {0.6f, 0.2f, 0, 1 / 60.0f}, {1.1f, 0, 0.35f, 1 / 30.0f},
         {0.45f, 0.15f, 0.3f, 0.013f}, {3.0f, 0, 0, 1 / 144.0f},
     };
     for (const Case& c : cases) {

@@ -260,9 +260,14 @@ TEST(ModelLoader, RefusesAHierarchyThatIsNotAForest) {
          },
          "node 1 has two parents, node 0 and node 2"},
         {"a root that is also a child",
-         [](json& doc) { doc["scenes"][0]["nodes"] = {0, 1}; },
+         [](json& doc) {
+             doc["scenes"][0]["nodes"] = {0, 1};
+         },
          "node 1 is a root of the scene and also a child of node 0"},
-        {"a root listed twice", [](json& doc) { doc["scenes"][0]["nodes"] = {0, 0}; },
+        {"a root listed twice",
+         [](json& doc) {
+             doc["scenes"][0]["nodes"] = {0, 0};
+         },
          "node 0 is a root of the scene twice"},
         {"a node that is its own child", [](json& doc) { doc["nodes"][1]["children"] = {1}; },
          "node 1 has two parents, node 0 and node 1"},
@@ -313,8 +318,10 @@ TEST(ModelLoader, RefusesAModelWhoseCopiedMeshesPassTheTotals) {
         json views = {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", c.vertices * 12}}};
         if (c.indices) {
             prim["indices"] = 1;
-            accessors.push_back(
-                {{"bufferView", 1}, {"componentType", 5121}, {"count", c.indices}, {"type", "SCALAR"}});
+            accessors.push_back({{"bufferView", 1},
+                                 {"componentType", 5121},
+                                 {"count", c.indices},
+                                 {"type", "SCALAR"}});
             views.push_back({{"buffer", 0}, {"byteOffset", indexAt}, {"byteLength", c.indices}});
         }
         size_t perNode = c.indices ? c.indices : c.vertices;
