@@ -13,6 +13,7 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/ui/ui_module.h"
 #include "tests/engine/recording_component.h"
 #include "tests/temp_dir.h"
 
@@ -101,6 +102,7 @@ TEST_F(HostileScene, NumbersOutOfRangeAreTheLoadersOwnErrors) {
 TEST_F(HostileScene, MeasuresAndPositionsThatMakeNoSenseAreRefusedAtTheirField) {
     RegisterPhysicsComponents();
     RegisterRenderComponents();
+    RegisterUIComponents();
     struct Case {
         std::string node;  // a node's JSON after its name
         std::string error;
@@ -129,6 +131,8 @@ TEST_F(HostileScene, MeasuresAndPositionsThatMakeNoSenseAreRefusedAtTheirField) 
          "[10,-10]"},
         {R"("components": [{"type": "Rigidbody", "fields": {"mass": 0}}])",
          "/N: Rigidbody.mass: expected a number above 0 and at most 1000000, found 0"},
+        {R"("components": [{"type": "FloatingJoystick", "fields": {"deadZone": -0.1}}])",
+         "/N: FloatingJoystick.deadZone: expected a number from 0 to 1000000, found -0.1"},
         {R"("components": [{"type": "Camera", "fields": {"orthographicSize": 1e30}}])",
          "/N: Camera.orthographicSize: expected a number above 0 and at most 1000000, found "
          "1e+30"},
@@ -145,7 +149,8 @@ TEST_F(HostileScene, MeasuresAndPositionsThatMakeNoSenseAreRefusedAtTheirField) 
     errors.clear();
     EXPECT_TRUE(LoadText(R"({"nodes": [{"name": "Fine", "position": [999999, -5, 0.5],
         "scale": [0.04, 1, 2], "components": [{"type": "BoxCollider", "fields": {"size": [0.1, 1, 1]}},
-        {"type": "Rigidbody", "fields": {"mass": 0.2}}]}]})"))
+        {"type": "Rigidbody", "fields": {"mass": 0.2}},
+        {"type": "FloatingJoystick", "fields": {"deadZone": 0}}]}]})"))
         << AllErrors();
 }
 
