@@ -2,6 +2,7 @@
 // programs the game starts.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/settings/settings_store.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +118,27 @@ TEST(LogFile, WhatReachesTheFileIsValidUtf8) {
     EXPECT_NE(file.find("key " + std::string(200, 'k') + "... (100000 bytes in all) is unknown"),
               std::string::npos);
     EXPECT_EQ(file.find(std::string(201, 'k')), std::string::npos);
+}
+
+// A settings file whose schema names a table in bytes that are not UTF-8: the
+// store moves it aside and says why, and the log file stays valid UTF-8.
+TEST(LogFile, ADamagedSchemaNamedInTheLogStaysValidUtf8) {
+    TempDir dir;
+    fs::create_directories(dir / "data");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "data" / "settings.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE \"bad\xff\xfe\x1b[2J\" (x)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    Log::SetConsole(false);
+    ASSERT_TRUE(Log::OpenFile((dir / "tarvo.log").string()));
+    { auto store = SettingsStore::OpenOrInMemory(dir / "data"); }
+    Log::CloseFile();
+    Log::SetConsole(true);
+    std::string file = ReadAll(dir / "tarvo.log");
+    EXPECT_TRUE(WellFormed(file)) << file;
+    EXPECT_NE(file.find("bad\\xff\\xfe\\x1b[2J"), std::string::npos) << file;
 }
 
 // A field is cut after 200 characters, not bytes, and never inside a character.
