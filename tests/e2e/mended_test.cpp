@@ -67,14 +67,16 @@ TEST_F(GameRun, AnEnemyContactWithinTheCreditsWaitLosesButKeepsTheCoins) {
     const int money = Logic::GameConfigMgr::Ins().CurLevelConfig().OrderMoney;
     const int balance = balanceAtDelivery + money;
     EXPECT_EQ(store->GetInt("shopping_coin", 0), balance);
-    // Paid after the loss (the autopilot may have pressed retry meanwhile).
-    size_t lost = out.str().find("level 2 lost\n");
-    ASSERT_NE(lost, std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\norder credited after the attempt ended: +" + std::to_string(money) +
-                                 ", balance " + std::to_string(balance) + ", level total 0\n",
-                             lost),
-              std::string::npos)
-        << out.str();
+    // Paid after the loss (the autopilot may have pressed retry meanwhile); Lines() waits
+    // for the lines that wait for their change to be saved.
+    std::string text;
+    for (const auto& line : Lines()) text += line + "\n";
+    const std::string credited = "\norder credited after the attempt ended: +" +
+                                 std::to_string(money) + ", balance " + std::to_string(balance) +
+                                 ", level total 0\n";
+    size_t lost = text.find("level 2 lost\n");
+    ASSERT_NE(lost, std::string::npos) << text;
+    EXPECT_NE(text.find(credited, lost), std::string::npos) << text;
     EXPECT_EQ(run->Tally().won, 0);
     EXPECT_EQ(store->GetInt("CurLevelIndex", -1), 1);
     EXPECT_EQ(Popups(city, "WinPanel(Clone)"), 0);
