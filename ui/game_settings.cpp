@@ -41,6 +41,14 @@ void SetFullScreen(bool on) {
     Screen::SetFullScreen(on);
 }
 
+bool DemoOn() {
+    return SettingsStore::Main().GetInt(DemoKey, 1) > 0;
+}
+
+void SetDemoOn(bool on) {
+    Store(DemoKey, on ? 1 : 0);
+}
+
 // Anything but a known language reads as English.
 Language CurrentLanguage() {
     return SettingsStore::Main().GetInt(LanguageKey, 0) == 1 ? Language::Chinese

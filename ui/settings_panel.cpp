@@ -13,6 +13,7 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("fullScreenLabel", fullScreenLabel);
     v.Field("languageLabel", languageLabel);
     v.Field("graphicsLabel", graphicsLabel);
+    v.Field("demoLabel", demoLabel);
 }
 
 void SettingsPanel::OnEnable() {
@@ -62,6 +63,11 @@ void SettingsPanel::OnClickGraphics() {
     Refresh();
 }
 
+void SettingsPanel::OnClickDemo() {
+    GameSettings::SetDemoOn(!GameSettings::DemoOn());
+    Refresh();
+}
+
 void SettingsPanel::OnClickClose() {
     Node().SetActive(false);
 }
@@ -75,6 +81,7 @@ void SettingsPanel::Refresh() {
     state(soundLabel, GameSettings::SoundOn());
     state(musicLabel, GameSettings::MusicOn());
     state(fullScreenLabel, GameSettings::FullScreen());
+    state(demoLabel, GameSettings::DemoOn());
     if (languageLabel) {
         std::string text =
             GameSettings::CurrentLanguage() == GameSettings::Language::Chinese ? "中文" : "English";
