@@ -200,6 +200,9 @@ private:
         } else if (key == "scene") {
             _replay.scene = std::string(Rest(line, w, 1));
             if (_replay.scene == "-") _replay.scene.clear();
+        } else if (key == "town") {
+            Count(w, 2, "town CODE");
+            _replay.town = std::string(w[1]);
         } else if (key == "levels") {
             Count(w, 2, "levels N");
             _replay.levels = Integer<int>(w[1], "levels", 1, 1000000);
@@ -362,7 +365,9 @@ bool ReplayWriter::Open(const std::string& path, const Replay& h, std::string* e
     _out << Magic << ' ' << Replay::Version << '\n'
          << "mode " << h.mode << '\n'
          << "seed " << h.seed << '\n'
-         << "scene " << (h.scene.empty() ? "-" : h.scene) << '\n'
+         << "scene " << (h.scene.empty() ? "-" : h.scene) << '\n';
+    if (!h.town.empty()) _out << "town " << h.town << '\n';
+    _out
          << "levels " << h.levels << '\n'
          << "attract " << (h.attract ? 1 : 0) << '\n';
     for (auto& [key, value] : h.settings) _out << "setting " << key << ' ' << value << '\n';

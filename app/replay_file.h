@@ -36,6 +36,7 @@ struct Replay {
     std::string mode = "delivery";  // "delivery" or "town"
     uint64_t seed = 0;
     std::string scene;       // the delivery scene file; empty: the game's own city
+    std::string town;        // delivery: the share code the scene was made from; empty: none
     int levels = 1;          // levels the run was to win (its exit status depends on it)
     bool attract = false;    // the splash's attract mode was on
     SettingValues settings;  // at the start, in key order

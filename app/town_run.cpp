@@ -11,6 +11,7 @@
 #include "app/engine_assembly.h"
 #include "app/graphics.h"
 #include "app/run_stats.h"
+#include "app/ride_setup.h"
 #include "app/run_tape.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
@@ -164,6 +165,7 @@ int RunTown(const Options& options, RunTape& tape) {
     }
 
     TownSessionOptions sessionOptions = SessionOptions(options);
+    if (options.exportCity) return ExportCity(options, sessionOptions.townFile);
     // A replay plays a recorded session; it must not load the player's town nor save its
     // steps over it.
     if (tape.Replaying()) sessionOptions.townFile.clear();

@@ -232,7 +232,10 @@ std::optional<TownData> DecodeShareCode(std::string_view code, std::string* erro
 
     try {
         BitReader r(*bytes);
-        TownData town = TownData::Empty(int(r.Get(8)) + 1, int(r.Get(8)) + 1);
+        // One read after the other: the order in which a call's arguments are read is open.
+        int width = int(r.Get(8)) + 1;
+        int height = int(r.Get(8)) + 1;
+        TownData town = TownData::Empty(width, height);
         std::vector<std::string> models(r.Get(8));
         for (std::string& name : models) {
             size_t length = r.Get(6);

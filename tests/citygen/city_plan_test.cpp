@@ -1,0 +1,107 @@
+// The plan of a ride: refusals of towns that cannot be played, doors on the road side,
+// street pieces, the start and the birth points.
+#include "citygen/city_plan.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/citygen/town_fixture.h"
+
+namespace {
+
+TEST(CityPlan, RefusesATownThatCannotBePlayedNamingWhatItLacks) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"no shop", {"HRRH", "..H."}, "town cannot be ridden: needs a special building beside a road reachable from the others"},
+        {"one buyer", {"HRRP", "...."}, "town cannot be ridden: needs two houses beside a road reachable from the others (it has 1)"},
+        {"two networks", {"HRRP", "....", "HRRH"}, "town cannot be ridden: needs its roads joined into one network (they make 2 separate pieces)"},
+        {"no road", {"HHP.", "...."}, "town cannot be ridden: needs a road to ride on"},
+        // A special building away from every road is no shop.
+        {"shop off the road", {"HRRH", "....", "..P."}, "town cannot be ridden: needs a special building beside a road reachable from the others"},
+    };
+    for (const Case& c : cases) {
+        CityPlanResult r = PlanCity(DrawnTown(c.rows));
+        EXPECT_FALSE(r.plan.has_value()) << c.what;
+        EXPECT_EQ(r.refusal, c.refusal) << c.what;
+    }
+}
+
+TEST(CityPlan, RefusesTownDataThatIsNotSound) {
+    TownData town = DrawnTown({"HRRP", "H..."});
+    town.roads.pop_back();
+    CityPlanResult r = PlanCity(town);
+    EXPECT_FALSE(r.plan);
+    EXPECT_EQ(r.refusal, "town cannot be ridden: the town is not sound: the road list does not match the road cells");
+}
+
+TEST(CityPlan, EveryBuildingBesideTheRoadsGetsADoorFacingIt) {
+    CityPlanResult r = PlanCity(FixtureTown());
+    ASSERT_TRUE(r.plan) << r.refusal;
+    const CityPlan& plan = *r.plan;
+    ASSERT_EQ(plan.buyers.size(), 7u);
+    ASSERT_EQ(plan.shops.size(), 2u);
+    ASSERT_EQ(plan.blocks.size(), 1u);
+    EXPECT_EQ(plan.blocks[0].cell, (CityCell{2, 7}));  // behind the house at (2, 6)
+    struct Door {
+        CityCell building, road;
+        int turn;
+    };
+    // Looked for in the order +z, +x, -z, -x; the turn points +z at the road.
+    const Door buyers[] = {{{1, 1}, {1, 2}, 0}, {{2, 1}, {2, 2}, 0}, {{4, 3}, {4, 2}, 180},
+                           {{4, 4}, {4, 5}, 0}, {{5, 4}, {5, 5}, 0}, {{2, 6}, {2, 5}, 180},
+                           {{6, 6}, {6, 5}, 180}};
+    for (size_t i = 0; i < plan.buyers.size(); ++i) {
+        EXPECT_EQ(plan.buyers[i].building, buyers[i].building) << i;
+        EXPECT_EQ(plan.buyers[i].road, buyers[i].road) << i;
+        EXPECT_EQ(plan.buyers[i].turn, buyers[i].turn) << i;
+    }
+    EXPECT_EQ(plan.shops[0].building, (CityCell{4, 1}));
+    EXPECT_EQ(plan.shops[0].turn, 0);
+    EXPECT_EQ(plan.shops[1].building, (CityCell{3, 4}));
+    EXPECT_EQ(plan.shops[1].road, (CityCell{3, 5}));
+    // A door facing -x: a lone house west of a road.
+    CityPlanResult west = PlanCity(DrawnTown({".....", ".HR..", ".PRH.", "..R..", "....."}));
+    ASSERT_TRUE(west.plan) << west.refusal;
+    EXPECT_EQ(west.plan->buyers[0].turn, 90);   // (1,1): road at +x
+    EXPECT_EQ(west.plan->buyers[1].turn, -90);  // (3,2): road at -x
+}
+
+TEST(CityPlan, StreetPiecesJoinAsTheBuildersRoadTiles) {
+    CityPlanResult r = PlanCity(FixtureTown());
+    ASSERT_TRUE(r.plan);
+    auto piece = [&](int x, int z) {
+        for (const CityRoad& road : r.plan->roads)
+            if (road.cell == CityCell{x, z}) return road.piece + " " + std::to_string(road.turn);
+        return std::string("none");
+    };
+    EXPECT_EQ(piece(1, 2), "Corner 90");  // joins +x and +z
+    EXPECT_EQ(piece(3, 2), "Straight 0");
+    EXPECT_EQ(piece(7, 5), "ThreeWay 90");  // -x, +x and -z
+    EXPECT_EQ(piece(8, 5), "DeadEnd 180");   // open to -x
+    EXPECT_EQ(piece(1, 3), "Straight 90");
+}
+
+TEST(CityPlan, StartIsAMiddleRoadWithoutADoorAndEnemiesAreBornAway) {
+    CityPlanResult r = PlanCity(FixtureTown());
+    ASSERT_TRUE(r.plan);
+    const CityPlan& plan = *r.plan;
+    // The middle is (4.5, 3.5): (4,2), (5,2), (4,5) and (5,5) are as near, and of them only
+    // (5,2) has no door in front.
+    EXPECT_EQ(plan.start, (CityCell{5, 2}));
+    // Four or more steps along the roads from the start, and no door in front.
+    const std::vector<CityCell> birth{{1, 3}, {1, 4}, {7, 4}, {1, 5}, {7, 5}, {8, 5}};
+    EXPECT_EQ(plan.birthPoints, birth);
+}
+
+TEST(CityPlan, ATownWithoutRoomForEnemiesBearsThemAtItsFarthestRoads) {
+    CityPlanResult r = PlanCity(DrawnTown({"HPH", "RRR", "H.."}));
+    ASSERT_TRUE(r.plan) << r.refusal;
+    // Every road has a door; the middle one is the start, the two ends the farthest.
+    EXPECT_EQ(r.plan->start, (CityCell{1, 1}));
+    EXPECT_EQ(r.plan->birthPoints, (std::vector<CityCell>{{0, 1}, {2, 1}}));
+}
+
+}  // namespace
