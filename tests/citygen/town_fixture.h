@@ -36,8 +36,8 @@ inline TownData DrawnTown(const std::vector<std::string>& rows) {
 
 // A small town with a loop of roads and a dead end, two shops, seven houses beside the
 // roads and one away from them.
-inline TownData FixtureTown() {
-    return DrawnTown({
+inline std::vector<std::string> FixtureRows() {
+    return {
         "..........",
         ".HH.P.....",
         ".RRRRRRR..",
@@ -46,5 +46,8 @@ inline TownData FixtureTown() {
         ".RRRRRRRR.",
         "..H...H...",
         "..H.......",
-    });
+    };
+}
+inline TownData FixtureTown() {
+    return DrawnTown(FixtureRows());
 }

@@ -1,0 +1,74 @@
+// Rides of random towns: builds towns by script (one road network, houses and special
+// buildings beside it), generates each one's city and lets the autopilot play its first
+// level, printing one line per town and the count of wins. Run by hand:
+//   build/default/tarvo_ride_towns [TOWNS] [FIRST_SEED]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/delivery_run.h"
+#include "citygen/city_plan.h"
+#include "citygen/random_town.h"
+#include "citygen/town_city.h"
+#include "core/tessel/singleton.h"
+#include "engine/log/log.h"
+#include "engine/random/random_source.h"
+#include "engine/settings/settings_store.h"
+
+int main(int argc, char** argv) {
+    int towns = argc > 1 ? std::atoi(argv[1]) : 20;
+    uint32_t firstSeed = argc > 2 ? uint32_t(std::atoi(argv[2])) : 1;
+    Log::SetConsole(false);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-ride-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return 2;
+    std::filesystem::path dir = pattern;
+    int wins = 0;
+    for (int i = 0; i < towns; ++i) {
+        uint32_t seed = firstSeed + uint32_t(i);
+        int side = 12 + int(seed * 7 % 19);  // 12 .. 30 cells a side
+        TownData town = RandomTown(seed, side);
+        CityPlanResult plan = PlanCity(town);
+        std::string error;
+        std::string scene = GenerateCityScene(town, TARVO_ASSETS_DIR "/delivery.json", &error);
+        if (scene.empty()) {
+            std::printf("town %2d (seed %u, %dx%d): refused: %s\n", i + 1, seed, side, side, error.c_str());
+            continue;
+        }
+        std::filesystem::path file = dir / ("town-" + std::to_string(seed) + ".city.json");
+        std::ofstream(file, std::ios::binary) << scene;
+        std::filesystem::path data = dir / ("data-" + std::to_string(seed));
+        std::filesystem::create_directories(data);
+        auto store = SettingsStore::Open(data);
+        SettingsStore::SetMain(store.get());
+        RandomSource::Seed(seed);
+        std::ostringstream out;
+        DeliveryRunSettings settings;
+        settings.scene = file.string();
+        settings.maxMinutes = 10;
+        settings.out = &out;
+        int status;
+        std::string wonLine = "not won";
+        {
+            DeliveryRun run(settings);
+            status = run.Run();
+            std::istringstream lines(out.str());
+            for (std::string l; std::getline(lines, l);)
+                if (l.rfind("level 1 won", 0) == 0) wonLine = l;
+        }
+        SettingsStore::SetMain(nullptr);
+        store.reset();
+        Tessel::SingletonRegistry::ResetAll();
+        wins += status == 0;
+        std::printf("town %2d (seed %u, %dx%d, %zu road cells, %zu shops, %zu buyers): %s\n", i + 1, seed,
+                    side, side, plan.plan->roads.size(), plan.plan->shops.size(), plan.plan->buyers.size(),
+                    wonLine.c_str());
+        std::fflush(stdout);
+    }
+    std::printf("%d of %d level-1 wins\n", wins, towns);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return wins == towns ? 0 : 1;
+}
