@@ -269,6 +269,10 @@ bool DeliveryRun::Over() const {
     return false;
 }
 
+bool DeliveryRun::WindowClosed() const {
+    return _input && _input->State().QuitRequested();
+}
+
 bool DeliveryRun::Step() {
     if (Over()) return false;
     float dt = FrameTime;
@@ -296,6 +300,11 @@ bool DeliveryRun::Step() {
         _attract->Think();
     }
     if (_autopilot) _autopilot->Think();
+    if (_settings.backToBuilder && _input->State().KeyPressed("escape")) {
+        Log::Info("ride: back to the builder");
+        _engine->quitRequested = true;
+        return false;
+    }
     if (_settings.tape) dt = _settings.tape->FrameTime(dt);
     _engine->RunFrames(1, dt);
     _lastFrameTime = _engine->Clock().UnscaledDeltaTime();
@@ -346,7 +355,7 @@ public:
 };
 }  // namespace
 
-int RunDelivery(const Options& options, RunTape& tape) {
+int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
     std::string notice;
     DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
@@ -365,6 +374,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
     settings.stats = options.stats;
     settings.frameTimes = options.frameTimes;
     settings.tape = &tape;
+    settings.backToBuilder = options.backToBuilder;
     settings.attract = tape.Replaying() ? tape.Loaded().attract
                                         : (display.realTime || options.input) &&
                                               !options.autopilot && !options.screenshot;
@@ -393,6 +403,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
     if (!display.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());
     DeliveryRun run(std::move(settings));
     int status = run.Run();
+    if (windowClosed) *windowClosed = run.WindowClosed() || QuitSignal::Requested();
     // A screenshot run succeeds with its picture, however far the game got; one stopped by
     // Ctrl+C or SIGTERM ends at once, without it.
     if (QuitSignal::Requested()) return status;

@@ -50,6 +50,9 @@ struct DeliveryRunSettings {
     std::vector<float> frameTimes;
     RunTape* tape = nullptr;  // records or replays the run
     bool attract = false;     // the splash left untouched starts the demo
+    // A ride that began in the town builder: Escape ends the run, back to the builder (the
+    // pause panel's Quit does too, as it ends any run).
+    bool backToBuilder = false;
 };
 
 // What the run has seen so far.
@@ -85,6 +88,8 @@ public:
     ScriptedInput* Script();
     const DeliveryTally& Tally() const { return _tally; }
     bool Over() const;
+    // The window was closed (not the run left through Escape or Quit).
+    bool WindowClosed() const;
 
 private:
     // The engine, its scene and its first frame; again after an attract demo.
@@ -123,5 +128,6 @@ private:
     RunStats _stats;
 };
 
-// The "delivery" mode of the executable.
-int RunDelivery(const Options& options, RunTape& tape);
+// The "delivery" mode of the executable. `windowClosed`, when given, tells whether the run
+// ended with its window closed (or a signal) rather than through the game.
+int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed = nullptr);

@@ -17,6 +17,7 @@
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
 #include "builder/town_session.h"
+#include "citygen/city_plan.h"
 #include "engine/app/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
@@ -99,7 +100,7 @@ int PrintTownCode(Scene& scene, const Options& options, const std::string& townF
 
 }  // namespace
 
-int RunTown(const Options& options, RunTape& tape) {
+int RunTown(const Options& options, RunTape& tape, std::optional<RideRequest>* ride) {
     if (options.grid)
         if (auto refusal = CheckGridSide(*options.grid)) {
             std::fprintf(stderr, "tarvo: %s\n", refusal->c_str());
@@ -174,6 +175,16 @@ int RunTown(const Options& options, RunTape& tape) {
     if (std::string error; !session.Prepare(scene, sessionOptions, &error)) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
         return 1;
+    }
+    // "Ride this town": refused towns stay in the builder with the reason; a ride ends
+    // the builder's run, and the program starts the delivery game in the town's city.
+    if (auto* rider = scene.FindComponent<TownRide>()) {
+        rider->refusal = [](const TownData& town) { return PlanCity(town).refusal; };
+        rider->onRide = [ride, &engine](const RideRequest& request) {
+            if (!ride) return;
+            *ride = request;
+            engine.quitRequested = true;
+        };
     }
     // In a window the town's codes go through the system clipboard.
     if (display.realTime) Clipboard::Install(std::make_unique<SdlClipboard>());
