@@ -26,14 +26,6 @@ CityRoad PieceFor(CityCell cell, const RoadFixer::Neighbours& n) {
     return {cell, Names[t.tile], t.turn};
 }
 
-// A small fixed mix of a cell's coordinates: the same cell, the same scenery.
-uint32_t CellHash(int x, int z) {
-    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(z) * 19349663u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    return h ^ (h >> 15);
-}
-
 const std::string Prefix = "town cannot be ridden: ";
 
 }  // namespace
@@ -154,12 +146,5 @@ CityPlanResult PlanCity(const TownData& town) {
         for (const CityRoad& r : plan.roads)
             if (steps[index(r.cell.x, r.cell.z)] == far) plan.birthPoints.push_back(r.cell);
     }
-
-    for (int z = 0; z < h; ++z)
-        for (int x = 0; x < w; ++x) {
-            if (town.At(x, z) != CellType::Empty) continue;
-            uint32_t mix = CellHash(x, z) % 8;
-            if (mix < 3) plan.scenery.push_back({{x, z}, mix != 2});
-        }
     return {std::move(plan), {}};
 }

@@ -39,11 +39,6 @@ struct CityBlock {
     bool special = false;
 };
 
-struct CityScenery {
-    CityCell cell;
-    bool tree = true;  // a tree, else a rock
-};
-
 struct CityPlan {
     int width = 0;
     int height = 0;
@@ -51,7 +46,6 @@ struct CityPlan {
     std::vector<CityDoor> shops;  // the special buildings beside the network, by row, then column
     std::vector<CityDoor> buyers;  // the houses beside the network, likewise
     std::vector<CityBlock> blocks;
-    std::vector<CityScenery> scenery;
     CityCell start;                     // the road cell the courier starts on
     std::vector<CityCell> birthPoints;  // road cells away from the start and the doors
 };

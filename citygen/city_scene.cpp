@@ -11,7 +11,9 @@ using nlohmann::json;
 
 namespace {
 
-constexpr float RoadRise = 3.0f;        // road tiles are flat: this keeps their kerbs low
+// The road tile's carriageway lies this high in its cell (a cell is 1 unit there); the tile
+// is sunk by as much so that the ride's street is at ground level.
+constexpr double RoadTop = 0.055;
 constexpr float BuildingInset = 0.5f;   // gap to the cell's edges, as the city's lots have
 constexpr float WallHeight = 4.0f;      // the boundary wall round the grid
 constexpr float WallThickness = 2.0f;
@@ -150,9 +152,9 @@ json StreetsNode(const CityPlan& plan, const Frame& f) {
     json tiles = json::array();
     for (const CityRoad& r : plan.roads)
         tiles.push_back({{"name", CellName("Road", r.cell)},
-                         {"position", V3(f.X(r.cell.x), 0, f.Z(r.cell.z))},
+                         {"position", V3(f.X(r.cell.x), -RoadTop * CityCellSize, f.Z(r.cell.z))},
                          {"rotation", V3(0, r.turn, 0)},
-                         {"scale", V3(CityCellSize, RoadRise, CityCellSize)},
+                         {"scale", V3(CityCellSize, CityCellSize, CityCellSize)},
                          {"components", json::array({Model("town.glb", "Road " + r.piece)})}});
     return {{"name", "Streets"}, {"children", tiles}};
 }
@@ -161,7 +163,7 @@ json GroundNode(const CityPlan& plan) {
     // The plane primitive is 10 units a side; the grass reaches past the wall.
     double sx = (plan.width * CityCellSize + 80) / 10, sz = (plan.height * CityCellSize + 80) / 10;
     return {{"name", "Ground"},
-            {"position", V3(0, -0.01, 0)},
+            {"position", V3(0, -0.1, 0)},  // just under the pavements
             {"scale", V3(sx, 1, sz)},
             {"components", json::array({{{"type", "MeshRenderer"},
                                          {"fields",
@@ -170,7 +172,7 @@ json GroundNode(const CityPlan& plan) {
                                            {"color", json::array({0.72, 0.84, 0.62, 1})}}}}})}};
 }
 
-json CityNode(const CityPlan& plan, const Frame& f) {
+json CityNode(const CityPlan& plan, const Frame& f, const json& nature) {
     json children = json::array();
     double side = CityCellSize - 2 * BuildingInset;
     for (const CityBlock& b : plan.blocks) {
@@ -185,19 +187,35 @@ json CityNode(const CityPlan& plan, const Frame& f) {
                             {"scale", V3(side, height, side)},
                             {"components", json::array({Model("city.glb", mesh, color), {{"type", "BoxCollider"}}})}});
     }
-    for (const CityScenery& s : plan.scenery) {
-        // Scaled from the builder's cell to the ride's; the trunk or the stone is solid.
-        double scale = CityCellSize * 0.8;
-        children.push_back({{"name", CellName(s.tree ? "Tree" : "Rock", s.cell)},
+    // The builder's trees and rocks where the town left their cells free, grown from the
+    // builder's cell to the ride's; the trunk or the stone is solid.
+    std::vector<bool> taken(size_t(plan.width) * size_t(plan.height), false);
+    auto take = [&](CityCell c) { taken[size_t(c.z) * size_t(plan.width) + size_t(c.x)] = true; };
+    for (const CityRoad& r : plan.roads) take(r.cell);
+    for (const CityDoor& d : plan.shops) take(d.building);
+    for (const CityDoor& d : plan.buyers) take(d.building);
+    for (const CityBlock& b : plan.blocks) take(b.cell);
+    for (const json& n : nature) {
+        json p = n.value("position", json::array({0, 0, 0}));
+        if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[2].is_number()) continue;
+        double x = p[0].get<double>(), z = p[2].get<double>();
+        int cx = int(std::lround(x)), cz = int(std::lround(z));
+        if (cx < 0 || cz < 0 || cx >= plan.width || cz >= plan.height) continue;
+        if (taken[size_t(cz) * size_t(plan.width) + size_t(cx)]) continue;
+        bool tree = n.value("name", "").rfind("Rock", 0) != 0;
+        json s = n.value("scale", json::array({1, 1, 1}));
+        double grow = (s.is_array() && s.size() == 3 && s[0].is_number() ? s[0].get<double>() : 1.0) *
+                      CityCellSize * 0.6;
+        children.push_back({{"name", n.value("name", "Tree")},
                             {"tag", "Wall"},
-                            {"position", V3(f.X(s.cell.x), 0, f.Z(s.cell.z))},
+                            {"position", V3(f.X(0) + x * CityCellSize, 0, f.Z(0) + z * CityCellSize)},
                             {"components",
                              json::array({{{"type", "BoxCollider"},
                                            {"fields", {{"center", V3(0, 2, 0)}, {"size", V3(2, 4, 2)}}}}})},
                             {"children", json::array({{{"name", "Model"},
-                                                       {"scale", V3(scale, scale, scale)},
+                                                       {"scale", V3(grow, grow, grow)},
                                                        {"components", json::array({Model(
-                                                            "town.glb", s.tree ? "Tree" : "Rock")})}}})}});
+                                                            "town.glb", tree ? "Tree" : "Rock")})}}})}});
     }
     // The grid's rim: walls just outside the outer cells.
     double hx = plan.width * CityCellSize / 2, hz = plan.height * CityCellSize / 2;
@@ -251,6 +269,17 @@ std::optional<CityAssets> LoadCityAssets(const std::filesystem::path& cityScene,
             !readJson(cityScene.parent_path() / t.get<std::string>(), FileRead::TemplateCap, tree))
             return std::nullopt;
         assets.templates.push_back(std::move(tree));
+    }
+    assets.nature = json::array();
+    std::filesystem::path builderScene = cityScene.parent_path() / "town.json";
+    std::error_code ec;
+    if (std::filesystem::exists(builderScene, ec)) {
+        json town;
+        if (!readJson(builderScene, FileRead::SceneCap, town)) return std::nullopt;
+        for (const json& n : town.value("nodes", json::array()))
+            if (n.is_object() && n.value("name", "") == "Nature" && n.contains("children") &&
+                n["children"].is_array())
+                assets.nature = n["children"];
     }
     return assets;
 }
@@ -315,7 +344,7 @@ std::string CitySceneText(const CityPlan& plan, const CityAssets& assets) {
             group["children"] = birth;
             nodes.push_back(std::move(group));
         } else if (name == "City") {
-            nodes.push_back(CityNode(plan, f));
+            nodes.push_back(CityNode(plan, f, assets.nature));
         } else if (name == "Player" || name == "Main Camera") {
             nodes.push_back(Shifted(n, sx, sz));
         } else if (name == "MapCamera") {

@@ -20,10 +20,13 @@ inline constexpr float CityCellSize = 16.0f;
 struct CityAssets {
     nlohmann::json base;       // the game's city scene
     nlohmann::json templates;  // its templates, as node trees, in its order
+    nlohmann::json nature;     // the trees and rocks of the builder's scene ("Nature")
 };
 
 // Reads the city scene `cityScene` and the template files it names (relative to its
-// folder). Nothing with `error` ("city: FILE: what") when one cannot be read or parsed.
+// folder), and the builder's scene "town.json" beside it for its trees and rocks (none
+// when it is missing). Nothing with `error` ("city: FILE: what") when a file cannot be
+// read or parsed.
 std::optional<CityAssets> LoadCityAssets(const std::filesystem::path& cityScene, std::string* error);
 
 // The scene text: the same plan and assets always give the same bytes.
