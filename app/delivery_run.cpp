@@ -8,6 +8,7 @@
 #include "app/attract_mode.h"
 #include "app/autopilot.h"
 #include "app/engine_assembly.h"
+#include "app/ghost_rider.h"
 #include "app/graphics.h"
 #include "app/run_tape.h"
 #include "core/events/event_mgr.h"
@@ -22,7 +23,9 @@
 #include "engine/os/url_opener.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
+#include "engine/settings/data_dir.h"
 #include "engine/settings/settings_store.h"
+#include "engine/crypto/md5.h"
 #include "logic/game_config_mgr.h"
 #include "logic/game_root.h"
 #include "logic/level_mgr.h"
@@ -60,10 +63,13 @@ std::string Seconds(double s) {
 
 DeliveryRun::DeliveryRun(DeliveryRunSettings settings) : _settings(std::move(settings)) {
     _orderLine.reserve(128);  // the longest order line with two 11-digit numbers fits
+    if (!_settings.ghostDir.empty())
+        _ghost = std::make_unique<GhostRider>(_settings.ghostDir, _settings.ghostCity);
 }
 
 DeliveryRun::~DeliveryRun() {
     _trace.reset();
+    _ghost.reset();
     _autopilot.reset();
     _attract.reset();
     _engine.reset();
@@ -210,6 +216,7 @@ void DeliveryRun::OnLevelStarted() {
     _level = Logic::GameConfigMgr::Ins().CurLevelIndex() + 1;
     _levelStartedAt = _engine->Clock().Time();
     Print("level " + std::to_string(_level) + " started");
+    if (_ghost && !Demo()) _ghost->LevelStarted(_engine->GetScene(), _level);
 }
 
 void DeliveryRun::OnCredited() {
@@ -217,6 +224,7 @@ void DeliveryRun::OnCredited() {
     int gained = balance - _balance;
     _balance = balance;
     PrintOrderLine("order delivered: +", gained, balance);
+    if (_ghost && !Demo()) _ghost->Delivered(_engine->Clock().Time() - _levelStartedAt);
 }
 
 // "<what><coins>, balance <balance>, level total <total>", built in a buffer kept for these
@@ -243,12 +251,14 @@ void DeliveryRun::OnWon() {
     // A win is judged right after a credit, like the next order.
     OnCredited();
     _tally.won += !Demo();
+    if (_ghost && !Demo()) _ghost->Won(_engine->Clock().Time() - _levelStartedAt);
     Print("level " + std::to_string(_level) + " won after " +
           Seconds(_engine->Clock().Time() - _levelStartedAt) + " s");
 }
 
 void DeliveryRun::OnLost() {
     _tally.lost += !Demo();
+    if (_ghost) _ghost->Lost();
     Print("level " + std::to_string(_level) + " lost");
 }
 
@@ -308,6 +318,7 @@ bool DeliveryRun::Step() {
     if (_settings.tape) dt = _settings.tape->FrameTime(dt);
     _engine->RunFrames(1, dt);
     _lastFrameTime = _engine->Clock().UnscaledDeltaTime();
+    if (_ghost && !Demo()) _ghost->AfterFrame(_engine->GetScene(), _engine->Clock().Time() - _levelStartedAt);
     if (_trace) _trace->Write(*_engine, _frames);
     ++_frames;
     if (_settings.tape) _settings.tape->AfterFrame(_engine->GetScene());
@@ -375,6 +386,17 @@ int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
     settings.frameTimes = options.frameTimes;
     settings.tape = &tape;
     settings.backToBuilder = options.backToBuilder;
+    // Ghosts of the game's own city, or of a town by its code; none for other scenes, and a
+    // replay neither shows nor keeps any.
+    if (!tape.Replaying() && (!options.scene || !options.rideCode.empty())) {
+        try {
+            settings.ghostDir = ResolveDataDir(options.dataDir) / "ghosts";
+            settings.ghostCity =
+                options.rideCode.empty() ? "city" : "town-" + Md5Hex(options.rideCode).substr(0, 16);
+        } catch (const std::exception&) {
+            settings.ghostDir.clear();  // no data directory: no ghosts
+        }
+    }
     settings.attract = tape.Replaying() ? tape.Loaded().attract
                                         : (display.realTime || options.input) &&
                                               !options.autopilot && !options.screenshot;

@@ -3,6 +3,7 @@
 // the output per game event.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iosfwd>
@@ -16,6 +17,7 @@
 #include "app/run_stats.h"
 
 class AttractInput;
+class GhostRider;
 class AttractMode;
 class Autopilot;
 class GameTrace;
@@ -53,6 +55,10 @@ struct DeliveryRunSettings {
     // A ride that began in the town builder: Escape ends the run, back to the builder (the
     // pause panel's Quit does too, as it ends any run).
     bool backToBuilder = false;
+    // Ghosts of best runs: the folder and the city's name among them; an empty folder keeps
+    // and shows none (replays, other scenes).
+    std::filesystem::path ghostDir;
+    std::string ghostCity;
 };
 
 // What the run has seen so far.
@@ -86,6 +92,7 @@ public:
     InputModule& Input();
     Autopilot* GetAutopilot() { return _autopilot.get(); }
     ScriptedInput* Script();
+    GhostRider* Ghost() { return _ghost.get(); }
     const DeliveryTally& Tally() const { return _tally; }
     bool Over() const;
     // The window was closed (not the run left through Escape or Quit).
@@ -115,6 +122,7 @@ private:
     std::unique_ptr<AttractMode> _attract;
     float _lastFrameTime = 0;
     std::unique_ptr<Autopilot> _autopilot;
+    std::unique_ptr<GhostRider> _ghost;
     std::unique_ptr<std::ofstream> _traceFile;
     std::unique_ptr<GameTrace> _trace;
     DeliveryTally _tally;
