@@ -12,6 +12,7 @@
 
 #include "app/ghost_file.h"
 #include "engine/scene/object.h"
+#include "ui/game_settings.h"
 
 class Scene;
 class SceneNode;
@@ -19,7 +20,7 @@ class Text;
 
 class GhostRider {
 public:
-    static constexpr const char* SettingKey = "is_ghost_on";
+    static constexpr const char* SettingKey = GameSettings::GhostOnKey;
 
     // Ghosts of `city` ("city", "town-<key>") in `dir`.
     GhostRider(std::filesystem::path dir, std::string city);

@@ -460,11 +460,12 @@ def settings_panel():
     """The switches, each stored at once; opened from the splash and the pause panel."""
     me = "/Canvas/SettingsPanel"
     rows = [("Sound", "Sound effects", "音效", "OnClickSound"), ("Music", "Music", "音乐", "OnClickMusic"),
-            ("FullScreen", "Full screen", "全屏", "OnClickFullScreen"), ("Language", "Language", "语言", "OnClickLanguage")]
+            ("FullScreen", "Full screen", "全屏", "OnClickFullScreen"), ("Language", "Language", "语言", "OnClickLanguage"),
+            ("Ghost", "Best-run ghost", "最佳记录幽灵", "OnClickGhost")]
     children = [node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(560, 80))]
                      + label("Settings", "设置", 56))]
     for i, (key, en, zh, op) in enumerate(rows):
-        y = 150 - i * 96
+        y = 185 - i * 90
         children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 84))], children=[
             node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 84))]
                  + label(en, zh, 34, "MiddleLeft")),
@@ -474,14 +475,15 @@ def settings_panel():
                 node("State", components=[rect(size=(220, 84)), text("On", 34, color=ON_BUTTON)]),
             ]),
         ]))
-    children.append(menu_button("CloseButton", "Back", "返回", -245, me, "SettingsPanel", "OnClickClose", 300))
+    children.append(menu_button("CloseButton", "Back", "返回", -280, me, "SettingsPanel", "OnClickClose", 300))
     return node("SettingsPanel", active=False, components=[
         rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6]),
         comp("SettingsPanel", soundLabel=me + "/Frame/SoundRow/Switch/State",
              musicLabel=me + "/Frame/MusicRow/Switch/State",
              fullScreenLabel=me + "/Frame/FullScreenRow/Switch/State",
-             languageLabel=me + "/Frame/LanguageRow/Switch/State")], children=[
-        node("Frame", components=[rect(size=(640, 660)), image("sprites/panel_bg.png")], children=children),
+             languageLabel=me + "/Frame/LanguageRow/Switch/State",
+             ghostLabel=me + "/Frame/GhostRow/Switch/State")], children=[
+        node("Frame", components=[rect(size=(640, 700)), image("sprites/panel_bg.png")], children=children),
     ])
 
 

@@ -1,4 +1,5 @@
-// The player's switches: sound, music, full screen and the language of the texts.
+// The player's switches: sound, music, full screen, the ghost of the best run and the
+// language of the texts.
 // Each change is stored and flushed at once, so it holds in the next run, and
 // applied to what is running.
 #pragma once
@@ -10,6 +11,7 @@ enum class Language { English = 0, Chinese = 1 };
 // Our own keys beside the sound switches' "is_sound_on" and "is_music_on".
 constexpr const char* FullScreenKey = "is_fullscreen";
 constexpr const char* LanguageKey = "language";  // 0 English, 1 Chinese
+constexpr const char* GhostOnKey = "is_ghost_on";  // the ghost of the best run is shown
 
 bool SoundOn();
 void SetSoundOn(bool on);
@@ -17,6 +19,8 @@ bool MusicOn();
 void SetMusicOn(bool on);
 bool FullScreen();
 void SetFullScreen(bool on);
+bool GhostOn();
+void SetGhostOn(bool on);
 Language CurrentLanguage();
 void SetLanguage(Language language);
 

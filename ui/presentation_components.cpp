@@ -75,5 +75,6 @@ void RegisterPresentationComponents() {
     Operation("OnClickMusic", &SettingsPanel::OnClickMusic);
     Operation("OnClickFullScreen", &SettingsPanel::OnClickFullScreen);
     Operation("OnClickLanguage", &SettingsPanel::OnClickLanguage);
+    Operation("OnClickGhost", &SettingsPanel::OnClickGhost);
     Operation("OnClickClose", &SettingsPanel::OnClickClose);
 }

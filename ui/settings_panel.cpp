@@ -11,6 +11,7 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("musicLabel", musicLabel);
     v.Field("fullScreenLabel", fullScreenLabel);
     v.Field("languageLabel", languageLabel);
+    v.Field("ghostLabel", ghostLabel);
 }
 
 void SettingsPanel::OnEnable() {
@@ -55,6 +56,11 @@ void SettingsPanel::OnClickLanguage() {
     Refresh();
 }
 
+void SettingsPanel::OnClickGhost() {
+    GameSettings::SetGhostOn(!GameSettings::GhostOn());
+    Refresh();
+}
+
 void SettingsPanel::OnClickClose() {
     Node().SetActive(false);
 }
@@ -68,6 +74,7 @@ void SettingsPanel::Refresh() {
     state(soundLabel, GameSettings::SoundOn());
     state(musicLabel, GameSettings::MusicOn());
     state(fullScreenLabel, GameSettings::FullScreen());
+    state(ghostLabel, GameSettings::GhostOn());
     if (languageLabel) {
         std::string text =
             GameSettings::CurrentLanguage() == GameSettings::Language::Chinese ? "中文" : "English";

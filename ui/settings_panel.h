@@ -1,5 +1,6 @@
 // The settings panel, opened from the splash screen and the pause panel: switches
-// for sound, music, full screen and the language, each stored at once.
+// for sound, music, full screen, the language and the ghost of the best run, each stored
+// at once.
 #pragma once
 
 #include "core/tessel/singleton_mono.h"
@@ -13,6 +14,7 @@ public:
     Ref<Text> musicLabel;
     Ref<Text> fullScreenLabel;
     Ref<Text> languageLabel;
+    Ref<Text> ghostLabel;  // optional
 
     void Reflect(FieldVisitor& v) override;
     void OnEnable() override;
@@ -25,6 +27,7 @@ public:
     void OnClickMusic();
     void OnClickFullScreen();
     void OnClickLanguage();
+    void OnClickGhost();
     void OnClickClose();
 
     // Writes each switch's state in the current language.

@@ -13,6 +13,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
+#include "engine/ui/text.h"
 #include "tests/e2e/delivery_run_fixture.h"
 
 namespace {
@@ -109,6 +110,32 @@ TEST_F(GhostRunTest, OnlyAFasterWinReplacesTheBestAndTheSwitchHidesTheGhost) {
     Ride(7, [&] { shown = shown || run->Ghost()->Shown() || !run->Ghost()->Hud().empty(); });
     EXPECT_FALSE(shown);
     EXPECT_EQ(Kept()->time, 1.0f);
+}
+
+TEST_F(GhostRunTest, TheSettingsPanelsSwitchTurnsTheGhostOff) {
+    Ride(7);
+    ASSERT_TRUE(Kept());
+    fs::path script = dir / "switch.txt";
+    std::ofstream(script) << "wait 5\nclick /Canvas/SplashPanel/SettingsButton\nwait 3\n"
+                             "click /Canvas/SettingsPanel/Frame/GhostRow/Switch\nwait 3\n"
+                             "click /Canvas/SettingsPanel/Frame/CloseButton\nwait 3\n"
+                             "click " << scene.startButton << "\nwait 30\nclick " << scene.intro1Button
+                          << "\nwait 120\n";
+    DeliveryRunSettings settings;
+    settings.script = script.string();
+    settings.startLevel = 0;
+    settings.ghostDir = ghosts;
+    settings.ghostCity = "city";
+    Begin(settings);
+    bool shown = false;
+    while (run->Step()) shown = shown || run->Ghost()->Shown();
+    EXPECT_EQ(store->GetInt(GhostRider::SettingKey, -1), 0);
+    EXPECT_EQ(run->GetEngine().GetScene().FindPath("/Canvas/SettingsPanel/Frame/GhostRow/Switch/State")
+                  ->GetComponent<Text>()->text,
+              "Off");
+    EXPECT_NE(out.str().find("level 1 started"), std::string::npos);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{});
 }
 
 TEST_F(GhostRunTest, ADamagedGhostIsMovedAsideWithAMessage) {
