@@ -31,17 +31,31 @@ std::filesystem::path GhostPath(const std::filesystem::path& dir, const std::str
 }
 
 std::string GhostText(const GhostRun& run) {
+    // Built in one buffer: a level's path is thousands of lines, written on the frame of a win.
     std::string out;
-    out += std::string(Magic) + " " + std::to_string(GhostRun::Version) + "\n";
-    out += "city " + run.city + "\n";
-    out += "level " + std::to_string(run.level) + "\n";
-    out += "time " + ExactFloat(run.time) + "\n";
-    out += "deliveries";
-    for (float d : run.deliveries) out += " " + ExactFloat(d);
-    out += "\n";
-    for (const GhostSample& s : run.path)
-        out += "p " + ExactFloat(s.time) + " " + ExactFloat(s.x) + " " + ExactFloat(s.z) + " " +
-               ExactFloat(s.yaw) + "\n";
+    out.reserve(128 + run.path.size() * 56);
+    auto number = [&out](float v) { out += ExactFloat(v); };
+    out += Magic;
+    out += " " + std::to_string(GhostRun::Version) + "\ncity " + run.city + "\nlevel " +
+           std::to_string(run.level) + "\ntime ";
+    number(run.time);
+    out += "\ndeliveries";
+    for (float d : run.deliveries) {
+        out += ' ';
+        number(d);
+    }
+    out += '\n';
+    for (const GhostSample& s : run.path) {
+        out += "p ";
+        number(s.time);
+        out += ' ';
+        number(s.x);
+        out += ' ';
+        number(s.z);
+        out += ' ';
+        number(s.yaw);
+        out += '\n';
+    }
     out += "end\n";
     return out;
 }

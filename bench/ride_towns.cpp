@@ -1,7 +1,9 @@
 // Rides of random towns: builds towns by script (one road network, houses and special
 // buildings beside it), generates each one's city and lets the autopilot play its first
-// level, printing one line per town and the count of wins. Run by hand:
-//   build/default/tarvo_ride_towns [TOWNS] [FIRST_SEED]
+// level (or its first LEVELS levels), printing one line per town and the count of towns
+// where every level asked for was won. Run by hand:
+//   build/default/tarvo_ride_towns [TOWNS] [FIRST_SEED] [LEVELS]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 int main(int argc, char** argv) {
     int towns = argc > 1 ? std::atoi(argv[1]) : 20;
     uint32_t firstSeed = argc > 2 ? uint32_t(std::atoi(argv[2])) : 1;
+    int levels = argc > 3 ? std::max(1, std::min(3, std::atoi(argv[3]))) : 1;
     Log::SetConsole(false);
     std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-ride-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 2;
@@ -47,16 +50,19 @@ int main(int argc, char** argv) {
         std::ostringstream out;
         DeliveryRunSettings settings;
         settings.scene = file.string();
-        settings.maxMinutes = 10;
+        settings.levels = levels;
+        settings.maxMinutes = 10.0 * levels;
         settings.out = &out;
         int status;
-        std::string wonLine = "not won";
+        std::string wonLine;
         {
             DeliveryRun run(settings);
             status = run.Run();
             std::istringstream lines(out.str());
             for (std::string l; std::getline(lines, l);)
-                if (l.rfind("level 1 won", 0) == 0) wonLine = l;
+                if (l.find(" won after ") != std::string::npos) wonLine += (wonLine.empty() ? "" : "; ") + l;
+            wonLine += "; lost " + std::to_string(run.Tally().lost) + ", timed out " +
+                       std::to_string(run.Tally().timedOut);
         }
         SettingsStore::SetMain(nullptr);
         store.reset();
@@ -67,7 +73,10 @@ int main(int argc, char** argv) {
                     wonLine.c_str());
         std::fflush(stdout);
     }
-    std::printf("%d of %d level-1 wins\n", wins, towns);
+    if (levels == 1)
+        std::printf("%d of %d level-1 wins\n", wins, towns);
+    else
+        std::printf("%d of %d towns with levels 1 to %d won\n", wins, towns, levels);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return wins == towns ? 0 : 1;

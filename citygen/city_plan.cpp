@@ -120,25 +120,51 @@ CityPlanResult PlanCity(const TownData& town) {
             }
         }
 
-    // Steps along the roads from the start decide the birth points.
-    std::vector<int> steps(town.cells.size(), -1);
-    std::deque<CityCell> open{plan.start};
-    steps[index(plan.start.x, plan.start.z)] = 0;
-    while (!open.empty()) {
-        CityCell c = open.front();
-        open.pop_front();
-        for (const Side& s : Sides) {
-            int nx = c.x + s.dx, nz = c.z + s.dz;
-            if (isRoad(nx, nz) && steps[index(nx, nz)] < 0) {
-                steps[index(nx, nz)] = steps[index(c.x, c.z)] + 1;
-                open.push_back({nx, nz});
+    // Steps along the roads from the start, and from the nearest door, decide the birth points.
+    auto stepsFrom = [&](const std::vector<CityCell>& sources) {
+        std::vector<int> steps(town.cells.size(), -1);
+        std::deque<CityCell> open;
+        for (CityCell c : sources) {
+            steps[index(c.x, c.z)] = 0;
+            open.push_back(c);
+        }
+        while (!open.empty()) {
+            CityCell c = open.front();
+            open.pop_front();
+            for (const Side& s : Sides) {
+                int nx = c.x + s.dx, nz = c.z + s.dz;
+                if (isRoad(nx, nz) && steps[index(nx, nz)] < 0) {
+                    steps[index(nx, nz)] = steps[index(c.x, c.z)] + 1;
+                    open.push_back({nx, nz});
+                }
             }
         }
-    }
-    for (const CityRoad& r : plan.roads) {
-        size_t i = index(r.cell.x, r.cell.z);
-        if (steps[i] >= BirthStepsFromStart && !doorCell[i]) plan.birthPoints.push_back(r.cell);
-    }
+        return steps;
+    };
+    std::vector<int> steps = stepsFrom({plan.start});
+    std::vector<CityCell> doors;
+    for (const CityDoor& d : plan.shops) doors.push_back(d.road);
+    for (const CityDoor& d : plan.buyers) doors.push_back(d.road);
+    std::vector<int> fromDoor = stepsFrom(doors);
+    // Enemies stand in the middle of a street, as in the city: on a straight piece, where a
+    // rider can pass them on either side, and a cell clear of every door, where riders
+    // wait for a shop or turn to a buyer. A town with no such cell far enough out gives up
+    // the straight piece first, then the clearance.
+    // They keep apart, as the city's street middles do, so that a rider passing one has
+    // room to come back to the middle of the street before the next.
+    auto spaced = [&](CityCell c) {
+        for (CityCell b : plan.birthPoints)
+            if (std::abs(b.x - c.x) + std::abs(b.z - c.z) < BirthSpacing) return false;
+        return true;
+    };
+    for (int pass = 0; pass < 3 && plan.birthPoints.empty(); ++pass)
+        for (const CityRoad& r : plan.roads) {
+            size_t i = index(r.cell.x, r.cell.z);
+            bool clear = fromDoor[i] >= BirthStepsFromDoor || (pass == 2 && fromDoor[i] > 0);
+            if (steps[i] >= BirthStepsFromStart && clear && (pass > 0 || r.piece == "Straight") &&
+                spaced(r.cell))
+                plan.birthPoints.push_back(r.cell);
+        }
     // A small town still needs somewhere for enemies: its farthest road cells.
     if (plan.birthPoints.empty()) {
         int far = 0;

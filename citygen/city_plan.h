@@ -55,8 +55,12 @@ struct CityPlanResult {
     std::string refusal;  // when there is no plan: "town cannot be ridden: needs ..."
 };
 
-// Road cells at least this many steps along the roads from the start are enemy birth points.
+// Road cells at least this many steps along the roads from the start, and as many as the
+// second from every door, are enemy birth points: the straight ones when there are such.
 inline constexpr int BirthStepsFromStart = 4;
+inline constexpr int BirthStepsFromDoor = 2;
+// Birth points lie at least this many cells apart (across and along added up).
+inline constexpr int BirthSpacing = 3;
 
 // A cell's neighbours in the order the road fixing table reads them (left, up, right, down).
 RoadFixer::Neighbours RoadNeighbours(const TownData& town, int x, int z);

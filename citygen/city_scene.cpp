@@ -127,22 +127,44 @@ std::string CellName(const char* what, CityCell c) {
     return buf;
 }
 
+// The street graph: a waypoint on every road cell but the enemies' birth points, joined
+// along the roads. An enemy then stands between two waypoints, as the city's stand between
+// crossings, and a rider passing it aims beyond it rather than at it.
 json StreetMapNode(const CityPlan& plan, const Frame& f) {
+    const size_t w = size_t(plan.width);
+    std::vector<const CityRoad*> road(w * size_t(plan.height), nullptr);
+    std::vector<bool> kept(road.size(), false);
+    for (const CityRoad& r : plan.roads) road[size_t(r.cell.z) * w + size_t(r.cell.x)] = &r;
+    auto at = [&](CityCell c) { return size_t(c.z) * w + size_t(c.x); };
+    auto isRoad = [&](int x, int z) {
+        return x >= 0 && z >= 0 && x < plan.width && z < plan.height && road[size_t(z) * w + size_t(x)];
+    };
+    for (const CityRoad& r : plan.roads) kept[at(r.cell)] = true;
+    // Birth points are straight cells away from the doors and the start (see PlanCity); one
+    // that is not (a town too small for that) keeps its waypoint.
+    for (CityCell b : plan.birthPoints) kept[at(b)] = road[at(b)]->piece != "Straight";
+    for (const CityDoor& d : plan.shops) kept[at(d.road)] = true;
+    for (const CityDoor& d : plan.buyers) kept[at(d.road)] = true;
+    kept[at(plan.start)] = true;
+
     json nodes = json::array(), edges = json::array();
-    std::vector<int> at(size_t(plan.width) * size_t(plan.height), -1);
-    for (size_t i = 0; i < plan.roads.size(); ++i) {
-        CityCell c = plan.roads[i].cell;
-        at[size_t(c.z) * size_t(plan.width) + size_t(c.x)] = int(i);
-        nodes.push_back(V3(f.X(c.x), 0, f.Z(c.z)));
-    }
-    for (size_t i = 0; i < plan.roads.size(); ++i) {
-        CityCell c = plan.roads[i].cell;
-        if (c.x + 1 < plan.width)
-            if (int j = at[size_t(c.z) * size_t(plan.width) + size_t(c.x + 1)]; j >= 0)
-                edges.push_back(int(i)), edges.push_back(j);
-        if (c.z + 1 < plan.height)
-            if (int j = at[size_t(c.z + 1) * size_t(plan.width) + size_t(c.x)]; j >= 0)
-                edges.push_back(int(i)), edges.push_back(j);
+    std::vector<int> number(road.size(), -1);
+    for (const CityRoad& r : plan.roads)
+        if (kept[at(r.cell)]) {
+            number[at(r.cell)] = int(nodes.size());
+            nodes.push_back(V3(f.X(r.cell.x), 0, f.Z(r.cell.z)));
+        }
+    // Each run is walked from its lower end (toward +x or +z), so it is listed once.
+    for (const CityRoad& r : plan.roads) {
+        if (!kept[at(r.cell)]) continue;
+        for (auto [dx, dz] : {std::pair{1, 0}, std::pair{0, 1}}) {
+            int x = r.cell.x + dx, z = r.cell.z + dz;
+            while (isRoad(x, z) && !kept[size_t(z) * w + size_t(x)]) x += dx, z += dz;
+            if (isRoad(x, z)) {
+                edges.push_back(number[at(r.cell)]);
+                edges.push_back(number[size_t(z) * w + size_t(x)]);
+            }
+        }
     }
     return {{"name", "StreetMap"},
             {"components", json::array({{{"type", "StreetMap"}, {"fields", {{"nodes", nodes}, {"edges", edges}}}}})}};

@@ -91,9 +91,20 @@ TEST(CityPlan, StartIsAMiddleRoadWithoutADoorAndEnemiesAreBornAway) {
     // The middle is (4.5, 3.5): (4,2), (5,2), (4,5) and (5,5) are as near, and of them only
     // (5,2) has no door in front.
     EXPECT_EQ(plan.start, (CityCell{5, 2}));
-    // Four or more steps along the roads from the start, and no door in front.
-    const std::vector<CityCell> birth{{1, 3}, {1, 4}, {7, 4}, {1, 5}, {7, 5}, {8, 5}};
+    // Four or more steps along the roads from the start, two or more from every door, and
+    // straight: (1,3) is next to the door at (1,2), (1,5) a corner, (7,5) a three-way and
+    // (8,5) a dead end.
+    const std::vector<CityCell> birth{{1, 4}, {7, 4}};
     EXPECT_EQ(plan.birthPoints, birth);
+}
+
+TEST(CityPlan, BirthPointsKeepApartAlongALongStreet) {
+    // A street of 20 cells with the start at one end: shops and houses at that end only.
+    CityPlanResult r = PlanCity(DrawnTown({"HPH.................", "RRRRRRRRRRRRRRRRRRRR", "H..................."}));
+    ASSERT_TRUE(r.plan) << r.refusal;
+    ASSERT_GE(r.plan->birthPoints.size(), 2u);
+    for (size_t i = 1; i < r.plan->birthPoints.size(); ++i)
+        EXPECT_GE(r.plan->birthPoints[i].x - r.plan->birthPoints[i - 1].x, BirthSpacing);
 }
 
 TEST(CityPlan, ATownWithoutRoomForEnemiesBearsThemAtItsFarthestRoads) {

@@ -74,14 +74,18 @@ TEST(CityScene, KeepsTheDeliveryGamesSceneContract) {
         EXPECT_NE(buyer->name.find("Buyer"), std::string::npos);
         EXPECT_NE(buyer->GetTransform().Find("MapMark"), nullptr);
     }
-    EXPECT_EQ(scene.FindAllWithTag("EnemyBirthPoint").size(), 6u);
+    EXPECT_EQ(scene.FindAllWithTag("EnemyBirthPoint").size(), 2u);
     for (const char* name : {"Intro1Panel", "WinPanel", "LosePanel", "Coin", "EnemyTemplate"})
         EXPECT_NE(scene.FindTemplate(name), nullptr) << name;
-    // The street map holds every road cell, joined to its road neighbours.
+    // The street map holds every road cell but the two birth points, each a waypoint joined
+    // to the next along the roads: the loop of 18 cells and the dead end's join, two of
+    // them running across a birth point.
     auto* map = scene.FindComponent<StreetMap>();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->nodes.size(), 19u);
-    EXPECT_EQ(map->edges.size(), 2u * 19u);  // a loop of 18 cells and the dead end's join
+    EXPECT_EQ(map->nodes.size(), 17u);
+    EXPECT_EQ(map->edges.size(), 2u * 17u);
+    for (SceneNode* b : scene.FindAllWithTag("EnemyBirthPoint"))
+        for (const Vec3& n : map->nodes) EXPECT_GT(Vec3::Distance(n, b->GetTransform().Position()), 1.0f);
     EXPECT_TRUE(map->Problems().empty());
     // The courier stands on the start cell (5, 2), the town centred on the origin.
     Vec3 p = scene.Find("Player")->GetTransform().Position();
