@@ -26,7 +26,8 @@ std::vector<std::string> Words(const std::string& line) {
 
 }  // namespace
 
-std::filesystem::path GhostPath(const std::filesystem::path& dir, const std::string& city, int level) {
+std::filesystem::path GhostPath(const std::filesystem::path& dir, const std::string& city,
+                                int level) {
     return dir / (city + "-level" + std::to_string(level) + ".ghost");
 }
 
@@ -60,7 +61,8 @@ std::string GhostText(const GhostRun& run) {
     return out;
 }
 
-std::optional<GhostRun> ParseGhost(const std::string& text, const std::string& file, std::string* error) {
+std::optional<GhostRun> ParseGhost(const std::string& text, const std::string& file,
+                                   std::string* error) {
     GhostRun run;
     std::istringstream in(text);
     std::string line;
@@ -75,7 +77,8 @@ std::optional<GhostRun> ParseGhost(const std::string& text, const std::string& f
         std::vector<std::string> w = Words(line);
         if (number == 1) {
             if (w.size() != 2 || w[0] != Magic || w[1] != std::to_string(GhostRun::Version))
-                return fail(std::string("expected '") + Magic + " " + std::to_string(GhostRun::Version) + "'");
+                return fail(std::string("expected '") + Magic + " " +
+                            std::to_string(GhostRun::Version) + "'");
             continue;
         }
         if (ended) return fail("text after 'end'");
@@ -91,7 +94,8 @@ std::optional<GhostRun> ParseGhost(const std::string& text, const std::string& f
             run.level = int(level);
             hasLevel = true;
         } else if (key == "time" && w.size() == 2) {
-            if (!ParseFloat(w[1], run.time) || run.time <= 0) return fail("time: expected seconds above 0");
+            if (!ParseFloat(w[1], run.time) || run.time <= 0)
+                return fail("time: expected seconds above 0");
             hasTime = true;
         } else if (key == "deliveries") {
             for (size_t i = 1; i < w.size(); ++i) {
@@ -104,7 +108,8 @@ std::optional<GhostRun> ParseGhost(const std::string& text, const std::string& f
             if (!ParseFloat(w[1], s.time) || !ParseFloat(w[2], s.x) || !ParseFloat(w[3], s.z) ||
                 !ParseFloat(w[4], s.yaw))
                 return fail("p: expected TIME X Z YAW");
-            if (!run.path.empty() && s.time < run.path.back().time) return fail("p: the time goes back");
+            if (!run.path.empty() && s.time < run.path.back().time)
+                return fail("p: the time goes back");
             run.path.push_back(s);
         } else if (key == "end" && w.size() == 1) {
             ended = true;

@@ -29,8 +29,10 @@ struct GhostRun {
 };
 
 // "<dir>/<city>-level<N>.ghost".
-std::filesystem::path GhostPath(const std::filesystem::path& dir, const std::string& city, int level);
+std::filesystem::path GhostPath(const std::filesystem::path& dir, const std::string& city,
+                                int level);
 
 std::string GhostText(const GhostRun& run);
 // Nothing with `error` ("ghost: FILE: line N: what") when the text is not a ghost.
-std::optional<GhostRun> ParseGhost(const std::string& text, const std::string& file, std::string* error);
+std::optional<GhostRun> ParseGhost(const std::string& text, const std::string& file,
+                                   std::string* error);

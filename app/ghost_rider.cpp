@@ -20,7 +20,7 @@
 namespace {
 
 constexpr float GhostOpacity = 0.4f;
-constexpr float RideHeight = 0.6f;  // the courier's origin above the ground
+constexpr float RideHeight = 0.6f;        // the courier's origin above the ground
 constexpr double MaxSeconds = 60.0 * 60;  // a level longer than an hour keeps no ghost
 
 std::string Seconds(double s) {
@@ -66,15 +66,18 @@ std::optional<GhostRun> GhostRider::LoadBest(int level) {
     std::optional<GhostRun> run;
     if (!FileRead::ReadCapped(file, GhostRun::MaxBytes, text, &why))
         why = "ghost: " + file.string() + ": " + why;
-    else if ((run = ParseGhost(text, file.string(), &why)) && (run->city != _city || run->level != level)) {
-        why = "ghost: " + file.string() + ": holds level " + std::to_string(run->level) + " of " + run->city;
+    else if ((run = ParseGhost(text, file.string(), &why)) &&
+             (run->city != _city || run->level != level)) {
+        why = "ghost: " + file.string() + ": holds level " + std::to_string(run->level) + " of " +
+              run->city;
         run.reset();
     }
     if (run) return run;
     // Kept for the player to look at; the level is played without a ghost.
     std::string moveError;
     auto moved = MoveAside(file, &moveError);
-    Log::Warning(why + (moved ? "; moved aside to " + moved->string() : "; not moved aside: " + moveError));
+    Log::Warning(
+        why + (moved ? "; moved aside to " + moved->string() : "; not moved aside: " + moveError));
     return std::nullopt;
 }
 
@@ -169,7 +172,8 @@ void GhostRider::Delivered(double levelTime) {
     if (!_running) return;
     size_t k = _current.deliveries.size();
     _current.deliveries.push_back(float(levelTime));
-    if (_best && k < _best->deliveries.size()) SetHud(TimeAgainstBest(levelTime - _best->deliveries[k]));
+    if (_best && k < _best->deliveries.size())
+        SetHud(TimeAgainstBest(levelTime - _best->deliveries[k]));
 }
 
 void GhostRider::Won(double levelTime) {

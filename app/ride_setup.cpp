@@ -18,7 +18,9 @@ bool RidesTown(const Options& options) {
 
 bool PrepareRide(Options& options, const std::filesystem::path& dataDir, std::string* error) {
     if (dataDir.empty()) {
-        if (error) *error = "town: the data directory is unusable, so the town's city has nowhere to be kept";
+        if (error)
+            *error =
+                "town: the data directory is unusable, so the town's city has nowhere to be kept";
         return false;
     }
     auto city = PrepareTownCity(dataDir, options.town, options.townCode, GameCity, error);

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
         std::string error;
         std::string scene = GenerateCityScene(town, TARVO_ASSETS_DIR "/delivery.json", &error);
         if (scene.empty()) {
-            std::printf("town %2d (seed %u, %dx%d): refused: %s\n", i + 1, seed, side, side, error.c_str());
+            std::printf("town %2d (seed %u, %dx%d): refused: %s\n", i + 1, seed, side, side,
+                        error.c_str());
             continue;
         }
         std::filesystem::path file = dir / ("town-" + std::to_string(seed) + ".city.json");
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
             status = run.Run();
             std::istringstream lines(out.str());
             for (std::string l; std::getline(lines, l);)
-                if (l.find(" won after ") != std::string::npos) wonLine += (wonLine.empty() ? "" : "; ") + l;
+                if (l.find(" won after ") != std::string::npos)
+                    wonLine += (wonLine.empty() ? "" : "; ") + l;
             wonLine += "; lost " + std::to_string(run.Tally().lost) + ", timed out " +
                        std::to_string(run.Tally().timedOut);
         }
@@ -68,9 +70,9 @@ int main(int argc, char** argv) {
         store.reset();
         Tessel::SingletonRegistry::ResetAll();
         wins += status == 0;
-        std::printf("town %2d (seed %u, %dx%d, %zu road cells, %zu shops, %zu buyers): %s\n", i + 1, seed,
-                    side, side, plan.plan->roads.size(), plan.plan->shops.size(), plan.plan->buyers.size(),
-                    wonLine.c_str());
+        std::printf("town %2d (seed %u, %dx%d, %zu road cells, %zu shops, %zu buyers): %s\n", i + 1,
+                    seed, side, side, plan.plan->roads.size(), plan.plan->shops.size(),
+                    plan.plan->buyers.size(), wonLine.c_str());
         std::fflush(stdout);
     }
     if (levels == 1)

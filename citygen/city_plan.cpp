@@ -100,10 +100,12 @@ CityPlanResult PlanCity(const TownData& town) {
         (special ? plan.shops : plan.buyers).push_back(*door);
     }
     if (plan.shops.empty())
-        return {std::nullopt, Prefix + "needs a special building beside a road reachable from the others"};
+        return {std::nullopt,
+                Prefix + "needs a special building beside a road reachable from the others"};
     if (plan.buyers.size() < 2)
-        return {std::nullopt, Prefix + "needs two houses beside a road reachable from the others (it has " +
-                                  std::to_string(plan.buyers.size()) + ")"};
+        return {std::nullopt,
+                Prefix + "needs two houses beside a road reachable from the others (it has " +
+                    std::to_string(plan.buyers.size()) + ")"};
 
     // The courier starts on the road cell nearest the town's middle, one with no door in
     // front if there is such a cell: a door's trigger at the start would be met before the

@@ -42,8 +42,8 @@ struct CityBlock {
 struct CityPlan {
     int width = 0;
     int height = 0;
-    std::vector<CityRoad> roads;  // by row, then column
-    std::vector<CityDoor> shops;  // the special buildings beside the network, by row, then column
+    std::vector<CityRoad> roads;   // by row, then column
+    std::vector<CityDoor> shops;   // the special buildings beside the network, by row, then column
     std::vector<CityDoor> buyers;  // the houses beside the network, likewise
     std::vector<CityBlock> blocks;
     CityCell start;                     // the road cell the courier starts on

@@ -14,8 +14,8 @@ namespace {
 // The road tile's carriageway lies this high in its cell (a cell is 1 unit there); the tile
 // is sunk by as much so that the ride's street is at ground level.
 constexpr double RoadTop = 0.055;
-constexpr float BuildingInset = 0.5f;   // gap to the cell's edges, as the city's lots have
-constexpr float WallHeight = 4.0f;      // the boundary wall round the grid
+constexpr float BuildingInset = 0.5f;  // gap to the cell's edges, as the city's lots have
+constexpr float WallHeight = 4.0f;     // the boundary wall round the grid
 constexpr float WallThickness = 2.0f;
 constexpr double MapHalfViewMin = 40.0;
 
@@ -76,17 +76,19 @@ void HouseLook(const std::string& model, const char*& mesh, double& height) {
 // whose +z points at the street.
 json DoorBuilding(const std::string& mesh, double height, const std::string& color) {
     double side = CityCellSize - 2 * BuildingInset;
-    return {{"name", "Building"},
-            {"tag", "Wall"},
-            {"position", V3(0, height / 2, -CityCellSize / 2)},
-            {"scale", V3(side, height, side)},
-            {"components", json::array({Model("city.glb", mesh, color), {{"type", "BoxCollider"}}})}};
+    return {
+        {"name", "Building"},
+        {"tag", "Wall"},
+        {"position", V3(0, height / 2, -CityCellSize / 2)},
+        {"scale", V3(side, height, side)},
+        {"components", json::array({Model("city.glb", mesh, color), {{"type", "BoxCollider"}}})}};
 }
 
 // A shop or buyer made from the city's node of that kind: moved to the door, its building
 // fitted to the cell, its marks turned back upright, its trigger across the road cell.
-json DoorNode(json node, const std::string& oldName, const std::string& name, const std::string& group,
-              const CityDoor& door, const Frame& f, const json& building) {
+json DoorNode(json node, const std::string& oldName, const std::string& name,
+              const std::string& group, const CityDoor& door, const Frame& f,
+              const json& building) {
     RenamePaths(node, "/" + group + "/" + oldName, "/" + group + "/" + name);
     node["name"] = name;
     double dx = (door.road.x - door.building.x) * CityCellSize / 2;
@@ -137,7 +139,8 @@ json StreetMapNode(const CityPlan& plan, const Frame& f) {
     for (const CityRoad& r : plan.roads) road[size_t(r.cell.z) * w + size_t(r.cell.x)] = &r;
     auto at = [&](CityCell c) { return size_t(c.z) * w + size_t(c.x); };
     auto isRoad = [&](int x, int z) {
-        return x >= 0 && z >= 0 && x < plan.width && z < plan.height && road[size_t(z) * w + size_t(x)];
+        return x >= 0 && z >= 0 && x < plan.width && z < plan.height &&
+               road[size_t(z) * w + size_t(x)];
     };
     for (const CityRoad& r : plan.roads) kept[at(r.cell)] = true;
     // Birth points are straight cells away from the doors and the start (see PlanCity); one
@@ -166,8 +169,10 @@ json StreetMapNode(const CityPlan& plan, const Frame& f) {
             }
         }
     }
-    return {{"name", "StreetMap"},
-            {"components", json::array({{{"type", "StreetMap"}, {"fields", {{"nodes", nodes}, {"edges", edges}}}}})}};
+    return {
+        {"name", "StreetMap"},
+        {"components",
+         json::array({{{"type", "StreetMap"}, {"fields", {{"nodes", nodes}, {"edges", edges}}}}})}};
 }
 
 json StreetsNode(const CityPlan& plan, const Frame& f) {
@@ -207,7 +212,8 @@ json CityNode(const CityPlan& plan, const Frame& f, const json& nature) {
                             {"tag", "Wall"},
                             {"position", V3(f.X(b.cell.x), height / 2, f.Z(b.cell.z))},
                             {"scale", V3(side, height, side)},
-                            {"components", json::array({Model("city.glb", mesh, color), {{"type", "BoxCollider"}}})}});
+                            {"components", json::array({Model("city.glb", mesh, color),
+                                                        {{"type", "BoxCollider"}}})}});
     }
     // The builder's trees and rocks where the town left their cells free, grown from the
     // builder's cell to the ride's; the trunk or the stone is solid.
@@ -226,18 +232,21 @@ json CityNode(const CityPlan& plan, const Frame& f, const json& nature) {
         if (taken[size_t(cz) * size_t(plan.width) + size_t(cx)]) continue;
         bool tree = n.value("name", "").rfind("Rock", 0) != 0;
         json s = n.value("scale", json::array({1, 1, 1}));
-        double grow = (s.is_array() && s.size() == 3 && s[0].is_number() ? s[0].get<double>() : 1.0) *
-                      CityCellSize * 0.6;
-        children.push_back({{"name", n.value("name", "Tree")},
-                            {"tag", "Wall"},
-                            {"position", V3(f.X(0) + x * CityCellSize, 0, f.Z(0) + z * CityCellSize)},
-                            {"components",
-                             json::array({{{"type", "BoxCollider"},
-                                           {"fields", {{"center", V3(0, 2, 0)}, {"size", V3(2, 4, 2)}}}}})},
-                            {"children", json::array({{{"name", "Model"},
-                                                       {"scale", V3(grow, grow, grow)},
-                                                       {"components", json::array({Model(
-                                                            "town.glb", tree ? "Tree" : "Rock")})}}})}});
+        double grow =
+            (s.is_array() && s.size() == 3 && s[0].is_number() ? s[0].get<double>() : 1.0) *
+            CityCellSize * 0.6;
+        children.push_back(
+            {{"name", n.value("name", "Tree")},
+             {"tag", "Wall"},
+             {"position", V3(f.X(0) + x * CityCellSize, 0, f.Z(0) + z * CityCellSize)},
+             {"components",
+              json::array({{{"type", "BoxCollider"},
+                            {"fields", {{"center", V3(0, 2, 0)}, {"size", V3(2, 4, 2)}}}}})},
+             {"children",
+              json::array(
+                  {{{"name", "Model"},
+                    {"scale", V3(grow, grow, grow)},
+                    {"components", json::array({Model("town.glb", tree ? "Tree" : "Rock")})}}})}});
     }
     // The grid's rim: walls just outside the outer cells.
     double hx = plan.width * CityCellSize / 2, hz = plan.height * CityCellSize / 2;
@@ -259,7 +268,8 @@ json Shifted(json node, double dx, double dz) {
 
 }  // namespace
 
-std::optional<CityAssets> LoadCityAssets(const std::filesystem::path& cityScene, std::string* error) {
+std::optional<CityAssets> LoadCityAssets(const std::filesystem::path& cityScene,
+                                         std::string* error) {
     auto readJson = [&](const std::filesystem::path& file, size_t cap, json& out) {
         std::string text, why;
         if (!FileRead::ReadCapped(file, cap, text, &why)) {
@@ -276,7 +286,8 @@ std::optional<CityAssets> LoadCityAssets(const std::filesystem::path& cityScene,
     };
     CityAssets assets;
     if (!readJson(cityScene, FileRead::SceneCap, assets.base)) return std::nullopt;
-    if (!assets.base.is_object() || !assets.base.contains("nodes") || !assets.base["nodes"].is_array()) {
+    if (!assets.base.is_object() || !assets.base.contains("nodes") ||
+        !assets.base["nodes"].is_array()) {
         if (error) *error = "city: " + cityScene.string() + ": expected a scene with \"nodes\"";
         return std::nullopt;
     }
@@ -319,11 +330,13 @@ std::string CitySceneText(const CityPlan& plan, const CityAssets& assets) {
         for (size_t i = 0; i < plan.shops.size(); ++i) {
             const json& proto = protos[i % protos.size()];
             std::string oldName = proto.value("name", "Shop");
-            std::string name = oldName + (i < protos.size() ? "" : " " + std::to_string(i / protos.size() + 1));
+            std::string name =
+                oldName + (i < protos.size() ? "" : " " + std::to_string(i / protos.size() + 1));
             const json* b = nullptr;
             for (const json& c : proto["children"])
                 if (c.value("name", "") == "Building") b = &c;
-            std::string color = b ? (*b)["components"][0]["fields"].value("color", "#FFFFFF") : "#FFFFFF";
+            std::string color =
+                b ? (*b)["components"][0]["fields"].value("color", "#FFFFFF") : "#FFFFFF";
             shops.push_back(DoorNode(proto, oldName, name, "Shops", plan.shops[i], f,
                                      DoorBuilding("Shop", 11 + double(i % 3), color)));
         }
@@ -335,8 +348,8 @@ std::string CitySceneText(const CityPlan& plan, const CityAssets& assets) {
             const char* mesh;
             double height;
             HouseLook(plan.buyers[i].model, mesh, height);
-            json b = DoorNode(proto, oldName, "Buyer " + std::to_string(i + 1), "Buyers", plan.buyers[i], f,
-                              DoorBuilding(mesh, height, "#A9C6D6"));
+            json b = DoorNode(proto, oldName, "Buyer " + std::to_string(i + 1), "Buyers",
+                              plan.buyers[i], f, DoorBuilding(mesh, height, "#A9C6D6"));
             buyers.push_back(std::move(b));
         }
     }
@@ -346,7 +359,8 @@ std::string CitySceneText(const CityPlan& plan, const CityAssets& assets) {
         char name[32];
         std::snprintf(name, sizeof name, "Birth %02zu", i + 1);
         CityCell c = plan.birthPoints[i];
-        birth.push_back({{"name", name}, {"tag", "EnemyBirthPoint"}, {"position", V3(f.X(c.x), 0, f.Z(c.z))}});
+        birth.push_back(
+            {{"name", name}, {"tag", "EnemyBirthPoint"}, {"position", V3(f.X(c.x), 0, f.Z(c.z))}});
     }
 
     json nodes = json::array();

@@ -6,10 +6,9 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "citygen/city_plan.h"
 
@@ -27,7 +26,8 @@ struct CityAssets {
 // folder), and the builder's scene "town.json" beside it for its trees and rocks (none
 // when it is missing). Nothing with `error` ("city: FILE: what") when a file cannot be
 // read or parsed.
-std::optional<CityAssets> LoadCityAssets(const std::filesystem::path& cityScene, std::string* error);
+std::optional<CityAssets> LoadCityAssets(const std::filesystem::path& cityScene,
+                                         std::string* error);
 
 // The scene text: the same plan and assets always give the same bytes.
 std::string CitySceneText(const CityPlan& plan, const CityAssets& assets);

@@ -35,7 +35,9 @@ TownData RandomTown(uint32_t seed, int side) {
     side = std::clamp(side, 8, TownData::MaxSide);
     Lcg rng(seed);
     TownData town = TownData::Empty(side, side);
-    auto at = [&](int x, int z) -> CellType& { return town.cells[size_t(z) * size_t(side) + size_t(x)]; };
+    auto at = [&](int x, int z) -> CellType& {
+        return town.cells[size_t(z) * size_t(side) + size_t(x)];
+    };
     auto inside = [&](int x, int z) { return x >= 1 && z >= 1 && x < side - 1 && z < side - 1; };
 
     // Roads: straight stretches from cells already on the network, so it stays one piece.
@@ -88,7 +90,8 @@ TownData RandomTown(uint32_t seed, int side) {
             } else if (at(x, z) == CellType::Structure) {
                 for (auto& [p, model] : built)
                     if (p.X == x && p.Y == z)
-                        town.structures.push_back({x, z, CellType::Structure, model, 90 * rng.Below(4)});
+                        town.structures.push_back(
+                            {x, z, CellType::Structure, model, 90 * rng.Below(4)});
             }
         }
     return town;

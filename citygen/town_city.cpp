@@ -52,7 +52,8 @@ std::filesystem::path CitySceneFile(const std::filesystem::path& dataDir,
 std::optional<TownCity> PrepareTownCity(const std::filesystem::path& dataDir,
                                         const std::optional<std::string>& townFile,
                                         const std::optional<std::string>& code,
-                                        const std::filesystem::path& cityScene, std::string* error) {
+                                        const std::filesystem::path& cityScene,
+                                        std::string* error) {
     TownData town;
     if (townFile) {
         TownFileRead read = ReadTownFile(*townFile);

@@ -52,7 +52,8 @@ TEST(GhostFile, RefusesWhatThisBuildDidNotWriteNamingTheLine) {
         {replaced("time 57.25", "time -1"), "line 4: time: expected seconds above 0"},
         {replaced("p 0.5 ", "p 0.01 "), "line 8: p: the time goes back"},
         {replaced("p 0.5 -3.75", "p 0.5 nan"), "line 8: p: expected TIME X Z YAW"},
-        {replaced("city ", "town "), "line 2: unknown or malformed line 'town town-0123456789abcdef'"},
+        {replaced("city ", "town "),
+         "line 2: unknown or malformed line 'town town-0123456789abcdef'"},
         {good + "p 1 2 3 4\n", "line 10: text after 'end'"},
     };
     for (const Case& c : cases) {
@@ -63,8 +64,11 @@ TEST(GhostFile, RefusesWhatThisBuildDidNotWriteNamingTheLine) {
 }
 
 TEST(GhostFile, TimeAgainstTheBestReadsWithItsSign) {
-    const std::pair<double, const char*> cases[] = {
-        {-3.24, "\u22123.2 s"}, {1.46, "+1.5 s"}, {0.0, "\u22120.0 s"}, {0.04, "\u22120.0 s"}, {12.0, "+12.0 s"}};
+    const std::pair<double, const char*> cases[] = {{-3.24, "\u22123.2 s"},
+                                                    {1.46, "+1.5 s"},
+                                                    {0.0, "\u22120.0 s"},
+                                                    {0.04, "\u22120.0 s"},
+                                                    {12.0, "+12.0 s"}};
     for (auto [seconds, text] : cases) EXPECT_EQ(TimeAgainstBest(seconds), text) << seconds;
 }
 

@@ -15,12 +15,22 @@ TEST(CityPlan, RefusesATownThatCannotBePlayedNamingWhatItLacks) {
         std::string refusal;
     };
     const Case cases[] = {
-        {"no shop", {"HRRH", "..H."}, "town cannot be ridden: needs a special building beside a road reachable from the others"},
-        {"one buyer", {"HRRP", "...."}, "town cannot be ridden: needs two houses beside a road reachable from the others (it has 1)"},
-        {"two networks", {"HRRP", "....", "HRRH"}, "town cannot be ridden: needs its roads joined into one network (they make 2 separate pieces)"},
+        {"no shop",
+         {"HRRH", "..H."},
+         "town cannot be ridden: needs a special building beside a road reachable from the others"},
+        {"one buyer",
+         {"HRRP", "...."},
+         "town cannot be ridden: needs two houses beside a road reachable from the others (it has "
+         "1)"},
+        {"two networks",
+         {"HRRP", "....", "HRRH"},
+         "town cannot be ridden: needs its roads joined into one network (they make 2 separate "
+         "pieces)"},
         {"no road", {"HHP.", "...."}, "town cannot be ridden: needs a road to ride on"},
         // A special building away from every road is no shop.
-        {"shop off the road", {"HRRH", "....", "..P."}, "town cannot be ridden: needs a special building beside a road reachable from the others"},
+        {"shop off the road",
+         {"HRRH", "....", "..P."},
+         "town cannot be ridden: needs a special building beside a road reachable from the others"},
     };
     for (const Case& c : cases) {
         CityPlanResult r = PlanCity(DrawnTown(c.rows));
@@ -34,7 +44,9 @@ TEST(CityPlan, RefusesTownDataThatIsNotSound) {
     town.roads.pop_back();
     CityPlanResult r = PlanCity(town);
     EXPECT_FALSE(r.plan);
-    EXPECT_EQ(r.refusal, "town cannot be ridden: the town is not sound: the road list does not match the road cells");
+    EXPECT_EQ(r.refusal,
+              "town cannot be ridden: the town is not sound: the road list does not match the road "
+              "cells");
 }
 
 TEST(CityPlan, EveryBuildingBesideTheRoadsGetsADoorFacingIt) {
@@ -50,8 +62,8 @@ TEST(CityPlan, EveryBuildingBesideTheRoadsGetsADoorFacingIt) {
         int turn;
     };
     // Looked for in the order +z, +x, -z, -x; the turn points +z at the road.
-    const Door buyers[] = {{{1, 1}, {1, 2}, 0}, {{2, 1}, {2, 2}, 0}, {{4, 3}, {4, 2}, 180},
-                           {{4, 4}, {4, 5}, 0}, {{5, 4}, {5, 5}, 0}, {{2, 6}, {2, 5}, 180},
+    const Door buyers[] = {{{1, 1}, {1, 2}, 0},  {{2, 1}, {2, 2}, 0}, {{4, 3}, {4, 2}, 180},
+                           {{4, 4}, {4, 5}, 0},  {{5, 4}, {5, 5}, 0}, {{2, 6}, {2, 5}, 180},
                            {{6, 6}, {6, 5}, 180}};
     for (size_t i = 0; i < plan.buyers.size(); ++i) {
         EXPECT_EQ(plan.buyers[i].building, buyers[i].building) << i;
@@ -80,7 +92,7 @@ TEST(CityPlan, StreetPiecesJoinAsTheBuildersRoadTiles) {
     EXPECT_EQ(piece(1, 2), "Corner 90");  // joins +x and +z
     EXPECT_EQ(piece(3, 2), "Straight 0");
     EXPECT_EQ(piece(7, 5), "ThreeWay 90");  // -x, +x and -z
-    EXPECT_EQ(piece(8, 5), "DeadEnd 180");   // open to -x
+    EXPECT_EQ(piece(8, 5), "DeadEnd 180");  // open to -x
     EXPECT_EQ(piece(1, 3), "Straight 90");
 }
 
@@ -100,7 +112,8 @@ TEST(CityPlan, StartIsAMiddleRoadWithoutADoorAndEnemiesAreBornAway) {
 
 TEST(CityPlan, BirthPointsKeepApartAlongALongStreet) {
     // A street of 20 cells with the start at one end: shops and houses at that end only.
-    CityPlanResult r = PlanCity(DrawnTown({"HPH.................", "RRRRRRRRRRRRRRRRRRRR", "H..................."}));
+    CityPlanResult r = PlanCity(
+        DrawnTown({"HPH.................", "RRRRRRRRRRRRRRRRRRRR", "H..................."}));
     ASSERT_TRUE(r.plan) << r.refusal;
     ASSERT_GE(r.plan->birthPoints.size(), 2u);
     for (size_t i = 1; i < r.plan->birthPoints.size(); ++i)

@@ -56,9 +56,11 @@ TEST(CityScene, KeepsTheDeliveryGamesSceneContract) {
     ASSERT_TRUE(SceneLoader::LoadText(text, "city.json", dir.Path(), engine.GetScene(), &errors))
         << (errors.empty() ? "" : errors[0]);
     Scene& scene = engine.GetScene();
-    for (const char* name : {"Player", "Canvas", "GameRoot", "Main Camera", "MapCamera", "UIController"})
+    for (const char* name :
+         {"Player", "Canvas", "GameRoot", "Main Camera", "MapCamera", "UIController"})
         EXPECT_NE(scene.Find(name), nullptr) << name;
-    for (const char* path : {"/Player/RemainderDurationBar", "/Enemies/EnemyTemplate", "/Canvas/MapPanel/Arrow"})
+    for (const char* path :
+         {"/Player/RemainderDurationBar", "/Enemies/EnemyTemplate", "/Canvas/MapPanel/Arrow"})
         EXPECT_NE(scene.FindPath(path), nullptr) << path;
     SceneNode* shops = scene.Find("Shops");
     SceneNode* buyers = scene.Find("Buyers");
@@ -67,7 +69,8 @@ TEST(CityScene, KeepsTheDeliveryGamesSceneContract) {
     ASSERT_EQ(buyers->Children().size(), 7u);
     for (const auto& shop : shops->Children()) {
         EXPECT_NE(shop->name.find("Shop"), std::string::npos);
-        EXPECT_NE(shop->GetTransform().Find("ObjMakingMark/RemainderWaitBar/Image (1)/Image"), nullptr);
+        EXPECT_NE(shop->GetTransform().Find("ObjMakingMark/RemainderWaitBar/Image (1)/Image"),
+                  nullptr);
         EXPECT_NE(shop->GetTransform().Find("MapMark"), nullptr);
     }
     for (const auto& buyer : buyers->Children()) {
@@ -85,7 +88,8 @@ TEST(CityScene, KeepsTheDeliveryGamesSceneContract) {
     EXPECT_EQ(map->nodes.size(), 17u);
     EXPECT_EQ(map->edges.size(), 2u * 17u);
     for (SceneNode* b : scene.FindAllWithTag("EnemyBirthPoint"))
-        for (const Vec3& n : map->nodes) EXPECT_GT(Vec3::Distance(n, b->GetTransform().Position()), 1.0f);
+        for (const Vec3& n : map->nodes)
+            EXPECT_GT(Vec3::Distance(n, b->GetTransform().Position()), 1.0f);
     EXPECT_TRUE(map->Problems().empty());
     // The courier stands on the start cell (5, 2), the town centred on the origin.
     Vec3 p = scene.Find("Player")->GetTransform().Position();
@@ -126,7 +130,9 @@ TEST(TownCity, ARefusedTownLeavesNoFile) {
     std::string error;
     ASSERT_TRUE(WriteTownFile(townFile, DrawnTown({"HRRH", "...."}), &error));
     EXPECT_FALSE(PrepareTownCity(dir.Path(), townFile, std::nullopt, GameCity, &error));
-    EXPECT_EQ(error, "town cannot be ridden: needs a special building beside a road reachable from the others");
+    EXPECT_EQ(
+        error,
+        "town cannot be ridden: needs a special building beside a road reachable from the others");
     EXPECT_FALSE(std::filesystem::exists(dir / "town.city.json"));
     EXPECT_FALSE(std::filesystem::exists(dir / "cities"));
 }

@@ -10,13 +10,16 @@
 #include "citygen/city_plan.h"
 
 inline TownData DrawnTown(const std::vector<std::string>& rows) {
-    static const char* const RoadModels[] = {"deadEnd", "roadStraight", "corner", "threeWay", "fourWay"};
+    static const char* const RoadModels[] = {"deadEnd", "roadStraight", "corner", "threeWay",
+                                             "fourWay"};
     TownData town = TownData::Empty(int(rows[0].size()), int(rows.size()));
     for (int z = 0; z < town.height; ++z)
         for (int x = 0; x < town.width; ++x) {
             char c = rows[size_t(z)][size_t(x)];
-            town.cells[size_t(z) * size_t(town.width) + size_t(x)] =
-                c == 'R' ? CellType::Road : c == '.' ? CellType::Empty : CellType::Structure;
+            town.cells[size_t(z) * size_t(town.width) + size_t(x)] = c == 'R' ? CellType::Road
+                                                                     : c == '.'
+                                                                         ? CellType::Empty
+                                                                         : CellType::Structure;
             if (c == 'R') town.roads.push_back({x, z});
         }
     for (int z = 0; z < town.height; ++z)
@@ -38,14 +41,8 @@ inline TownData DrawnTown(const std::vector<std::string>& rows) {
 // roads and one away from them.
 inline std::vector<std::string> FixtureRows() {
     return {
-        "..........",
-        ".HH.P.....",
-        ".RRRRRRR..",
-        ".R..H..R..",
-        ".R.PHH.R..",
-        ".RRRRRRRR.",
-        "..H...H...",
-        "..H.......",
+        "..........", ".HH.P.....", ".RRRRRRR..", ".R..H..R..",
+        ".R.PHH.R..", ".RRRRRRRR.", "..H...H...", "..H.......",
     };
 }
 inline TownData FixtureTown() {

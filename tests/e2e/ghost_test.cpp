@@ -119,7 +119,8 @@ TEST_F(GhostRunTest, TheSettingsPanelsSwitchTurnsTheGhostOff) {
     std::ofstream(script) << "wait 5\nclick /Canvas/SplashPanel/SettingsButton\nwait 3\n"
                              "click /Canvas/SettingsPanel/Frame/GhostRow/Switch\nwait 3\n"
                              "click /Canvas/SettingsPanel/Frame/CloseButton\nwait 3\n"
-                             "click " << scene.startButton << "\nwait 30\nclick " << scene.intro1Button
+                             "click "
+                          << scene.startButton << "\nwait 30\nclick " << scene.intro1Button
                           << "\nwait 120\n";
     DeliveryRunSettings settings;
     settings.script = script.string();
@@ -130,8 +131,11 @@ TEST_F(GhostRunTest, TheSettingsPanelsSwitchTurnsTheGhostOff) {
     bool shown = false;
     while (run->Step()) shown = shown || run->Ghost()->Shown();
     EXPECT_EQ(store->GetInt(GhostRider::SettingKey, -1), 0);
-    EXPECT_EQ(run->GetEngine().GetScene().FindPath("/Canvas/SettingsPanel/Frame/GhostRow/Switch/State")
-                  ->GetComponent<Text>()->text,
+    EXPECT_EQ(run->GetEngine()
+                  .GetScene()
+                  .FindPath("/Canvas/SettingsPanel/Frame/GhostRow/Switch/State")
+                  ->GetComponent<Text>()
+                  ->text,
               "Off");
     EXPECT_NE(out.str().find("level 1 started"), std::string::npos);
     EXPECT_FALSE(shown);
@@ -145,9 +149,11 @@ TEST_F(GhostRunTest, ADamagedGhostIsMovedAsideWithAMessage) {
     EXPECT_TRUE(fs::exists(ghosts / "city-level1.ghost.damaged-1"));
     bool told = false;
     for (const auto& l : log.Lines())
-        told = told || (l.level == LogLevel::Warning &&
-                        l.text == "ghost: " + file.string() + ": line 5: unknown or malformed line 'p 1 2'; moved aside to " +
-                                      (ghosts / "city-level1.ghost.damaged-1").string());
+        told =
+            told || (l.level == LogLevel::Warning &&
+                     l.text == "ghost: " + file.string() +
+                                   ": line 5: unknown or malformed line 'p 1 2'; moved aside to " +
+                                   (ghosts / "city-level1.ghost.damaged-1").string());
     EXPECT_TRUE(told) << [&] {
         std::string all;
         for (const auto& l : log.Lines()) all += l.text + "\n";

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "builder/town_file.h"
-#include "tests/citygen/town_fixture.h"
 #include "core/tessel/singleton.h"
+#include "tests/citygen/town_fixture.h"
 #include "tests/e2e/delivery_run_fixture.h"
 
 namespace {
@@ -49,14 +49,21 @@ TEST(RideFromBuilder, TheButtonAsksSavesRidesAndComesBackOrShowsWhyNot) {
         bool rides;
         const char* logged;  // a line the log shows
     };
-    const char* yes = "wait 3\nclick /Canvas/RideButton\nwait 3\nclick /Canvas/RideQuestion/Panel/YesButton\nwait 3\n";
+    const char* yes =
+        "wait 3\nclick /Canvas/RideButton\nwait 3\nclick "
+        "/Canvas/RideQuestion/Panel/YesButton\nwait 3\n";
     const Case cases[] = {
         {"a rideable town", FixtureRows(), yes, true, "[info] town: riding the town"},
-        {"no shop", {"HRRH", "...."}, yes, false,
-         "[warning] town cannot be ridden: needs a special building beside a road reachable from the others"},
+        {"no shop",
+         {"HRRH", "...."},
+         yes,
+         false,
+         "[warning] town cannot be ridden: needs a special building beside a road reachable from "
+         "the others"},
         {"the question answered no", FixtureRows(),
-         "wait 3\nclick /Canvas/RideButton\nwait 3\nclick /Canvas/RideQuestion/Panel/NoButton\nwait 3\n", false,
-         nullptr},
+         "wait 3\nclick /Canvas/RideButton\nwait 3\nclick "
+         "/Canvas/RideQuestion/Panel/NoButton\nwait 3\n",
+         false, nullptr},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -66,8 +73,8 @@ TEST(RideFromBuilder, TheButtonAsksSavesRidesAndComesBackOrShowsWhyNot) {
         for (size_t z = 0; z < c.town.size(); ++z) rows[z].replace(0, c.town[z].size(), c.town[z]);
         ASSERT_TRUE(WriteTownFile((dir / "town.tvt").string(), DrawnTown(rows), &error)) << error;
         std::ofstream(dir / "script.txt") << c.script;
-        Outcome o = RunTarvo("town --headless --seed 3 --input " + Quoted(dir / "script.txt") + " --data-dir " +
-                             Quoted(dir.Path()));
+        Outcome o = RunTarvo("town --headless --seed 3 --input " + Quoted(dir / "script.txt") +
+                             " --data-dir " + Quoted(dir.Path()));
         EXPECT_EQ(o.status, 0) << c.what << "\n" << o.err;
         bool rode = o.out.find("level 1 started") != std::string::npos;
         EXPECT_EQ(rode, c.rides) << c.what << "\n" << o.out;
@@ -87,8 +94,9 @@ TEST(RideFromBuilder, TheButtonAsksSavesRidesAndComesBackOrShowsWhyNot) {
 using RideRun = E2E::GameRun;
 
 TEST_F(RideRun, EscapeEndsARideBegunInTheBuilderAndPausesAnyOther) {
-    std::ofstream(dir / "script.txt") << "wait 10\nclick /Canvas/SplashPanel/StartButton\nwait 10\n"
-                                         "click /Canvas/Intro1Panel(Clone)/Button\nwait 30\nkey escape\nwait 300\n";
+    std::ofstream(dir / "script.txt")
+        << "wait 10\nclick /Canvas/SplashPanel/StartButton\nwait 10\n"
+           "click /Canvas/Intro1Panel(Clone)/Button\nwait 30\nkey escape\nwait 300\n";
     for (bool fromBuilder : {true, false}) {
         DeliveryRunSettings settings;
         settings.script = (dir / "script.txt").string();

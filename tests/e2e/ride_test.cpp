@@ -63,9 +63,10 @@ std::string GameLines(const std::string& out) {
 std::vector<fs::path> CityFiles(const fs::path& dir) {
     std::vector<fs::path> found;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->path().string().find(".city.json") != std::string::npos) found.push_back(it->path());
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().string().find(".city.json") != std::string::npos)
+            found.push_back(it->path());
     return found;
 }
 
@@ -103,15 +104,20 @@ TEST(RideCommandLine, ATownThatCannotBePlayedIsRefusedWithItsMessageAndNoFile) {
     std::string error;
     ASSERT_TRUE(WriteTownFile(town.string(), DrawnTown({"HRRH", "...."}), &error)) << error;
     const std::string message =
-        "tarvo: town cannot be ridden: needs a special building beside a road reachable from the others\n";
+        "tarvo: town cannot be ridden: needs a special building beside a road reachable from the "
+        "others\n";
     std::string data = " --data-dir " + Quoted(dir.Path());
     struct Case {
         std::string args, err;
     };
     const Case cases[] = {
         {"delivery --headless --autopilot --town " + Quoted(town) + data, message},
-        {"delivery --headless --autopilot --town-code " + EncodeShareCode(DrawnTown({"HRRH", "...."})) + data, message},
-        {"town --headless --town " + Quoted(town) + " --export-city " + Quoted(dir / "out.json") + data, message},
+        {"delivery --headless --autopilot --town-code " +
+             EncodeShareCode(DrawnTown({"HRRH", "...."})) + data,
+         message},
+        {"town --headless --town " + Quoted(town) + " --export-city " + Quoted(dir / "out.json") +
+             data,
+         message},
         {"delivery --headless --autopilot --town-code TV1.garbage" + data,
          "tarvo: share code: a character that cannot be in a code, or a cut-off code\n"},
     };
@@ -132,8 +138,8 @@ TEST(RideCommandLine, AnExportedCityIsTheGeneratedSceneAndPlaysFromAnyFolder) {
     std::string error;
     ASSERT_TRUE(WriteTownFile(town.string(), FixtureTown(), &error)) << error;
     fs::path out = dir / "elsewhere" / "city.json";
-    Outcome exported = RunTarvo("town --headless --town " + Quoted(town) + " --export-city " + Quoted(out) +
-                                " --data-dir " + Quoted(dir.Path()));
+    Outcome exported = RunTarvo("town --headless --town " + Quoted(town) + " --export-city " +
+                                Quoted(out) + " --data-dir " + Quoted(dir.Path()));
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(ReadAll(out), GenerateCityScene(FixtureTown(), GameCity, &error));
     Outcome played = RunTarvo("delivery --headless --autopilot --seed 2 --scene " + Quoted(out) +
@@ -149,8 +155,8 @@ TEST(RideCommandLine, ARecordedRideNamesItsTownAndReplaysExactly) {
     std::string error;
     ASSERT_TRUE(WriteTownFile(town.string(), FixtureTown(), &error)) << error;
     fs::path recording = dir / "ride.replay";
-    Outcome ride = RunTarvo("delivery --headless --autopilot --seed 5 --town " + Quoted(town) + " --data-dir " +
-                            Quoted(dir / "a") + " --record " + Quoted(recording));
+    Outcome ride = RunTarvo("delivery --headless --autopilot --seed 5 --town " + Quoted(town) +
+                            " --data-dir " + Quoted(dir / "a") + " --record " + Quoted(recording));
     ASSERT_EQ(ride.status, 0) << ride.err;
     // The city was kept beside the town, and the recording names the town by its code.
     EXPECT_TRUE(fs::exists(dir / "a" / "town.city.json"));
@@ -164,7 +170,8 @@ TEST(RideCommandLine, ARecordedRideNamesItsTownAndReplaysExactly) {
     EXPECT_EQ(*decoded, FixtureTown());
 
     // In a data directory that never saw the town: the city is made again from the code.
-    Outcome replay = RunTarvo("--replay " + Quoted(recording) + " --headless --data-dir " + Quoted(dir / "b"));
+    Outcome replay =
+        RunTarvo("--replay " + Quoted(recording) + " --headless --data-dir " + Quoted(dir / "b"));
     EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
     EXPECT_EQ(GameLines(replay.out), GameLines(ride.out));
 
@@ -176,7 +183,8 @@ TEST(RideCommandLine, ARecordedRideNamesItsTownAndReplaysExactly) {
     edited.replace(at + 6, named.size(), EncodeShareCode(other));
     fs::path changed = dir / "changed.replay";
     std::ofstream(changed, std::ios::binary) << edited;
-    Outcome parted = RunTarvo("--replay " + Quoted(changed) + " --headless --data-dir " + Quoted(dir / "c"));
+    Outcome parted =
+        RunTarvo("--replay " + Quoted(changed) + " --headless --data-dir " + Quoted(dir / "c"));
     EXPECT_EQ(parted.status, 3) << parted.out << parted.err;
     EXPECT_NE(parted.out.find("replay: diverged at frame"), std::string::npos) << parted.out;
 }
