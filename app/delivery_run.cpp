@@ -14,6 +14,7 @@
 #include "core/events/event_mgr.h"
 #include "core/tessel/singleton.h"
 #include "engine/app/engine.h"
+#include "engine/crypto/md5.h"
 #include "engine/input/forwarding_input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
@@ -25,7 +26,6 @@
 #include "engine/scene/scene_node.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/settings_store.h"
-#include "engine/crypto/md5.h"
 #include "logic/game_config_mgr.h"
 #include "logic/game_root.h"
 #include "logic/level_mgr.h"
@@ -318,7 +318,8 @@ bool DeliveryRun::Step() {
     if (_settings.tape) dt = _settings.tape->FrameTime(dt);
     _engine->RunFrames(1, dt);
     _lastFrameTime = _engine->Clock().UnscaledDeltaTime();
-    if (_ghost && !Demo()) _ghost->AfterFrame(_engine->GetScene(), _engine->Clock().Time() - _levelStartedAt);
+    if (_ghost && !Demo())
+        _ghost->AfterFrame(_engine->GetScene(), _engine->Clock().Time() - _levelStartedAt);
     if (_trace) _trace->Write(*_engine, _frames);
     ++_frames;
     if (_settings.tape) _settings.tape->AfterFrame(_engine->GetScene());
@@ -391,8 +392,9 @@ int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
     if (!tape.Replaying() && (!options.scene || !options.rideCode.empty())) {
         try {
             settings.ghostDir = ResolveDataDir(options.dataDir) / "ghosts";
-            settings.ghostCity =
-                options.rideCode.empty() ? "city" : "town-" + Md5Hex(options.rideCode).substr(0, 16);
+            settings.ghostCity = options.rideCode.empty()
+                                     ? "city"
+                                     : "town-" + Md5Hex(options.rideCode).substr(0, 16);
         } catch (const std::exception&) {
             settings.ghostDir.clear();  // no data directory: no ghosts
         }

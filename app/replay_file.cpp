@@ -367,9 +367,7 @@ bool ReplayWriter::Open(const std::string& path, const Replay& h, std::string* e
          << "seed " << h.seed << '\n'
          << "scene " << (h.scene.empty() ? "-" : h.scene) << '\n';
     if (!h.town.empty()) _out << "town " << h.town << '\n';
-    _out
-         << "levels " << h.levels << '\n'
-         << "attract " << (h.attract ? 1 : 0) << '\n';
+    _out << "levels " << h.levels << '\n' << "attract " << (h.attract ? 1 : 0) << '\n';
     for (auto& [key, value] : h.settings) _out << "setting " << key << ' ' << value << '\n';
     _out.flush();
     return bool(_out);

@@ -7,10 +7,10 @@
 #include "app/run_tape.h"
 #include "app/town_run.h"
 #include "core/tessel/singleton.h"
-#include "engine/scene/layers.h"
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
 #include "engine/random/random_source.h"
+#include "engine/scene/layers.h"
 #include "engine/settings/data_dir.h"
 
 namespace {
@@ -25,7 +25,8 @@ int RunTownAndRides(const Options& options, RunTape& tape) {
         Options rideOptions = options;
         rideOptions.mode = "delivery";
         rideOptions.town = ride->townFile;
-        rideOptions.townCode = ride->townFile ? std::nullopt : std::optional<std::string>(ride->code);
+        rideOptions.townCode =
+            ride->townFile ? std::nullopt : std::optional<std::string>(ride->code);
         rideOptions.importCode.reset();
         rideOptions.input.reset();
         rideOptions.record.reset();

@@ -10,8 +10,8 @@
 
 #include "app/engine_assembly.h"
 #include "app/graphics.h"
-#include "app/run_stats.h"
 #include "app/ride_setup.h"
+#include "app/run_stats.h"
 #include "app/run_tape.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"

@@ -717,7 +717,8 @@ bool LoadDocument(LoadContext& ctx, const std::string& text, const std::filesyst
                 continue;
             }
             if (!t.is_string()) {
-                ctx.Error("/templates", "expected a file name or a node tree, found " + Describe(t));
+                ctx.Error("/templates",
+                          "expected a file name or a node tree, found " + Describe(t));
                 continue;
             }
             std::string file = t.get<std::string>();
