@@ -147,7 +147,9 @@ void GhostRider::LevelStarted(Scene& scene, int level) {
 
 void GhostRider::AfterFrame(Scene& scene, double levelTime) {
     if (!_running || levelTime > MaxSeconds) return;
-    if (SceneNode* player = scene.Find("Player")) {
+    // Found again only when the scene was made anew (an attract demo's end).
+    if (!_player) _player = scene.Find("Player");
+    if (SceneNode* player = _player.Get()) {
         const Transform& t = player->GetTransform();
         Vec3 p = t.Position();
         float time = float(levelTime);

@@ -56,6 +56,7 @@ private:
     std::string _hud;
     Ref<SceneNode> _ghost;
     Ref<SceneNode> _label;
+    Ref<SceneNode> _player;
 };
 
 // "−3.2 s" for 3.2 seconds ahead of the best, "+1.5 s" behind.
