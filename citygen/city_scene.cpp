@@ -17,7 +17,6 @@ constexpr double RoadTop = 0.055;
 constexpr float BuildingInset = 0.5f;  // gap to the cell's edges, as the city's lots have
 constexpr float WallHeight = 4.0f;     // the boundary wall round the grid
 constexpr float WallThickness = 2.0f;
-constexpr double MapHalfViewMin = 40.0;
 
 const char* const BuildingColors[] = {"#D8CFC2", "#BCC6D1", "#E3CFAE", "#C7C2B8",
                                       "#D9C0B8", "#BACBB9", "#E0DDD3", "#C9A88E"};
@@ -384,15 +383,9 @@ std::string CitySceneText(const CityPlan& plan, const CityAssets& assets) {
         } else if (name == "Player" || name == "Main Camera") {
             nodes.push_back(Shifted(n, sx, sz));
         } else if (name == "MapCamera") {
-            json cam = Shifted(n, sx, sz);
-            // The map shows the whole of a small town; a large one as much as the city's.
-            double half = std::max(plan.width, plan.height) * CityCellSize / 2 + CityCellSize;
-            for (json& c : cam["components"])
-                if (c.value("type", "") == "Camera" && c["fields"].contains("orthographicSize")) {
-                    double city = c["fields"]["orthographicSize"].get<double>();
-                    c["fields"]["orthographicSize"] = R3(std::clamp(half, MapHalfViewMin, city));
-                }
-            nodes.push_back(std::move(cam));
+            // The city's view, which reaches as far as the map's arrow stays hidden (200
+            // units): every target of the town is then on the map or pointed at.
+            nodes.push_back(Shifted(n, sx, sz));
         } else {
             nodes.push_back(n);
         }

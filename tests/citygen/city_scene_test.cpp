@@ -10,6 +10,7 @@
 #include "builder/town_file.h"
 #include "citygen/town_city.h"
 #include "engine/app/engine.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_node.h"
@@ -91,10 +92,15 @@ TEST(CityScene, KeepsTheDeliveryGamesSceneContract) {
         for (const Vec3& n : map->nodes)
             EXPECT_GT(Vec3::Distance(n, b->GetTransform().Position()), 1.0f);
     EXPECT_TRUE(map->Problems().empty());
-    // The courier stands on the start cell (5, 2), the town centred on the origin.
+    // The courier stands on the start cell (5, 2), the town centred on the origin; the map
+    // camera over it shows as far as the arrow stays hidden (200 units), as in the city.
     Vec3 p = scene.Find("Player")->GetTransform().Position();
     EXPECT_FLOAT_EQ(p.x, (5 - 4.5f) * CityCellSize);
     EXPECT_FLOAT_EQ(p.z, (2 - 3.5f) * CityCellSize);
+    SceneNode* mapCamera = scene.Find("MapCamera");
+    ASSERT_NE(mapCamera, nullptr);
+    EXPECT_FLOAT_EQ(mapCamera->GetTransform().Position().x, p.x);
+    EXPECT_GE(mapCamera->GetComponent<Camera>()->orthographicSize, 200.0f);
 }
 
 TEST(TownCity, KeptBesideTheTownFileAndMadeAgainWhenTheTownChanged) {
