@@ -393,5 +393,6 @@ std::string CitySceneText(const CityPlan& plan, const CityAssets& assets) {
     json scene = {{"layers", assets.base.value("layers", json::object())},
                   {"templates", assets.templates},
                   {"nodes", nodes}};
-    return scene.dump(1) + "\n";
+    // Written compact: a large town's city is tens of megabytes indented.
+    return scene.dump() + "\n";
 }

@@ -26,7 +26,7 @@ bool Inside(const std::filesystem::path& folder, const std::filesystem::path& fi
 }  // namespace
 
 std::string GenerateCityScene(const TownData& town, const std::filesystem::path& cityScene,
-                              std::string* error) {
+                              std::string* error, size_t maxBytes) {
     CityPlanResult planned = PlanCity(town);
     if (!planned.plan) {
         if (error) *error = planned.refusal;
@@ -34,7 +34,15 @@ std::string GenerateCityScene(const TownData& town, const std::filesystem::path&
     }
     auto assets = LoadCityAssets(cityScene, error);
     if (!assets) return {};
-    return CitySceneText(*planned.plan, *assets);
+    std::string scene = CitySceneText(*planned.plan, *assets);
+    if (scene.size() > maxBytes) {
+        if (error)
+            *error = "town cannot be ridden: its city would be " + std::to_string(scene.size()) +
+                     " bytes, more than the " + std::to_string(maxBytes) +
+                     " a scene may have (fewer buildings would do)";
+        return {};
+    }
+    return scene;
 }
 
 std::filesystem::path CitySceneFile(const std::filesystem::path& dataDir,

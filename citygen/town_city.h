@@ -7,6 +7,7 @@
 #include <string>
 
 #include "builder/town_data.h"
+#include "engine/io/read_file.h"
 
 struct TownCity {
     std::filesystem::path sceneFile;  // the kept scene, ready for the game to load
@@ -15,9 +16,10 @@ struct TownCity {
 
 // The scene text of `town` from the city scene at `cityScene` (the game's own
 // delivery.json); empty with `error` set to the refusal ("town cannot be ridden: ...") or
-// to what could not be read.
+// to what could not be read. A city larger than `maxBytes` (what the game loads of a
+// scene) is refused too.
 std::string GenerateCityScene(const TownData& town, const std::filesystem::path& cityScene,
-                              std::string* error);
+                              std::string* error, size_t maxBytes = FileRead::SceneCap);
 
 // Where the city of a town is kept: beside a town file that lies in the data directory
 // ("town.tvt" -> "town.city.json"), else in "<data dir>/cities/", named by the code.

@@ -42,6 +42,16 @@ TEST(CityScene, TheSameTownGivesTheSameBytes) {
     EXPECT_NE(GenerateCityScene(other, GameCity, &error), first);
 }
 
+TEST(CityScene, ACityTooLargeForTheGameToLoadIsRefused) {
+    std::string error;
+    size_t size = GenerateCityScene(FixtureTown(), GameCity, &error).size();
+    ASSERT_GT(size, 0u) << error;
+    EXPECT_EQ(GenerateCityScene(FixtureTown(), GameCity, &error, size - 1), "");
+    EXPECT_EQ(error, "town cannot be ridden: its city would be " + std::to_string(size) + " bytes, more than the " +
+                         std::to_string(size - 1) + " a scene may have (fewer buildings would do)");
+    EXPECT_EQ(GenerateCityScene(FixtureTown(), GameCity, &error, size).size(), size);
+}
+
 TEST(CityScene, KeepsTheDeliveryGamesSceneContract) {
     std::string error;
     std::string text = GenerateCityScene(FixtureTown(), GameCity, &error);
