@@ -180,8 +180,9 @@ int RunTown(const Options& options, RunTape& tape, std::optional<RideRequest>* r
     // the builder's run, and the program starts the delivery game in the town's city.
     if (auto* rider = scene.FindComponent<TownRide>()) {
         rider->refusal = [](const TownData& town) { return PlanCity(town).refusal; };
-        rider->onRide = [ride, &engine](const RideRequest& request) {
-            if (!ride) return;
+        // A replay plays the recorded session only: its ride is not started again.
+        rider->onRide = [ride, &engine, &tape](const RideRequest& request) {
+            if (!ride || tape.Replaying()) return;
             *ride = request;
             engine.quitRequested = true;
         };
