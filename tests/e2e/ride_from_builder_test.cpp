@@ -91,6 +91,23 @@ TEST(RideFromBuilder, TheButtonAsksSavesRidesAndComesBackOrShowsWhyNot) {
     }
 }
 
+TEST(RideFromBuilder, AReplayOfTheBuilderSessionDoesNotRideAgain) {
+    // The town is drawn within the recorded session, then ridden.
+    TempDir dir;
+    std::ifstream drawing(TARVO_TEST_FIXTURES "/town/ride_town.txt");
+    std::ofstream(dir / "script.txt")
+        << std::string(std::istreambuf_iterator<char>(drawing), {})
+        << "wait 3\nclick /Canvas/RideButton\nwait 3\nclick /Canvas/RideQuestion/Panel/YesButton\nwait 3\n";
+    Outcome recorded = RunTarvo("town --headless --seed 3 --input " + Quoted(dir / "script.txt") + " --data-dir " +
+                                Quoted(dir.Path()) + " --record " + Quoted(dir / "town.replay"));
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_NE(recorded.out.find("level 1 started"), std::string::npos);
+    Outcome replayed = RunTarvo("--replay " + Quoted(dir / "town.replay") + " --headless --data-dir " +
+                                Quoted(dir / "other"));
+    EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+    EXPECT_EQ(replayed.out.find("level 1 started"), std::string::npos) << replayed.out;
+}
+
 using RideRun = E2E::GameRun;
 
 TEST_F(RideRun, EscapeEndsARideBegunInTheBuilderAndPausesAnyOther) {
