@@ -1,7 +1,6 @@
 // Writes a planned town as a delivery scene, reusing the city's own nodes for its contract.
 #include "citygen/city_scene.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 

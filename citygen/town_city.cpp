@@ -34,7 +34,16 @@ std::string GenerateCityScene(const TownData& town, const std::filesystem::path&
     }
     auto assets = LoadCityAssets(cityScene, error);
     if (!assets) return {};
-    std::string scene = CitySceneText(*planned.plan, *assets);
+    std::string scene;
+    try {
+        scene = CitySceneText(*planned.plan, *assets);
+    } catch (const std::exception& e) {
+        // A city scene of another shape than the game's own (a field of another type).
+        if (error)
+            *error =
+                "city: " + cityScene.string() + ": cannot be made into a town's city: " + e.what();
+        return {};
+    }
     if (scene.size() > maxBytes) {
         if (error)
             *error = "town cannot be ridden: its city would be " + std::to_string(scene.size()) +
