@@ -3,7 +3,10 @@
 // level (or its first LEVELS levels), printing one line per town and the count of towns
 // where every level asked for was won. Run by hand:
 //   build/default/tarvo_ride_towns [TOWNS] [FIRST_SEED] [LEVELS]
+// With "sizes" it prints instead what generating the city of a random town costs at 30,
+// 64, 128 and 256 cells a side: the scene's bytes and milliseconds (best of three).
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +23,34 @@
 #include "engine/random/random_source.h"
 #include "engine/settings/settings_store.h"
 
+namespace {
+
+int PrintSizes() {
+    for (int side : {30, 64, 128, 256}) {
+        TownData town = RandomTown(5, side);
+        CityPlanResult plan = PlanCity(town);
+        double best = 1e300;
+        size_t bytes = 0;
+        for (int round = 0; round < 3; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            std::string error;
+            bytes = GenerateCityScene(town, TARVO_ASSETS_DIR "/delivery.json", &error).size();
+            best = std::min(best, std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count());
+            if (bytes == 0) std::printf("%dx%d: refused: %s\n", side, side, error.c_str());
+        }
+        std::printf("%3dx%-3d %6zu road cells %6zu buyers: scene %9zu bytes in %7.1f ms\n", side,
+                    side, plan.plan ? plan.plan->roads.size() : 0,
+                    plan.plan ? plan.plan->buyers.size() : 0, bytes, best);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "sizes") return PrintSizes();
     int towns = argc > 1 ? std::atoi(argv[1]) : 20;
     uint32_t firstSeed = argc > 2 ? uint32_t(std::atoi(argv[2])) : 1;
     int levels = argc > 3 ? std::max(1, std::min(3, std::atoi(argv[3]))) : 1;
