@@ -167,12 +167,21 @@ CityPlanResult PlanCity(const TownData& town) {
                 spaced(r.cell))
                 plan.birthPoints.push_back(r.cell);
         }
-    // A small town still needs somewhere for enemies: its farthest road cells.
-    if (plan.birthPoints.empty()) {
+    // A small town still needs somewhere for enemies: its farthest road cells with no door
+    // in front, or, when every road but the start has a door, its farthest road cells.
+    for (int pass = 0; pass < 2 && plan.birthPoints.empty(); ++pass) {
+        auto allowed = [&](const CityRoad& r) {
+            return pass == 1 || fromDoor[index(r.cell.x, r.cell.z)] > 0;
+        };
         int far = 0;
-        for (const CityRoad& r : plan.roads) far = std::max(far, steps[index(r.cell.x, r.cell.z)]);
         for (const CityRoad& r : plan.roads)
-            if (steps[index(r.cell.x, r.cell.z)] == far) plan.birthPoints.push_back(r.cell);
+            if (allowed(r)) far = std::max(far, steps[index(r.cell.x, r.cell.z)]);
+        if (far == 0) continue;  // only the start
+        for (const CityRoad& r : plan.roads)
+            if (allowed(r) && steps[index(r.cell.x, r.cell.z)] == far)
+                plan.birthPoints.push_back(r.cell);
     }
+    // A town of one road cell: the enemies stand where the courier starts.
+    if (plan.birthPoints.empty()) plan.birthPoints.push_back(plan.start);
     return {std::move(plan), {}};
 }

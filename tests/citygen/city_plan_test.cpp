@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "citygen/random_town.h"
 #include "tests/citygen/town_fixture.h"
 
 namespace {
@@ -126,6 +129,75 @@ TEST(CityPlan, ATownWithoutRoomForEnemiesBearsThemAtItsFarthestRoads) {
     // Every road has a door; the middle one is the start, the two ends the farthest.
     EXPECT_EQ(r.plan->start, (CityCell{1, 1}));
     EXPECT_EQ(r.plan->birthPoints, (std::vector<CityCell>{{0, 1}, {2, 1}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A town of random cells: roads, houses and specials scattered with no plan at all.
+TownData ScatteredTown(uint32_t seed, int side) {
+    std::vector<std::string> rows(size_t(side), std::string(size_t(side), '.'));
+    for (auto& row : rows)
+        for (char& c : row) {
+            seed = seed * 1664525u + 1013904223u;
+            uint32_t r = (seed >> 16) % 10;
+            c = r < 4 ? 'R' : r < 6 ? 'H' : r < 7 ? 'P' : '.';
+        }
+    return DrawnTown(rows);
+}
+
+TEST(CityPlan, AnyTownIsRefusedWithAKnownReasonOrPlannedSoundly) {
+    const std::string reasons[] = {
+        "needs a road to ride on", "needs its roads joined into one network",
+        "needs a special building beside a road", "needs two houses beside a road"};
+    int planned = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        TownData town = seed % 2 ? ScatteredTown(seed, 3 + int(seed % 9))
+                                 : RandomTown(seed, 8 + int(seed % 23));
+        CityPlanResult r = PlanCity(town);
+        if (!r.plan) {
+            bool known = false;
+            for (const std::string& why : reasons)
+                known = known || r.refusal.find("town cannot be ridden: " + why) == 0;
+            EXPECT_TRUE(known) << seed << ": " << r.refusal;
+            continue;
+        }
+        ++planned;
+        const CityPlan& plan = *r.plan;
+        auto road = [&](CityCell c) { return town.At(c.x, c.z) == CellType::Road; };
+        EXPECT_EQ(plan.roads.size(), town.roads.size()) << seed;
+        EXPECT_TRUE(road(plan.start)) << seed;
+        EXPECT_FALSE(plan.birthPoints.empty()) << seed;
+        std::vector<CityCell> doorCells;
+        for (const auto* doors : {&plan.shops, &plan.buyers})
+            for (const CityDoor& d : *doors) {
+                EXPECT_TRUE(road(d.road)) << seed;
+                EXPECT_EQ(std::abs(d.road.x - d.building.x) + std::abs(d.road.z - d.building.z), 1)
+                    << seed;
+                doorCells.push_back(d.road);
+            }
+        auto isDoor = [&](CityCell c) {
+            return std::find(doorCells.begin(), doorCells.end(), c) != doorCells.end();
+        };
+        // Enemies stand in front of a door only when every road but the start has one.
+        bool freeRoad = false;
+        for (const CityRoad& c : plan.roads)
+            freeRoad = freeRoad || (!isDoor(c.cell) && c.cell != plan.start);
+        for (CityCell b : plan.birthPoints) {
+            EXPECT_TRUE(road(b)) << seed;
+            if (plan.roads.size() > 1) {
+                EXPECT_NE(b, plan.start) << seed;
+            }
+            if (freeRoad) {
+                EXPECT_FALSE(isDoor(b)) << seed;
+            }
+        }
+        EXPECT_GE(plan.buyers.size(), 2u) << seed;
+        EXPECT_GE(plan.shops.size(), 1u) << seed;
+    }
+    // Every random town of the script can be ridden, and some scattered ones too.
+    EXPECT_GT(planned, 150);
 }
 
 }  // namespace
