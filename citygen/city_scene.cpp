@@ -41,6 +41,13 @@ json Model(const std::string& file, const std::string& mesh, const std::string& 
             {"fields", {{"model", "models/" + file}, {"mesh", mesh}, {"color", color}}}};
 }
 
+// The ground's pieces only take shadows: flat, they would cast none worth the pass.
+json FlatModel(const std::string& file, const std::string& mesh) {
+    json m = Model(file, mesh);
+    m["fields"]["castShadows"] = false;
+    return m;
+}
+
 const json* FindNode(const json& nodes, const std::string& name) {
     for (const json& n : nodes)
         if (n.value("name", "") == name) return &n;
@@ -180,7 +187,7 @@ json StreetsNode(const CityPlan& plan, const Frame& f) {
                          {"position", V3(f.X(r.cell.x), -RoadTop * CityCellSize, f.Z(r.cell.z))},
                          {"rotation", V3(0, r.turn, 0)},
                          {"scale", V3(CityCellSize, CityCellSize, CityCellSize)},
-                         {"components", json::array({Model("town.glb", "Road " + r.piece)})}});
+                         {"components", json::array({FlatModel("town.glb", "Road " + r.piece)})}});
     return {{"name", "Streets"}, {"children", tiles}};
 }
 
@@ -194,7 +201,8 @@ json GroundNode(const CityPlan& plan) {
                                          {"fields",
                                           {{"mesh", "plane"},
                                            {"texture", "sprites/ground_grass.png"},
-                                           {"color", json::array({0.72, 0.84, 0.62, 1})}}}}})}};
+                                           {"color", json::array({0.72, 0.84, 0.62, 1})},
+                                           {"castShadows", false}}}}})}};
 }
 
 json CityNode(const CityPlan& plan, const Frame& f, const json& nature) {

@@ -461,27 +461,29 @@ def settings_panel():
     me = "/Canvas/SettingsPanel"
     rows = [("Sound", "Sound effects", "音效", "OnClickSound"), ("Music", "Music", "音乐", "OnClickMusic"),
             ("FullScreen", "Full screen", "全屏", "OnClickFullScreen"), ("Language", "Language", "语言", "OnClickLanguage"),
+            ("Graphics", "Graphics", "画质", "OnClickGraphics"),
             ("Ghost", "Best-run ghost", "最佳记录幽灵", "OnClickGhost")]
     children = [node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(560, 80))]
                      + label("Settings", "设置", 56))]
     for i, (key, en, zh, op) in enumerate(rows):
-        y = 185 - i * 90
-        children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 84))], children=[
-            node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 84))]
+        y = 196 - i * 78
+        children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 70))], children=[
+            node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 70))]
                  + label(en, zh, 34, "MiddleLeft")),
             node("Switch", components=[
-                rect((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(220, 84)), image("sprites/button.png"),
+                rect((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(220, 70)), image("sprites/button.png"),
                 comp("Button", onClick=[binding(me, "SettingsPanel", op)])], children=[
-                node("State", components=[rect(size=(220, 84)), text("On", 34, color=ON_BUTTON)]),
+                node("State", components=[rect(size=(220, 70)), text("On", 34, color=ON_BUTTON)]),
             ]),
         ]))
-    children.append(menu_button("CloseButton", "Back", "返回", -280, me, "SettingsPanel", "OnClickClose", 300))
+    children.append(menu_button("CloseButton", "Back", "返回", -288, me, "SettingsPanel", "OnClickClose", 300))
     return node("SettingsPanel", active=False, components=[
         rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6]),
         comp("SettingsPanel", soundLabel=me + "/Frame/SoundRow/Switch/State",
              musicLabel=me + "/Frame/MusicRow/Switch/State",
              fullScreenLabel=me + "/Frame/FullScreenRow/Switch/State",
              languageLabel=me + "/Frame/LanguageRow/Switch/State",
+             graphicsLabel=me + "/Frame/GraphicsRow/Switch/State",
              ghostLabel=me + "/Frame/GhostRow/Switch/State")], children=[
         node("Frame", components=[rect(size=(640, 700)), image("sprites/panel_bg.png")], children=children),
     ])
@@ -639,7 +641,9 @@ def build():
         node("GameRoot", components=[comp("GameRoot")]),
         node("StreetMap", components=[comp("StreetMap", nodes=[[x, 0, z] for x, z in nodes],
                                            edges=[i for e in edges for i in e])]),
-        node("Ground", position=(0, 0, 0), components=[model("city.glb", "Streets")]),
+        # The ground casts no shadow: it lies under everything, and covers the whole shadow map.
+        node("Ground", position=(0, 0, 0), components=[
+            comp("MeshRenderer", model="models/city.glb", mesh="Streets", color="#FFFFFF", castShadows=False)]),
         player_node(),
         node("Shops", components=[comp("Logic::ShopsMgr")],
              children=[shop_node(i, p, rng) for i, p in enumerate(SHOPS)]),

@@ -61,6 +61,15 @@ void SetLanguage(Language language) {
     LocalizedText::RefreshAll();
 }
 
+RenderQuality::Level Graphics() {
+    return RenderQuality::Wanted();
+}
+
+void SetGraphics(RenderQuality::Level level) {
+    RenderQuality::SetWanted(level);
+    SettingsStore::FlushMain();
+}
+
 void ApplyStored() {
     if (FullScreen() != Screen::FullScreen()) Screen::SetFullScreen(FullScreen());
 }

@@ -1,8 +1,11 @@
-// The player's switches: sound, music, full screen, the ghost of the best run and the
-// language of the texts.
+// The player's switches: sound, music, full screen, the language of the texts, the
+// graphics quality (the setting "graphics": 0 auto, 1 low, 2 high; see RenderQuality) and
+// the ghost of the best run.
 // Each change is stored and flushed at once, so it holds in the next run, and
 // applied to what is running.
 #pragma once
+
+#include "engine/render/render_quality.h"
 
 namespace GameSettings {
 
@@ -23,6 +26,9 @@ bool GhostOn();
 void SetGhostOn(bool on);
 Language CurrentLanguage();
 void SetLanguage(Language language);
+RenderQuality::Level Graphics();
+// The renderer follows from its next frame.
+void SetGraphics(RenderQuality::Level level);
 
 // The stored full-screen wish, handed to the window at start.
 void ApplyStored();

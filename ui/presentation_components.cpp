@@ -75,6 +75,7 @@ void RegisterPresentationComponents() {
     Operation("OnClickMusic", &SettingsPanel::OnClickMusic);
     Operation("OnClickFullScreen", &SettingsPanel::OnClickFullScreen);
     Operation("OnClickLanguage", &SettingsPanel::OnClickLanguage);
+    Operation("OnClickGraphics", &SettingsPanel::OnClickGraphics);
     Operation("OnClickGhost", &SettingsPanel::OnClickGhost);
     Operation("OnClickClose", &SettingsPanel::OnClickClose);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/render/screen.h"
 #include "engine/scene/scene_node.h"
+#include "engine/render/render_quality.h"
 #include "ui/game_settings.h"
 #include "ui/localized_text.h"
 
@@ -11,6 +12,7 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("musicLabel", musicLabel);
     v.Field("fullScreenLabel", fullScreenLabel);
     v.Field("languageLabel", languageLabel);
+    v.Field("graphicsLabel", graphicsLabel);
     v.Field("ghostLabel", ghostLabel);
 }
 
@@ -56,6 +58,11 @@ void SettingsPanel::OnClickLanguage() {
     Refresh();
 }
 
+void SettingsPanel::OnClickGraphics() {
+    GameSettings::SetGraphics(RenderQuality::Next(GameSettings::Graphics()));
+    Refresh();
+}
+
 void SettingsPanel::OnClickGhost() {
     GameSettings::SetGhostOn(!GameSettings::GhostOn());
     Refresh();
@@ -79,5 +86,13 @@ void SettingsPanel::Refresh() {
         std::string text =
             GameSettings::CurrentLanguage() == GameSettings::Language::Chinese ? "中文" : "English";
         if (languageLabel->text != text) languageLabel->text = text;
+    }
+    if (graphicsLabel) {
+        using RenderQuality::Level;
+        Level level = GameSettings::Graphics();
+        std::string text = level == Level::Low    ? LocalizedText::Pick("Low", "低")
+                           : level == Level::High ? LocalizedText::Pick("High", "高")
+                                                  : LocalizedText::Pick("Auto", "自动");
+        if (graphicsLabel->text != text) graphicsLabel->text = text;
     }
 }

@@ -1,6 +1,6 @@
 // The settings panel, opened from the splash screen and the pause panel: switches
-// for sound, music, full screen, the language and the ghost of the best run, each stored
-// at once.
+// for sound, music, full screen, the language, the graphics quality and the ghost of the
+// best run, each stored at once.
 #pragma once
 
 #include "core/tessel/singleton_mono.h"
@@ -14,6 +14,7 @@ public:
     Ref<Text> musicLabel;
     Ref<Text> fullScreenLabel;
     Ref<Text> languageLabel;
+    Ref<Text> graphicsLabel;
     Ref<Text> ghostLabel;  // optional
 
     void Reflect(FieldVisitor& v) override;
@@ -27,6 +28,8 @@ public:
     void OnClickMusic();
     void OnClickFullScreen();
     void OnClickLanguage();
+    // Auto, low, high, auto again.
+    void OnClickGraphics();
     void OnClickGhost();
     void OnClickClose();
 

@@ -65,7 +65,7 @@ std::string ReadFmt(const uint8_t* body, size_t size, WavFormat& out) {
 }
 
 std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, const std::string& label,
-                                     std::string* error) {
+                                     std::string* error, bool decode) {
     WavFormat fmt;
     bool haveFmt = false;
     size_t pos = 12;
@@ -93,7 +93,9 @@ std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, const st
             clip->channels = fmt.channels;
             clip->frequency = fmt.frequency;
             const uint8_t* data = bytes.data() + body;
-            if (fmt.bits == 8) {
+            if (!decode) {
+                clip->undecodedFrames = size / fmt.blockAlign;
+            } else if (fmt.bits == 8) {
                 // 8-bit PCM is unsigned around 128.
                 clip->samples.resize(size);
                 for (size_t i = 0; i < size; ++i)
@@ -119,11 +121,11 @@ const char* CompressedKind(const std::vector<uint8_t>& b) {
 }
 
 std::shared_ptr<AudioClip> DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& label,
-                                       std::string* error) {
+                                       std::string* error, bool decode = true) {
     if (bytes.empty()) return Fail(error, label, "empty file");
     if (HasTag(bytes, 0, "RIFF")) {
         if (!HasTag(bytes, 8, "WAVE")) return Fail(error, label, "RIFF file is not a WAVE file");
-        return DecodeWav(bytes, label, error);
+        return DecodeWav(bytes, label, error, decode);
     }
     const char* kind = CompressedKind(bytes);
     AudioDecoder& decoder = InstalledDecoder();
@@ -150,9 +152,14 @@ std::shared_ptr<AudioClip> DecodeBytes(const std::vector<uint8_t>& bytes, const 
 
 }  // namespace
 
+size_t AudioClip::Frames() const {
+    if (channels <= 0) return 0;
+    return samples.empty() ? undecodedFrames : samples.size() / size_t(channels);
+}
+
 float AudioClip::Length() const {
     if (channels <= 0 || frequency <= 0) return 0;
-    return float(double(samples.size() / size_t(channels)) / frequency);
+    return float(double(Frames()) / frequency);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<uint8_t>& bytes,
@@ -162,13 +169,18 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<uint8_t>& bytes,
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error,
+                                               bool decode) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return Fail(error, path, "cannot open the file");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(error, path, "read error");
-    auto clip = DecodeBytes(bytes, path, error);
+    std::streamoff size = in.tellg();
+    if (size < 0) return Fail(error, path, "read error");
+    // One read of the whole file, not a character at a time.
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (in.gcount() != size) return Fail(error, path, "read error");
+    auto clip = DecodeBytes(bytes, path, error, decode);
     if (clip) clip->name = std::filesystem::path(path).stem().string();
     return clip;
 }
