@@ -22,6 +22,7 @@
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
 #include "engine/os/url_opener.h"
+#include "engine/render/screen.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/data_dir.h"
@@ -30,6 +31,7 @@
 #include "logic/game_root.h"
 #include "logic/level_mgr.h"
 #include "logic/logic_components.h"
+#include "logic/player.h"
 #include "logic/street_map.h"
 #include "ui/game_trace.h"
 #include "ui/presentation_components.h"
@@ -61,13 +63,16 @@ std::string Seconds(double s) {
 
 }  // namespace
 
-DeliveryRun::DeliveryRun(DeliveryRunSettings settings) : _settings(std::move(settings)) {
+DeliveryRun::DeliveryRun(DeliveryRunSettings settings)
+    : _settings(std::move(settings)), _report(_settings.out ? *_settings.out : std::cout) {
     _orderLine.reserve(128);  // the longest order line with two 11-digit numbers fits
+    _printLine.reserve(160);
     if (!_settings.ghostDir.empty())
         _ghost = std::make_unique<GhostRider>(_settings.ghostDir, _settings.ghostCity);
 }
 
 DeliveryRun::~DeliveryRun() {
+    if (_store) QuitSignal::SetFallback(std::move(_previousFallback));
     _trace.reset();
     _ghost.reset();
     _autopilot.reset();
@@ -128,6 +133,14 @@ bool DeliveryRun::Start(std::string* error) {
     RegisterEngineComponents();
     RegisterLogicComponents();
     RegisterPresentationComponents();
+    // A signal while the scene loads (or a frame takes seconds) ends the run from
+    // the watcher thread, with the settings saved and the summary printed.
+    if (SettingsStore::HasMain()) {
+        _store = &SettingsStore::Main();
+        KeepSummary();
+        _previousFallback =
+            QuitSignal::SetFallback([this] { return _report.EndFromSignal(_store); });
+    }
     return BuildEngine(error);
 }
 
@@ -166,6 +179,7 @@ bool DeliveryRun::BuildEngine(std::string* error) {
     WatchGame();
     if (_traceFile) {
         _trace = std::make_unique<GameTrace>(*_traceFile);
+        _trace->bikePixels = _settings.bikePixels;
         _trace->Watch();
     }
     _balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
@@ -197,7 +211,10 @@ void DeliveryRun::WatchGame() {
     for (auto id :
          {ELevelLife::OnLevelStart, ELevelLife::OnLevelRestart, ELevelLife::OnStartNextLevel})
         bus.RegHandler(id, on([this] { OnLevelStarted(); }));
-    bus.RegHandler(EOrder::OnOrderSongDa, on([this] { _tally.delivered += !Demo(); }));
+    bus.RegHandler(EOrder::OnOrderSongDa, on([this] {
+                       _tally.delivered += !Demo();
+                       KeepSummary();
+                   }));
     // The judge runs right after each delayed credit: the next order or the win.
     bus.RegHandler(EOrder::OnStartNextOrder, on([this] { OnCredited(); }));
     bus.RegHandler(EOrder::OnOrderTimeOut, on([this] { OnTimedOut(); }));
@@ -206,10 +223,27 @@ void DeliveryRun::WatchGame() {
 }
 
 void DeliveryRun::Print(const std::string& line) {
-    std::ostream& out = _settings.out ? *_settings.out : std::cout;
-    // What the demo does is told apart from the player's game.
-    out << (Demo() ? "attract: " : "") << line << '\n';
-    out.flush();
+    // What the demo does is told apart from the player's game, and is no progress of theirs.
+    bool demo = Demo();
+    _printLine.assign(demo ? "attract: " : "");
+    _printLine += line;
+    _report.Line(_printLine, demo || !SettingsStore::HasMain() ? nullptr : &SettingsStore::Main());
+    KeepSummary();
+}
+
+void DeliveryRun::KeepSummary() {
+    if (!SettingsStore::HasMain()) return;
+    _printLine.assign("summary: won ");
+    AppendInt(_printLine, _tally.won);
+    _printLine += ", lost ";
+    AppendInt(_printLine, _tally.lost);
+    _printLine += ", delivered ";
+    AppendInt(_printLine, _tally.delivered);
+    _printLine += ", timed out ";
+    AppendInt(_printLine, _tally.timedOut);
+    _printLine += ", balance ";
+    AppendInt(_printLine, SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0));
+    _report.SetSummary(_printLine, _player || _tally.won >= _settings.levels ? 0 : 1);
 }
 
 void DeliveryRun::OnLevelStarted() {
@@ -264,7 +298,10 @@ void DeliveryRun::OnLost() {
 
 bool DeliveryRun::Over() const {
     // A signal ends the run before another frame starts.
-    if (QuitSignal::Requested()) return true;
+    if (QuitSignal::Requested()) {
+        QuitSignal::TakeUp();
+        return true;
+    }
     if (_engine && _engine->quitRequested) return true;
     // A replay runs the recorded frames, however the recorded run came to its end.
     if (_settings.tape && _settings.tape->Replaying()) return _settings.tape->ReplayOver();
@@ -321,20 +358,33 @@ bool DeliveryRun::Step() {
     if (_ghost && !Demo())
         _ghost->AfterFrame(_engine->GetScene(), _engine->Clock().Time() - _levelStartedAt);
     if (_trace) _trace->Write(*_engine, _frames);
+    if (_settings.stats) _figures.AfterFrame(*_engine);
     ++_frames;
+    PrintSaved();
     if (_settings.tape) _settings.tape->AfterFrame(_engine->GetScene());
     return !Over();
+}
+
+void DeliveryRun::PrintSaved() {
+    _report.PrintSaved();
 }
 
 int DeliveryRun::Finish() {
     // A demo still playing gives the real settings back before the end is told.
     if (Demo()) _attract->EndDemo();
+    // The lines still waiting for the file come first, in their order.
+    _report.PrintAll();
     Print("summary: won " + std::to_string(_tally.won) + ", lost " + std::to_string(_tally.lost) +
           ", delivered " + std::to_string(_tally.delivered) + ", timed out " +
           std::to_string(_tally.timedOut) + ", balance " +
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
-    if (_settings.stats && _engine)
-        _stats.Print(_settings.out ? *_settings.out : std::cout, *_engine);
+    _report.PrintAll();
+    if (_settings.stats && _engine) {
+        std::ostream& out = _settings.out ? *_settings.out : std::cout;
+        _stats.Print(out, *_engine);
+        _figures.Print(out);
+        out.flush();
+    }
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
     if (_traceFile) _traceFile->flush();
@@ -403,6 +453,7 @@ int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
                                         : (display.realTime || options.input) &&
                                               !options.autopilot && !options.screenshot;
     tape.SetAttract(settings.attract);
+    if (!display.draw) Screen::SetSize(options.width, options.height);
     if (display.draw) {
         std::string error;
         if (!graphics.Open(display, &error)) {
@@ -422,6 +473,15 @@ int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
         // Play in a window always records, so a run that went wrong can be sent.
         if (display.realTime) tape.RecordWindowedRun(options);
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
+        // Runs that draw every frame count the courier's pixels for the trace.
+        if (options.trace && !options.screenshot) {
+            graphics.CountPixelsOf([]() -> SceneNode* {
+                return Logic::Player::Ins ? &Logic::Player::Ins->Node() : nullptr;
+            });
+            settings.bikePixels = [&graphics](int& pixels, int& visible) {
+                return graphics.TakeCountedPixels(pixels, visible);
+            };
+        }
     }
     // Only play in a window hands web pages to the desktop's browser; other runs note them.
     if (!display.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());

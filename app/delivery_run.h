@@ -14,7 +14,10 @@
 
 #include "app/graphics.h"
 #include "app/options.h"
+#include "app/play_figures.h"
+#include "app/progress_report.h"
 #include "app/run_stats.h"
+#include "engine/os/quit_signal.h"
 
 class AttractInput;
 class GhostRider;
@@ -27,6 +30,7 @@ class RunTape;
 class InputModule;
 class InputSource;
 class ScriptedInput;
+class SettingsStore;
 
 class AudioBackend;
 
@@ -47,6 +51,8 @@ struct DeliveryRunSettings {
     std::function<std::unique_ptr<AudioBackend>()> audioBackend;
     int frameLimit = 0;  // frames to run in all, the starting one included; 0: no limit
     std::optional<std::string> trace;  // file for one JSON line per frame
+    // On drawing runs: the courier's pixels and uncovered pixels in the frame just drawn.
+    std::function<bool(int& pixels, int& visible)> bikePixels;
     bool stats = false;  // the run's figures after the summary (--stats)
     // Headless frames take these seconds in turn instead of 1/60 s.
     std::vector<float> frameTimes;
@@ -82,6 +88,9 @@ public:
     // One frame of 1/60 s: the driver decides, the engine runs. False once the run
     // is over (enough levels won, the time limit, or the script finished).
     bool Step();
+    // Prints the progress lines whose settings changes are saved by now (Step does
+    // after every frame).
+    void PrintSaved();
     // Prints the summary line and returns the exit status: 0 when the levels were won.
     int Finish();
     // Start, Step until over, Finish; a start failure is reported on the error
@@ -104,7 +113,10 @@ private:
     void Restart();
     bool Demo() const;
     void WatchGame();
+    // Every line of the run goes through the report; progress waits for the file.
     void Print(const std::string& line);
+    // The summary and the status the run would end with now, kept by the report.
+    void KeepSummary();
     void PrintOrderLine(const char* what, int coins, int balance);
     void OnLevelStarted();
     void OnCredited();
@@ -130,10 +142,15 @@ private:
     double _levelStartedAt = 0;  // game time of its start
     int _balance = 0;            // the coin balance as last reported
     std::string _orderLine;      // reused by every order line
+    std::string _printLine;      // reused by every line printed
+    ProgressReport _report;
+    SettingsStore* _store = nullptr;  // the player's settings, for an ending by signal
+    QuitSignal::Fallback _previousFallback;
     long _frames = 0;
     bool _player = false;  // driven by playerInput
     RealClock _realClock;  // real-time runs
     RunStats _stats;
+    PlayFigures _figures;
 };
 
 // The "delivery" mode of the executable. `windowClosed`, when given, tells whether the run

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App app{"Tarvo: a delivery game in a small city, and a grid town builder"};
@@ -46,6 +47,18 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         ->delimiter(',')
         ->check(CLI::Range(0.0f, 1.0f / 3));
     app.add_option("--trace", o.trace, "write one JSON line per frame to this file (delivery)");
+    app.add_flag("--draw-all", o.drawAll,
+                 "draw every frame, offscreen when headless, without writing a screenshot (delivery)");
+    std::string size;
+    app.add_option("--size", size, "the window or offscreen picture, WxH (default 1280x720)")
+        ->check([](const std::string& text) -> std::string {
+            int w = 0, h = 0;
+            char end = 0;
+            if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &end) != 2 || w < 64 || h < 64 ||
+                w > 8192 || h > 8192)
+                return "expected WxH, each 64 to 8192 pixels, as 1280x720";
+            return "";
+        });
     app.footer(
         "Controls (delivery): the on-screen stick, or the arrow keys / WASD, steers the bike;\n"
         "Escape or the back key pauses (Resume, Retry level, Settings, Quit); F11 or Alt+Enter\n"
@@ -59,5 +72,6 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
     return std::nullopt;
 }

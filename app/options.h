@@ -33,6 +33,8 @@ struct Options {
     bool backToBuilder = false;             // set by the program: the ride began in the builder
     std::optional<std::string> trace;   // one JSON line per frame (delivery)
     bool stats = false;                 // print the run's figures at its end
+    bool drawAll = false;  // draw every frame (offscreen without a display) without a screenshot (delivery)
+    int width = 1280, height = 720;  // --size WxH: the window or offscreen picture
 };
 
 // Parses argv; on --help or a bad option prints the message and returns the exit

@@ -10,7 +10,7 @@ namespace GameSettings {
 namespace {
 void Store(const char* key, int value) {
     SettingsStore::Main().SetInt(key, value);
-    SettingsStore::FlushMain();
+    SettingsStore::FlushMainInBackground();
 }
 }  // namespace
 
@@ -48,6 +48,14 @@ bool FullScreen() {
 void SetFullScreen(bool on) {
     Store(FullScreenKey, on ? 1 : 0);
     Screen::SetFullScreen(on);
+}
+
+bool DemoOn() {
+    return SettingsStore::Main().GetInt(DemoKey, 1) > 0;
+}
+
+void SetDemoOn(bool on) {
+    Store(DemoKey, on ? 1 : 0);
 }
 
 // Anything but a known language reads as English.

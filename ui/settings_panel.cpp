@@ -13,6 +13,7 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("fullScreenLabel", fullScreenLabel);
     v.Field("languageLabel", languageLabel);
     v.Field("graphicsLabel", graphicsLabel);
+    v.Field("demoLabel", demoLabel);
     v.Field("ghostLabel", ghostLabel);
 }
 
@@ -63,6 +64,11 @@ void SettingsPanel::OnClickGraphics() {
     Refresh();
 }
 
+void SettingsPanel::OnClickDemo() {
+    GameSettings::SetDemoOn(!GameSettings::DemoOn());
+    Refresh();
+}
+
 void SettingsPanel::OnClickGhost() {
     GameSettings::SetGhostOn(!GameSettings::GhostOn());
     Refresh();
@@ -81,6 +87,7 @@ void SettingsPanel::Refresh() {
     state(soundLabel, GameSettings::SoundOn());
     state(musicLabel, GameSettings::MusicOn());
     state(fullScreenLabel, GameSettings::FullScreen());
+    state(demoLabel, GameSettings::DemoOn());
     state(ghostLabel, GameSettings::GhostOn());
     if (languageLabel) {
         std::string text =
