@@ -25,7 +25,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--dump-town", o.dumpTown, "write the town as JSON after the script (town)");
     app.add_option("--scene", o.scene, "play this scene file instead of the mode's own (the city, the town)")
         ->check(CLI::ExistingFile);
-    app.add_option("--town", o.town, "the town file to open and save (town)");
+    app.add_option("--town", o.town,
+                   "the town file to open and save (town); the town to ride (delivery)");
+    app.add_option("--town-code", o.townCode, "ride the city of this town share code (delivery)")
+        ->excludes("--town");
+    app.add_option("--export-city", o.exportCity,
+                   "write the city scene made from the town and exit (town)");
     app.add_option("--grid", o.grid, "an empty N x N town, 10 <= N <= 256 (town)");
     app.add_flag("--export-code", o.exportCode, "print the saved town's share code and exit (town)");
     app.add_option("--import-code", o.importCode, "load this share code into the town (town)");

@@ -14,6 +14,7 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("languageLabel", languageLabel);
     v.Field("graphicsLabel", graphicsLabel);
     v.Field("demoLabel", demoLabel);
+    v.Field("ghostLabel", ghostLabel);
 }
 
 void SettingsPanel::OnEnable() {
@@ -68,6 +69,11 @@ void SettingsPanel::OnClickDemo() {
     Refresh();
 }
 
+void SettingsPanel::OnClickGhost() {
+    GameSettings::SetGhostOn(!GameSettings::GhostOn());
+    Refresh();
+}
+
 void SettingsPanel::OnClickClose() {
     Node().SetActive(false);
 }
@@ -82,6 +88,7 @@ void SettingsPanel::Refresh() {
     state(musicLabel, GameSettings::MusicOn());
     state(fullScreenLabel, GameSettings::FullScreen());
     state(demoLabel, GameSettings::DemoOn());
+    state(ghostLabel, GameSettings::GhostOn());
     if (languageLabel) {
         std::string text =
             GameSettings::CurrentLanguage() == GameSettings::Language::Chinese ? "中文" : "English";
