@@ -3,24 +3,19 @@
 // scene's debug aid sizes its buttons to the screen (1280 / 20 = 64 pixel text).
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-// Leak checking is off as in the other screenshot runs: the software GL driver's leftovers.
-int RunTarvo(const std::string& args) {
-    std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + TARVO_BINARY + "' " +
-                          args + " >/dev/null 2>&1";
-    int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+// Drawing runs go without the leak check: the software GL driver's leftovers.
+using TarvoProcess::RunTarvo;
 
 struct Shot {
     int width = 0, height = 0;
@@ -42,7 +37,9 @@ Shot ShootWithScript(const std::string& script) {
     std::string png = (dir.Path() / "shot.png").string();
     Shot s;
     int status = RunTarvo("delivery --headless --seed 4 --input '" + input + "' --data-dir '" +
-                          dir.Path().string() + "' --screenshot '" + png + "' --frames 8");
+                              dir.Path().string() + "' --screenshot '" + png + "' --frames 8",
+                          TarvoProcess::WithoutLeakCheck())
+                     .status;
     EXPECT_EQ(status, 0);
     int channels = 0;
     unsigned char* data = stbi_load(png.c_str(), &s.width, &s.height, &channels, 3);

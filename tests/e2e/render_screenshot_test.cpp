@@ -2,26 +2,19 @@
 // not one flat colour, the map's render target reaches the screen, and it is the right way up.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <set>
 #include <string>
 #include <unordered_map>
 
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-// The software GL driver keeps a few small allocations until the process ends and is
-// unloaded before the leak check could name it, so leak checking (sanitizer builds) is
-// off for these runs; the rest of the suite keeps it.
-int RunTarvo(const std::string& args) {
-    std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + TARVO_BINARY + "' " +
-                          args + " >/dev/null 2>&1";
-    int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+// Drawing runs go without the leak check: the software GL driver's leftovers.
+using TarvoProcess::RunTarvo;
 
 struct Picture {
     int width = 0, height = 0;
@@ -72,7 +65,9 @@ TEST(RenderScreenshot, BothScenesDrawAFullPictureOffscreen) {
         TempDir dir;
         std::string png = (dir.Path() / "shot.png").string();
         int status = RunTarvo(std::string(c.mode) + " --headless " + c.extra + " --data-dir '" +
-                              dir.Path().string() + "' --screenshot '" + png + "' --frames 3");
+                                  dir.Path().string() + "' --screenshot '" + png + "' --frames 3",
+                              TarvoProcess::WithoutLeakCheck())
+                         .status;
         ASSERT_EQ(status, 0);
         Picture p = Load(png);
         ASSERT_EQ(p.width, 1280);
@@ -89,7 +84,9 @@ TEST(RenderScreenshot, DeliveryDrawsTheRightWayUpWithTheMapTarget) {
         std::string png = (dir.Path() / "shot.png").string();
         EXPECT_EQ(
             RunTarvo("delivery --headless --autopilot --seed 4 --data-dir '" + dir.Path().string() +
-                     "' --screenshot '" + png + "' --frames " + std::to_string(frames)),
+                         "' --screenshot '" + png + "' --frames " + std::to_string(frames),
+                     TarvoProcess::WithoutLeakCheck())
+                .status,
             0);
         return Load(png);
     };

@@ -4,7 +4,6 @@
 // the splash's attract mode plays a demo without touching the settings.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,48 +14,18 @@
 #include <string>
 
 #include "engine/settings/settings_store.h"
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
-
-std::string Quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs the program with `args`, in the working directory `cwd` when one is given.
-Outcome RunTarvo(const std::string& args, const fs::path& cwd = {}) {
-    Outcome o;
-    TempDir errDir;
-    std::string command = (cwd.empty() ? std::string() : "cd " + Quoted(cwd) + " && ") + "'" +
-                          TARVO_BINARY + "' " + args + " 2>" + Quoted(errDir / "err.txt");
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return o;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) o.out.append(buf, n);
-    int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.err = ReadFile(errDir / "err.txt");
-    return o;
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+using TarvoProcess::Quoted;
+using TarvoProcess::ReadFile;
+using TarvoProcess::RunTarvo;
+using TarvoProcess::WriteFile;
+using Outcome = TarvoProcess::Result;
 
 std::map<std::string, int> Settings(const fs::path& dir) {
     auto store = SettingsStore::Open(dir);
@@ -290,8 +259,8 @@ TEST(Replay, ADemoWithoutADataDirectoryDeletesNothing) {
     WriteFile(dir / "attract" / "keep.txt", "keep\n");
     WriteFile(dir / "afile", "");
     WriteFile(dir / "idle.txt", "wait 1500\n");  // 25 s untouched: the demo starts at 20
-    Outcome o =
-        RunTarvo("delivery --headless --seed 5 --input idle.txt --data-dir afile", dir.Path());
+    Outcome o = RunTarvo("delivery --headless --seed 5 --input idle.txt --data-dir afile",
+                         TarvoProcess::InFolder(dir.Path()));
     EXPECT_NE(o.out.find("attract: demo started\n"), std::string::npos) << o.out;
     EXPECT_EQ(o.status, 4) << o.err;  // progress could not be kept, and the run says so
     EXPECT_EQ(ReadFile(dir / "attract" / "keep.txt"), "keep\n");

@@ -1,33 +1,21 @@
 // The tarvo program run as a player would, twice on one data folder: the level
 // reached and the coins survive the restart; the same seed gives the same run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/settings/settings_store.h"
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
-
-// Runs the program with `args` (data folder and all), keeping its standard output.
-Outcome RunTarvo(const std::string& args) {
-    Outcome o;
-    std::string command = std::string("'") + TARVO_BINARY + "' " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return o;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) o.out.append(buf, n);
-    int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return o;
-}
+using TarvoProcess::Quoted;
+using TarvoProcess::ReadFile;
+using TarvoProcess::RunTarvo;
+using TarvoProcess::WriteFile;
+using Outcome = TarvoProcess::Result;
 
 std::string Autopilot(const TempDir& data, unsigned seed, int levels) {
     return "delivery --headless --autopilot --levels " + std::to_string(levels) + " --seed " +
@@ -77,35 +65,20 @@ TEST(Restart, TooFewLevelsWonInTheTimeGivesStatusOne) {
 
 TEST(Restart, WithoutHeadlessTheGameStillRunsHeadless) {
     TempDir data;
-    std::string command = std::string("'") + TARVO_BINARY +
-                          "' delivery --autopilot --seed 3 --data-dir '" + data.Path().string() +
-                          "' 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string err;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) err.append(buf, n);
-    int raw = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
-    EXPECT_NE(err.find("running headless"), std::string::npos) << err;
+    Outcome o = RunTarvo("delivery --autopilot --seed 3 --data-dir " + Quoted(data.Path()));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.err.find("running headless"), std::string::npos) << o.err;
 }
 
 // A headless run never hands the privacy page to the desktop's browser: it notes it.
 TEST(Restart, AHeadlessRunNotesThePrivacyPageInsteadOfOpeningIt) {
     TempDir data;
     std::string script = (data.Path() / "privacy.txt").string();
-    FILE* f = std::fopen(script.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("wait 3\nclick /Canvas/SplashPanel/PrivacyButton\nwait 3\n", f);
-    std::fclose(f);
+    WriteFile(script, "wait 3\nclick /Canvas/SplashPanel/PrivacyButton\nwait 3\n");
     RunTarvo("delivery --headless --max-minutes 0.01 --input '" + script + "' --data-dir '" +
              data.Path().string() + "'");
-    std::FILE* log = std::fopen((data.Path() / "tarvo.log").c_str(), "r");
-    ASSERT_NE(log, nullptr);
-    std::string text;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, log)) text.append(buf, n);
-    std::fclose(log);
+    ASSERT_TRUE(std::filesystem::exists(data.Path() / "tarvo.log"));
+    std::string text = ReadFile(data.Path() / "tarvo.log");
     EXPECT_NE(text.find("web page not opened in a run without a window: https://"),
               std::string::npos)
         << text;

@@ -2,7 +2,6 @@
 // builder comes back; a town that cannot be ridden stays in the builder with the reason;
 // Escape ends a ride begun there.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,34 +11,15 @@
 #include "core/tessel/singleton.h"
 #include "tests/citygen/town_fixture.h"
 #include "tests/e2e/delivery_run_fixture.h"
+#include "tests/e2e/tarvo_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
-Outcome RunTarvo(const std::string& args) {
-    Outcome o;
-    TempDir errDir;
-    std::string command = Quoted(TARVO_BINARY) + " " + args + " 2>" + Quoted(errDir / "err.txt");
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return o;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) o.out.append(buf, n);
-    int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(errDir / "err.txt");
-    o.err = {std::istreambuf_iterator<char>(in), {}};
-    return o;
-}
+using TarvoProcess::Quoted;
+using TarvoProcess::RunTarvo;
+using Outcome = TarvoProcess::Result;
 
 TEST(RideFromBuilder, TheButtonAsksSavesRidesAndComesBackOrShowsWhyNot) {
     struct Case {
@@ -95,15 +75,16 @@ TEST(RideFromBuilder, AReplayOfTheBuilderSessionDoesNotRideAgain) {
     // The town is drawn within the recorded session, then ridden.
     TempDir dir;
     std::ifstream drawing(TARVO_TEST_FIXTURES "/town/ride_town.txt");
-    std::ofstream(dir / "script.txt")
-        << std::string(std::istreambuf_iterator<char>(drawing), {})
-        << "wait 3\nclick /Canvas/RideButton\nwait 3\nclick /Canvas/RideQuestion/Panel/YesButton\nwait 3\n";
-    Outcome recorded = RunTarvo("town --headless --seed 3 --input " + Quoted(dir / "script.txt") + " --data-dir " +
-                                Quoted(dir.Path()) + " --record " + Quoted(dir / "town.replay"));
+    std::ofstream(dir / "script.txt") << std::string(std::istreambuf_iterator<char>(drawing), {})
+                                      << "wait 3\nclick /Canvas/RideButton\nwait 3\nclick "
+                                         "/Canvas/RideQuestion/Panel/YesButton\nwait 3\n";
+    Outcome recorded =
+        RunTarvo("town --headless --seed 3 --input " + Quoted(dir / "script.txt") + " --data-dir " +
+                 Quoted(dir.Path()) + " --record " + Quoted(dir / "town.replay"));
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     ASSERT_NE(recorded.out.find("level 1 started"), std::string::npos);
-    Outcome replayed = RunTarvo("--replay " + Quoted(dir / "town.replay") + " --headless --data-dir " +
-                                Quoted(dir / "other"));
+    Outcome replayed = RunTarvo("--replay " + Quoted(dir / "town.replay") +
+                                " --headless --data-dir " + Quoted(dir / "other"));
     EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
     EXPECT_EQ(replayed.out.find("level 1 started"), std::string::npos) << replayed.out;
 }

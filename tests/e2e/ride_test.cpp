@@ -2,7 +2,6 @@
 // refuses a town that cannot be played (exit 2, its message, no file); an exported city
 // plays from any folder; a recorded ride names its town and replays exactly.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,41 +14,17 @@
 #include "core/tessel/singleton.h"
 #include "tests/citygen/town_fixture.h"
 #include "tests/e2e/delivery_run_fixture.h"
+#include "tests/e2e/tarvo_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 const fs::path GameCity = TARVO_ASSETS_DIR "/delivery.json";
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
-Outcome RunTarvo(const std::string& args) {
-    Outcome o;
-    TempDir errDir;
-    std::string command = Quoted(TARVO_BINARY) + " " + args + " 2>" + Quoted(errDir / "err.txt");
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return o;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) o.out.append(buf, n);
-    int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.err = ReadAll(errDir / "err.txt");
-    return o;
-}
+using TarvoProcess::Quoted;
+using TarvoProcess::ReadFile;
+using TarvoProcess::RunTarvo;
+using Outcome = TarvoProcess::Result;
 
 // The lines a run prints but the log's.
 std::string GameLines(const std::string& out) {
@@ -141,7 +116,7 @@ TEST(RideCommandLine, AnExportedCityIsTheGeneratedSceneAndPlaysFromAnyFolder) {
     Outcome exported = RunTarvo("town --headless --town " + Quoted(town) + " --export-city " +
                                 Quoted(out) + " --data-dir " + Quoted(dir.Path()));
     ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(ReadAll(out), GenerateCityScene(FixtureTown(), GameCity, &error));
+    EXPECT_EQ(ReadFile(out), GenerateCityScene(FixtureTown(), GameCity, &error));
     Outcome played = RunTarvo("delivery --headless --autopilot --seed 2 --scene " + Quoted(out) +
                               " --data-dir " + Quoted(dir / "data"));
     EXPECT_EQ(played.status, 0) << played.out << played.err;
@@ -160,7 +135,7 @@ TEST(RideCommandLine, ARecordedRideNamesItsTownAndReplaysExactly) {
     ASSERT_EQ(ride.status, 0) << ride.err;
     // The city was kept beside the town, and the recording names the town by its code.
     EXPECT_TRUE(fs::exists(dir / "a" / "town.city.json"));
-    std::string text = ReadAll(recording);
+    std::string text = ReadFile(recording);
     size_t at = text.find("\ntown TV1.");
     ASSERT_NE(at, std::string::npos) << text.substr(0, 300);
     std::string named = text.substr(at + 6, text.find('\n', at + 1) - at - 6);

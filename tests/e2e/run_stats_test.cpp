@@ -1,6 +1,5 @@
 // --stats: after the summary, one "stats:" line per figure, in both modes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,23 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
+// Standard output as lines; the drawing runs among these go without the leak check (the
+// software GL driver's leftovers).
 std::vector<std::string> RunLines(const std::string& args) {
-    std::string command =
-        std::string("ASAN_OPTIONS=detect_leaks=0 '") + TARVO_BINARY + "' " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-        pclose(pipe);
-    }
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
+    return TarvoProcess::RunTarvo(args, TarvoProcess::WithoutLeakCheck()).lines;
 }
 
 // The stats lines, which must all come after the line starting with `last`.
@@ -89,16 +80,17 @@ TEST(RunStats, DeliveryAndTownRunsEndWithTheirFigures) {
 TEST(RunStats, DrawingRunsAddTheirPassesAndTheDrawnFrame) {
     TempDir data;
     std::string shot = (data.Path() / "shot.png").string();
-    auto lines = RunLines("delivery --headless --autopilot --seed 3 --frames 20 --stats --screenshot '" +
-                          shot + "' --data-dir '" + data.Path().string() + "'");
+    auto lines =
+        RunLines("delivery --headless --autopilot --seed 3 --frames 20 --stats --screenshot '" +
+                 shot + "' --data-dir '" + data.Path().string() + "'");
     std::vector<std::string> stats = StatsAfter(lines, "summary:");
     auto draws = std::find_if(stats.begin(), stats.end(), [](const std::string& l) {
         return l.rfind("stats: draw calls per frame", 0) == 0;
     });
     if (draws == stats.end()) GTEST_SKIP() << "no GL context here: nothing was drawn";
     const std::string num = "[0-9]+(\\.[0-9]+)?";
-    std::vector<std::regex> expected = {std::regex("stats: draw calls per frame mean " + num +
-                                                   " max [1-9][0-9]*")};
+    std::vector<std::regex> expected = {
+        std::regex("stats: draw calls per frame mean " + num + " max [1-9][0-9]*")};
     for (const char* pass : {"shadow", "scene", "map", "post", "ui"})
         expected.push_back(std::regex(std::string("stats: pass ") + pass + " us mean " + num));
     expected.push_back(std::regex("stats: drawn frame us median [1-9][0-9]*(\\.[0-9]+)?"));

@@ -1,7 +1,6 @@
 // The settings panel of the real game: every switch is stored at once and holds
 // in the next run of the program; the music switch silences the music source.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "engine/render/render_quality.h"
 #include "engine/settings/settings_store.h"
 #include "tests/e2e/delivery_run_fixture.h"
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 #include "ui/audio_manager.h"
 #include "ui/game_settings.h"
@@ -17,11 +17,7 @@
 
 namespace {
 
-int RunTarvo(const std::string& args) {
-    std::string command = std::string("'") + TARVO_BINARY + "' " + args + " >/dev/null 2>&1";
-    int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using TarvoProcess::RunTarvo;
 
 const char* const Switches[] = {"Sound", "Music", "FullScreen", "Language", "Graphics"};
 
@@ -43,11 +39,10 @@ std::ostream& operator<<(std::ostream& os, const Stored& s) {
 
 Stored Read(const TempDir& data) {
     auto store = SettingsStore::Open(data.Path());
-    return {store->GetInt(AudioManager::SoundOnKey, -1),
-            store->GetInt(AudioManager::MusicOnKey, -1),
-            store->GetInt(GameSettings::FullScreenKey, -1),
-            store->GetInt(GameSettings::LanguageKey, -1),
-            store->GetInt(RenderQuality::SettingKey, -1)};
+    return {
+        store->GetInt(AudioManager::SoundOnKey, -1), store->GetInt(AudioManager::MusicOnKey, -1),
+        store->GetInt(GameSettings::FullScreenKey, -1),
+        store->GetInt(GameSettings::LanguageKey, -1), store->GetInt(RenderQuality::SettingKey, -1)};
 }
 
 // The second run presses the same switches: it can only bring them back to their
@@ -58,9 +53,9 @@ TEST(SettingsPanel, EverySwitchIsStoredAndHoldsInTheNextRun) {
     std::ofstream(script) << PressEverySwitch();
     std::string args =
         "delivery --headless --input '" + script + "' --data-dir '" + data.Path().string() + "'";
-    ASSERT_EQ(RunTarvo(args), 1);  // a script run wins no level
+    ASSERT_EQ(RunTarvo(args).status, 1);  // a script run wins no level
     EXPECT_EQ(Read(data), (Stored{0, 0, 1, 1, 1}));
-    ASSERT_EQ(RunTarvo(args), 1);
+    ASSERT_EQ(RunTarvo(args).status, 1);
     EXPECT_EQ(Read(data), (Stored{1, 1, 0, 0, 2}));
 }
 
@@ -81,7 +76,8 @@ TEST(SettingsPanel, FocusAndBackgroundPausesAreRecordedAndReplayed) {
     for (const char* kind : {"focus-lost", "focus-gained", "background", "foreground"})
         EXPECT_NE(text.find(std::string(" ") + kind), std::string::npos) << kind;
     EXPECT_EQ(RunTarvo("delivery --headless --replay '" + recording + "' --data-dir '" +
-                       (data.Path() / "second").string() + "'"),
+                       (data.Path() / "second").string() + "'")
+                  .status,
               0);
 }
 

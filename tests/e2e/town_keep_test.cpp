@@ -16,35 +16,20 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
+using TarvoProcess::ReadFile;
+using RunResult = TarvoProcess::Result;
 
 // Runs `tarvo town --headless` with the data folder of `dir` and the given arguments.
 RunResult Town(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = std::string("\"") + TARVO_BINARY + "\" town --headless --seed 1" +
-                          " --data-dir \"" + (dir / "data").string() + "\"";
-    for (const std::string& a : args) command += " \"" + a + "\"";
-    command +=
-        " > \"" + (dir / "stdout.txt").string() + "\" 2> \"" + (dir / "stderr.txt").string() + "\"";
-    int status = std::system(command.c_str());
-    RunResult run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(dir / "stdout.txt");
-    run.err = ReadFile(dir / "stderr.txt");
-    return run;
+    std::vector<std::string> all{"town", "--headless", "--seed",
+                                 "1",    "--data-dir", (dir / "data").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return TarvoProcess::RunTarvo(all);
 }
 
 nlohmann::json Dump(const TempDir& dir, std::vector<std::string> args) {
@@ -69,7 +54,7 @@ std::vector<nlohmann::json> Lines(const std::filesystem::path& path) {
 
 std::string Script(const TempDir& dir, const std::string& text) {
     std::filesystem::path path = dir / "script.txt";
-    std::ofstream(path) << text;
+    TarvoProcess::WriteFile(path, text);
     return path.string();
 }
 
@@ -298,13 +283,11 @@ TEST(TownKeep, ReplayNeitherLoadsNorOverwritesTheKeptTown) {
     Dump(dir, {"--input", Script(dir, "mode road\npress 8 8\ndrag 12 8\nrelease\n")});
     std::string kept = ReadFile(dir / "data" / "town.tvt");
 
-    std::string command = std::string("\"") + TARVO_BINARY + "\" --replay \"" +
-                          (dir / "t.replay").string() + "\" --headless --data-dir \"" +
-                          (dir / "data").string() + "\" --dump-town \"" +
-                          (dir / "replayed.json").string() + "\" > /dev/null 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    RunResult replay = TarvoProcess::RunTarvo({"--replay", (dir / "t.replay").string(),
+                                               "--headless", "--data-dir", (dir / "data").string(),
+                                               "--dump-town", (dir / "replayed.json").string()});
+    ASSERT_NE(replay.status, -1) << replay.err;
+    EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(nlohmann::json::parse(ReadFile(dir / "replayed.json")), recorded);
     EXPECT_EQ(ReadFile(dir / "data" / "town.tvt"), kept);
 }

@@ -3,10 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,45 +11,31 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace TownRunning {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using TarvoProcess::ReadFile;
+using Outcome = TarvoProcess::Result;
 
 // `tarvo ARGS` with the data folder `dir`/data (unless the args give one), stdout and
 // stderr kept apart.
-inline Outcome Tarvo(const TempDir& dir, const std::vector<std::string>& args,
-                     bool dataDir = true) {
-    std::string command = std::string("'") + TARVO_BINARY + "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    if (dataDir) command += " --data-dir '" + (dir / "data").string() + "'";
-    command += " > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
-    int raw = std::system(command.c_str());
-    Outcome run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadFile(dir / "out.txt");
-    run.err = ReadFile(dir / "err.txt");
-    return run;
+inline Outcome Tarvo(const TempDir& dir, std::vector<std::string> args, bool dataDir = true) {
+    if (dataDir) {
+        args.push_back("--data-dir");
+        args.push_back((dir / "data").string());
+    }
+    return TarvoProcess::RunTarvo(args);
 }
 
 // Writes a script of input commands and returns its path.
 inline std::string Script(const TempDir& dir, const std::string& text,
                           const std::string& name = "script.txt") {
     fs::path path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
+    TarvoProcess::WriteFile(path, text);
     return path.string();
 }
 

@@ -3,7 +3,6 @@
 // it, and the motorbike is in sight (no building that is not see-through stands
 // between the camera and it).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-int RunTarvo(const std::string& args) {
-    std::string command = std::string("'") + TARVO_BINARY + "' " + args + " >/dev/null 2>&1";
-    int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using TarvoProcess::RunTarvo;
 
 std::vector<nlohmann::json> ReadTrace(const std::string& path) {
     std::vector<nlohmann::json> frames;
@@ -44,7 +40,8 @@ struct TwoLevels {
     TempDir data;
     std::string tracePath = (data.Path() / "trace.jsonl").string();
     int status = RunTarvo("delivery --headless --autopilot --levels 2 --seed 1 --data-dir '" +
-                          data.Path().string() + "' --trace '" + tracePath + "'");
+                          data.Path().string() + "' --trace '" + tracePath + "'")
+                     .status;
     std::vector<nlohmann::json> frames = ReadTrace(tracePath);
 
     void EveryFrameIsTracedWithTheFieldsItPromises();
@@ -224,9 +221,10 @@ TEST(Trace, ADrawnRunCountsTheBikesPixelsAndHiddenAgrees) {
     TempDir data;
     std::string trace = (data.Path() / "trace.jsonl").string();
     int status = RunTarvo(
-        "delivery --headless --autopilot --seed 1 --max-minutes 0.05 --draw-all "
-        "--size 320x180 --data-dir '" +
-        data.Path().string() + "' --trace '" + trace + "'");
+                     "delivery --headless --autopilot --seed 1 --max-minutes 0.05 --draw-all "
+                     "--size 320x180 --data-dir '" +
+                     data.Path().string() + "' --trace '" + trace + "'")
+                     .status;
     EXPECT_EQ(status, 1);  // the time limit came before a win
     std::vector<nlohmann::json> frames = ReadTrace(trace);
     ASSERT_GT(frames.size(), 100u);
