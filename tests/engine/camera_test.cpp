@@ -9,14 +9,9 @@
 #include "engine/app/engine.h"
 #include "engine/render/material.h"
 #include "engine/render/screen.h"
+#include "tests/engine/vec_near.h"
 
 namespace {
-
-void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // Distance from `p` to the ray's line, and how far along the ray p lies.
 float Miss(const Ray& r, Vec3 p, float* along = nullptr) {

@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "engine/random/random_source.h"
+#include "tests/engine/vec_near.h"
 #include "tests/ui/presentation_fixture.h"
 #include "ui/coin_effect_mgr.h"
 
 namespace PresentationTest {
 namespace {
+
+// How close the coins' positions are asked to come to the points they should be at.
+constexpr float CoinTol = 1e-2f;
 
 struct CoinEffect : PresentationFixture {
     Camera* camera = nullptr;
@@ -35,11 +39,6 @@ struct CoinEffect : PresentationFixture {
             if (c->name == "Coin(Clone)" && c->Alive()) out.push_back(c.get());
         return out;
     }
-    void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-2f) {
-        EXPECT_NEAR(a.x, b.x, tol);
-        EXPECT_NEAR(a.y, b.y, tol);
-        EXPECT_NEAR(a.z, b.z, tol);
-    }
 };
 
 TEST_F(CoinEffect, OnAUINodeCoinsHopPauseFlyToTheCounterAndGo) {
@@ -52,7 +51,7 @@ TEST_F(CoinEffect, OnAUINodeCoinsHopPauseFlyToTheCounterAndGo) {
     ASSERT_EQ(coins.size(), 5u);
     std::vector<Vec3> hops;
     for (SceneNode* c : coins) {
-        ExpectNear(c->GetTransform().Position(), start);
+        ExpectNear(c->GetTransform().Position(), start, CoinTol);
         EXPECT_EQ(c->GetTransform().LocalPosition(), Vec3(0, 0, 0));
         auto* fly = c->GetComponent<UICurrencyCollect>();
         EXPECT_FLOAT_EQ(fly->t1, 0.2f);
@@ -64,20 +63,20 @@ TEST_F(CoinEffect, OnAUINodeCoinsHopPauseFlyToTheCounterAndGo) {
         EXPECT_GE(d.y, 50);
         EXPECT_LE(d.y, 249);
         EXPECT_EQ(d.z, 0);
-        ExpectNear(fly->_v_end[0], icon->GetTransform().Position());
+        ExpectNear(fly->_v_end[0], icon->GetTransform().Position(), CoinTol);
         hops.push_back(fly->_v_middle[0]);
     }
     EXPECT_EQ(coins.back()->GetTransform().SiblingIndex(), int(m->Node().Children().size()) - 1);
 
     Frames(12);  // the 0.2 s hop
     for (size_t i = 0; i < coins.size(); ++i)
-        ExpectNear(coins[i]->GetTransform().Position(), hops[i]);
+        ExpectNear(coins[i]->GetTransform().Position(), hops[i], CoinTol);
     Frames(6);  // the 0.1 s pause
     for (size_t i = 0; i < coins.size(); ++i)
-        ExpectNear(coins[i]->GetTransform().Position(), hops[i]);
+        ExpectNear(coins[i]->GetTransform().Position(), hops[i], CoinTol);
     Frames(24);  // the 0.4 s flight, 0.7 s in all
     for (SceneNode* c : Coins(&m->Node()))
-        ExpectNear(c->GetTransform().Position(), icon->GetTransform().Position());
+        ExpectNear(c->GetTransform().Position(), icon->GetTransform().Position(), CoinTol);
     Frames(2);
     EXPECT_TRUE(Coins(&m->Node()).empty());
 }
@@ -103,7 +102,7 @@ TEST_F(CoinEffect, ElsewhereCoinsStartWhereTheDeliveryIsSeenAndABurstClearsTheLa
     std::vector<Ref<SceneNode>> first;
     for (SceneNode* c : Coins(coinParent)) first.emplace_back(c);
     ASSERT_EQ(first.size(), 4u);
-    ExpectNear(first[0]->GetTransform().Position(), coinParent->GetTransform().Position());
+    ExpectNear(first[0]->GetTransform().Position(), coinParent->GetTransform().Position(), CoinTol);
 
     Frames(5);
     Vec3 corner = camera->ViewportToWorldPoint({0, 0, 15});
@@ -144,7 +143,7 @@ TEST_F(CoinEffect, TheTimeFactorStretchesBothLegs) {
     EXPECT_FLOAT_EQ(fly->t1, 0.4f);
     EXPECT_FLOAT_EQ(fly->t2, 0.8f);
     Frames(24);
-    ExpectNear(coin->GetTransform().Position(), fly->_v_middle[0]);
+    ExpectNear(coin->GetTransform().Position(), fly->_v_middle[0], CoinTol);
     Frames(52);  // 0.4 + 0.1 + 0.8 = 1.3 s in all
     EXPECT_TRUE(coin);
     Frames(3);

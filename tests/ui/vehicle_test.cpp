@@ -9,6 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_module.h"
 #include "engine/render/mesh_renderer.h"
+#include "tests/engine/vec_near.h"
 #include "tests/ui/presentation_fixture.h"
 #include "ui/camera_follow.h"
 #include "ui/player_full_control.h"
@@ -84,11 +85,6 @@ struct Vehicle : PresentationFixture {
         c->size = size;
         c->isTrigger = trigger;
         return n;
-    }
-    void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
-        EXPECT_NEAR(a.x, b.x, tol);
-        EXPECT_NEAR(a.y, b.y, tol);
-        EXPECT_NEAR(a.z, b.z, tol);
     }
 };
 
