@@ -14,6 +14,7 @@
 #include "core/tessel/singleton.h"
 #include "engine/app/engine.h"
 #include "engine/input/forwarding_input.h"
+#include "engine/io/data_path.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
 #include "engine/input/scripted_input.h"
@@ -356,7 +357,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
     // Declared before the run so the GL context outlives the renderer the run's engine owns.
     Graphics graphics;
     DeliveryRunSettings settings;
-    settings.scene = options.scene ? *options.scene : TARVO_ASSETS_DIR "/delivery.json";
+    settings.scene = options.scene ? *options.scene : DataPath::Of("delivery.json").string();
     settings.levels = options.levels;
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;

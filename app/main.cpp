@@ -8,8 +8,11 @@
 #include "app/replay_session.h"
 #include "app/run_modes.h"
 #include "app/run_tape.h"
+#include "core/language.h"
+#include "engine/io/asset_reader.h"
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
+#include "engine/platform/sdl_asset_reader.h"
 #include "engine/random/random_source.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/settings_store.h"
@@ -22,6 +25,8 @@ constexpr int StatusNotSaved = 4;
 int main(int argc, char** argv) {
     Options options;
     if (auto status = ParseOptions(argc, argv, options)) return *status;
+    // Every game file is read through SDL, which also reads an Android package's assets.
+    AssetReader::Install(std::make_unique<SdlAssetReader>());
     // SIGTERM and SIGINT end the run at the end of the frame, through the flush below.
     QuitSignal::Install();
     try {
@@ -54,6 +59,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarvo: %s; progress will not be kept in this run\n",
                          store->Problem().c_str());
         SettingsStore::SetMain(store.get());
+        GameLanguage::ApplyStored();
         uint64_t seed = tape.Replaying() ? tape.Loaded().seed
                         : options.seed   ? *options.seed
                                          : static_cast<unsigned>(std::time(nullptr));

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Options {
@@ -31,6 +32,15 @@ struct Options {
     bool stats = false;                 // print the run's figures at its end
 };
 
-// Parses argv; on --help or a bad option prints the message and returns the exit
-// status to leave with, otherwise returns nothing.
+// Reads the arguments after the program name. Nothing when the run goes on; an empty text
+// for --help and --version (their text in `output`); else the one line that says what is
+// wrong ("tarvo: --levels: 'abc' is not a whole number").
+std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Options& out,
+                                       std::string* output);
+
+// Parses argv; on --help, --version or a bad option prints the text and returns the exit
+// status to leave with (0, or 2 for a mistake), otherwise returns nothing.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+// "0.1.0": the project's version, set once in CMake.
+std::string_view TarvoVersion();

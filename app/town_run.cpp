@@ -20,6 +20,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
+#include "engine/io/data_path.h"
 #include "engine/log/log.h"
 #include "engine/os/clipboard.h"
 #include "engine/platform/sdl_clipboard.h"
@@ -157,7 +158,7 @@ int RunTown(const Options& options, RunTape& tape) {
     Layers::Reset();
     std::string sceneError;
     std::string sceneFile =
-        options.scene ? *options.scene : std::string(TARVO_ASSETS_DIR) + "/town.json";
+        options.scene ? *options.scene : DataPath::Of("town.json").string();
     if (!LoadSceneFile(sceneFile, scene, &sceneError)) {
         std::fprintf(stderr, "tarvo: %s\n", sceneError.c_str());
         return 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/i18n/translations.h"
 #include "engine/time/frame_clock.h"
 
 void BuilderFeedback::Reflect(FieldVisitor& v) {
@@ -23,7 +24,9 @@ void BuilderFeedback::Reflect(FieldVisitor& v) {
 }
 
 void BuilderFeedback::Start() {
-    auto show = [this](const std::string& text) { ShowMessage(text); };
+    auto show = [this](const std::string& refusal, Vec3Int cell) {
+        ShowMessage(Tr(PlayerWords(refusal, cell)));
+    };
     if (structureManager) structureManager->onRefused = show;
     if (bulldozer) bulldozer->onRefused = show;
 }
@@ -42,6 +45,19 @@ const char* BuilderFeedback::HintFor(BuilderMode mode) {
             break;
     }
     return "Choose a mode on the left";
+}
+
+// The log keeps the placement rules' own texts; the player reads what stands in the way.
+const char* BuilderFeedback::PlayerWords(std::string_view refusal, Vec3Int cell) const {
+    if (refusal == "This position is out of bounds") return "That is outside the town";
+    if (refusal == "Must be placed near a road") return "Build it beside a road";
+    if (refusal == "This position is not EMPTY") {
+        bool road = placementManager && placementManager->CheckIfPositionInBound(cell) &&
+                    placementManager->CheckIfPositionIsOfType(cell, CellType::Road);
+        return road ? "A road is already here" : "A building is already here";
+    }
+    if (refusal == "Nothing to remove here") return "Nothing to remove here";
+    return refusal.data();
 }
 
 void BuilderFeedback::ShowMessage(const std::string& text) {
@@ -72,7 +88,7 @@ void BuilderFeedback::LateUpdate() {
     BuilderMode mode = gameManager ? gameManager->mode : BuilderMode::None;
     if (hintText) {
         std::string hint =
-            std::string(HintFor(mode)) + "   ·   Ctrl+Z undo, Ctrl+Y redo, wheel or pinch to zoom";
+            Tr(HintFor(mode)) + "   ·   " + Tr("Ctrl+Z undo, Ctrl+Y redo, wheel or pinch to zoom");
         if (hintText->text != hint) hintText->text = hint;
     }
     if (messageText && _messageUntil >= 0 && Time::UnscaledTime() >= _messageUntil) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "builder/bulldozer.h"
@@ -38,7 +39,11 @@ public:
 
     // Shows `text` on the message line for messageSeconds (errors and notices alike).
     void ShowMessage(const std::string& text);
-    // The hint of a mode.
+    // What the player reads for a refusal the log names in the rules' own words
+    // ("This position is not EMPTY" over a road reads "A road is already here"); English,
+    // to be translated.
+    const char* PlayerWords(std::string_view refusal, Vec3Int cell) const;
+    // The hint of a mode (English, to be translated).
     static const char* HintFor(BuilderMode mode);
     // Whether the mode can act on the cell: road mode on a free cell, house and special
     // where a building may stand, bulldoze on a committed structure.

@@ -3,6 +3,7 @@
 
 #include "builder/share_code.h"
 #include "builder/town_file.h"
+#include "engine/i18n/translations.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/os/clipboard.h"
@@ -122,7 +123,7 @@ bool TownKeeper::Undo() {
     _seenRevision = placementManager->revision;
     auto town = _journal.Undo();
     if (!town) {
-        if (feedback) feedback->ShowMessage("Nothing to undo");
+        if (feedback) feedback->ShowMessage(Tr("Nothing to undo"));
         return false;
     }
     Apply(*town, "undo");
@@ -134,7 +135,7 @@ bool TownKeeper::Redo() {
     _seenRevision = placementManager->revision;
     auto town = _journal.Redo();
     if (!town) {
-        if (feedback) feedback->ShowMessage("Nothing to redo");
+        if (feedback) feedback->ShowMessage(Tr("Nothing to redo"));
         return false;
     }
     Apply(*town, "redo");
@@ -153,7 +154,10 @@ std::string TownKeeper::CopyCode() {
     auto tiles = RoadTiles();
     std::string code = EncodeShareCode(_journal.Current(), tiles ? &*tiles : nullptr);
     Clipboard::Current().SetText(code);
-    Tell("Code copied (" + std::to_string(code.size()) + " characters)", false);
+    std::string count = std::to_string(code.size());
+    Log::Info("Code copied (" + count + " characters)");
+    if (feedback)
+        feedback->ShowMessage(Translations::Fill(Tr("Code copied ({0} characters)"), {count}));
     return code;
 }
 

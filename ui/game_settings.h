@@ -3,13 +3,13 @@
 // applied to what is running.
 #pragma once
 
-namespace GameSettings {
+#include "core/language.h"
 
-enum class Language { English = 0, Chinese = 1 };
+namespace GameSettings {
 
 // Our own keys beside the sound switches' "is_sound_on" and "is_music_on".
 constexpr const char* FullScreenKey = "is_fullscreen";
-constexpr const char* LanguageKey = "language";  // 0 English, 1 Chinese
+constexpr const char* LanguageKey = GameLanguage::Key;  // 0 English, 1 Chinese
 
 bool SoundOn();
 void SetSoundOn(bool on);
@@ -17,8 +17,6 @@ bool MusicOn();
 void SetMusicOn(bool on);
 bool FullScreen();
 void SetFullScreen(bool on);
-Language CurrentLanguage();
-void SetLanguage(Language language);
 
 // The stored full-screen wish, handed to the window at start.
 void ApplyStored();

@@ -10,7 +10,6 @@
 #include "ui/color_correction_ctrl.h"
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
-#include "ui/localized_text.h"
 #include "ui/order_time_label.h"
 #include "ui/pause_menu.h"
 #include "ui/settings_panel.h"
@@ -50,7 +49,6 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<Test>();
     ComponentRegistry::Register<PauseMenu>();
     ComponentRegistry::Register<SettingsPanel>();
-    ComponentRegistry::Register<LocalizedText>();
     ComponentRegistry::Register<OrderTimeLabel>();
     ComponentRegistry::Register<WallFader>();
 

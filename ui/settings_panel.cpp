@@ -1,10 +1,11 @@
 // The settings panel's switches.
 #include "ui/settings_panel.h"
 
+#include "core/language.h"
+#include "engine/i18n/translations.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene_node.h"
 #include "ui/game_settings.h"
-#include "ui/localized_text.h"
 
 void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("soundLabel", soundLabel);
@@ -48,10 +49,7 @@ void SettingsPanel::OnClickFullScreen() {
 }
 
 void SettingsPanel::OnClickLanguage() {
-    using GameSettings::Language;
-    GameSettings::SetLanguage(GameSettings::CurrentLanguage() == Language::English
-                                  ? Language::Chinese
-                                  : Language::English);
+    GameLanguage::Next();
     Refresh();
 }
 
@@ -62,15 +60,16 @@ void SettingsPanel::OnClickClose() {
 void SettingsPanel::Refresh() {
     auto state = [](const Ref<Text>& label, bool on) {
         if (!label) return;
-        std::string text = LocalizedText::Pick(on ? "On" : "Off", on ? "开" : "关");
+        std::string text = Tr(on ? "On" : "Off");
         if (label->text != text) label->text = text;
     };
     state(soundLabel, GameSettings::SoundOn());
     state(musicLabel, GameSettings::MusicOn());
     state(fullScreenLabel, GameSettings::FullScreen());
     if (languageLabel) {
-        std::string text =
-            GameSettings::CurrentLanguage() == GameSettings::Language::Chinese ? "中文" : "English";
+        // Each language is named in its own words.
+        const std::string& text =
+            Translations::Languages()[size_t(GameLanguage::Current())].name;
         if (languageLabel->text != text) languageLabel->text = text;
     }
 }

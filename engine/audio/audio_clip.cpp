@@ -4,8 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+
+#include "engine/io/asset_reader.h"
 
 namespace {
 
@@ -163,11 +164,10 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<uint8_t>& bytes,
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, path, "cannot open the file");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(error, path, "read error");
+    std::string data, why;
+    if (!Assets::Read(path, Assets::SoundCap, data, &why))
+        return Fail(error, path, "cannot read the file: " + why);
+    std::vector<uint8_t> bytes(data.begin(), data.end());
     auto clip = DecodeBytes(bytes, path, error);
     if (clip) clip->name = std::filesystem::path(path).stem().string();
     return clip;

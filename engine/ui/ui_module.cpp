@@ -11,6 +11,7 @@
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/localized_text.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/settings_notice.h"
@@ -57,6 +58,7 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<Image>();
     ComponentRegistry::Register<RawImage>();
     ComponentRegistry::Register<Text>();
+    ComponentRegistry::Register<LocalizedText>();
     ComponentRegistry::Register<Outline>();
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<Animator>();
