@@ -377,6 +377,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
             return 2;
         }
         graphics.drawWrittenFramesOnly = options.screenshot.has_value();
+        graphics.dataDir = tape.DataDir();
         bool playerAtWindow = display.realTime && !options.autopilot && !options.input;
         // A script or the autopilot drives: the window module reads the window's close,
         // focus and background itself.

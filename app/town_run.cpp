@@ -141,6 +141,7 @@ int RunTown(const Options& options, RunTape& tape) {
     EngineParts parts;
     parts.sound = SoundFor(display);
     graphics.drawWrittenFramesOnly = options.screenshot.has_value();
+    graphics.dataDir = tape.DataDir();
     // Drawing without play at the window (a scripted screenshot run): the window module reads
     // the window's close itself.
     bool windowEvents = !display.realTime;

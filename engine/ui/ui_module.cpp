@@ -14,6 +14,7 @@
 #include "engine/ui/localized_text.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_note.h"
 #include "engine/ui/settings_notice.h"
 #include "engine/ui/text.h"
 
@@ -65,4 +66,5 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<Joystick>();
     ComponentRegistry::Register<FloatingJoystick>();
     ComponentRegistry::Register<SettingsNotice>();
+    ComponentRegistry::Register<ScreenNote>();
 }
