@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Tarvo needs, builds it and runs the whole test suite: the
 # ordinary build with its tests (the fuzz corpora are replayed among them),
+# the Debian package built, installed, run and removed (tools/package_check.sh),
 # then the sanitizer build, its tests and a 3-level autopilot run under it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +11,9 @@ jobs="$(nproc)"
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+
+# The Debian package: built, checked, installed, run from outside the tree, removed.
+bash tools/package_check.sh build/default
 
 # Address and undefined-behaviour sanitizers: any report fails the run.
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
