@@ -1,4 +1,4 @@
-// The delivery game run headless: modules, scene, driver and progress report.
+// The delivery game run, headless or drawn: modules, scene, driver and progress report.
 #include "app/delivery_run.h"
 
 #include <charconv>

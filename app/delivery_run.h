@@ -1,6 +1,6 @@
-// Headless runs of the delivery game: the engine with its headless modules, the
-// game scene, the autopilot or a replayed input script, and one progress line on
-// the output per game event.
+// Runs of the delivery game, headless or drawn: the engine with its modules (the
+// drawing ones added for a window or offscreen), the game scene, the player, the
+// autopilot or a replayed input script, and one progress line per game event.
 #pragma once
 
 #include <functional>

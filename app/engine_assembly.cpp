@@ -8,6 +8,7 @@
 #include "engine/audio/audio_module.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
+#include "engine/log/log.h"
 #include "engine/net/http_client.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_module.h"
@@ -32,7 +33,10 @@ InputModule& AssembleEngine(Engine& engine, EngineParts parts) {
     InputModule& input = engine.AddModule(std::make_unique<InputModule>());
     engine.AddModule(std::make_unique<UIModule>());
     engine.AddModule(std::make_unique<PhysicsModule>());
-    if (parts.addDrawing) parts.addDrawing(engine);
+    if (parts.addDrawing)
+        parts.addDrawing(engine);
+    else
+        Log::Info("engine: headless: no window, no drawing and no debug overlay in this run");
     return input;
 }
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "builder/road_fixer.h"
+#include "engine/io/base64.h"
 
 namespace {
 
 constexpr std::string_view Prefix = "TV";
-constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr int MaxModels = 255;
 constexpr size_t MaxModelName = 63;
 // A 256 x 256 town of buildings in every cell stays well below this.
@@ -95,45 +95,6 @@ RoadFixer::TileTurn TableTile(const TownData& town, Point p) {
         {kind(p.X - 1, p.Y), kind(p.X, p.Y + 1), kind(p.X + 1, p.Y), kind(p.X, p.Y - 1)});
 }
 
-std::string Base64(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    uint32_t acc = 0;
-    int bits = 0;
-    for (uint8_t b : bytes) {
-        acc = (acc << 8) | b;
-        bits += 8;
-        while (bits >= 6) {
-            bits -= 6;
-            out += Alphabet[(acc >> bits) & 63];
-        }
-    }
-    if (bits > 0) out += Alphabet[(acc << (6 - bits)) & 63];
-    return out;
-}
-
-// Strict: only the alphabet, and the bits past the last whole byte must be zero, so that
-// every text stands for one byte string and no two texts for the same.
-std::optional<std::vector<uint8_t>> FromBase64(std::string_view text) {
-    if (text.size() % 4 == 1) return std::nullopt;
-    std::vector<uint8_t> out;
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char ch : text) {
-        const char* at = nullptr;
-        for (const char* a = Alphabet; *a; ++a)
-            if (*a == ch) at = a;
-        if (!at) return std::nullopt;
-        acc = (acc << 6) | uint32_t(at - Alphabet);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(uint8_t((acc >> bits) & 0xFF));
-        }
-    }
-    if (bits > 0 && (acc & ((1u << bits) - 1)) != 0) return std::nullopt;
-    return out;
-}
-
 }  // namespace
 
 std::string EncodeShareCode(const TownData& town, const RoadTileNames* roadTiles) {
@@ -202,7 +163,7 @@ std::string EncodeShareCode(const TownData& town, const RoadTileNames* roadTiles
     std::vector<uint8_t> bytes = w.bytes;
     uint32_t crc = Crc32(bytes);
     for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(crc >> (8 * k)));
-    return std::string(Prefix) + std::to_string(ShareCodeVersion) + "." + Base64(bytes);
+    return std::string(Prefix) + std::to_string(ShareCodeVersion) + "." + Base64::Encode(bytes, Base64::Alphabet::UrlSafe);
 }
 
 std::optional<TownData> DecodeShareCode(std::string_view code, std::string* error) {
@@ -221,7 +182,7 @@ std::optional<TownData> DecodeShareCode(std::string_view code, std::string* erro
     if (version != std::to_string(ShareCodeVersion))
         return fail("version '" + std::string(version) + "' is not one this game reads (it reads " +
                     std::to_string(ShareCodeVersion) + ")");
-    auto bytes = FromBase64(code.substr(dot + 1));
+    auto bytes = Base64::Decode(code.substr(dot + 1), Base64::Alphabet::UrlSafe);
     if (!bytes) return fail("a character that cannot be in a code, or a cut-off code");
     if (bytes->size() < 5) return fail("cut off");
     uint32_t stored = 0;

@@ -31,3 +31,14 @@ tarvo_layer_check(tarvo_core engine/app/engine.h ALLOWED)
 tarvo_layer_check(tarvo_builder core/events/event_mgr.h ALLOWED)
 tarvo_layer_check(tarvo_ui logic/game_root.h ALLOWED)
 tarvo_layer_check(tarvo_platform engine/app/engine.h ALLOWED)
+
+# Platform library headers (which sit in /usr/include, so the include roots cannot hide them)
+# appear in engine/ alone: the tree passes, and a fixture tree with one bad include fails
+# naming the file and the line.
+add_test(NAME layers.platform_headers
+  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/check_platform_headers.cmake)
+add_test(NAME layers.platform_headers_refuses_a_bad_include
+  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}/tests/fixtures/layers
+          -P ${CMAKE_SOURCE_DIR}/cmake/check_platform_headers.cmake)
+set_tests_properties(layers.platform_headers_refuses_a_bad_include PROPERTIES
+  PASS_REGULAR_EXPRESSION "logic/reaches_sdl\\.h: #include <SDL2/SDL\\.h>")

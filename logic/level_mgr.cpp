@@ -57,7 +57,7 @@ void LevelMgr::OnLevelStart(const Core::EventArgs&) {
     Log::Info("第   " + std::to_string(config.CurLevelIndex()) + "   关开始！！！");
     InGaming = true;
     const char* music = config.CurLevelIndex() == 2 ? "music2" : "music1";
-    PresentationHooks::Ins().PlaySoundByName(music, AudioSourceId::BackgroundMusic, true);
+    PresentationHooks::Ins().PlaySoundByName(music, GameAudioSource::BackgroundMusic, true);
 }
 
 void LevelMgr::OnStartNextLevel(const Core::EventArgs& args) {
@@ -68,7 +68,7 @@ void LevelMgr::OnStartNextLevel(const Core::EventArgs& args) {
 // The stored level stays, so a retry plays the same level.
 void LevelMgr::OnGameFail(const Core::EventArgs&) {
     Log::Info("游戏失败！！！");
-    PresentationHooks::Ins().PlaySoundByName("lose", AudioSourceId::EffectSource, false);
+    PresentationHooks::Ins().PlaySoundByName("lose", GameAudioSource::EffectSource, false);
     PresentationHooks::Ins().PopFailPanel();
     InGaming = false;
     // The end of a level is a moment progress must reach the disk.
@@ -82,7 +82,7 @@ void LevelMgr::OnGameWin(const Core::EventArgs&) {
     config.SetCurLevelIndex(config.CurLevelIndex() + 1);
     // Before anyone hears of the win: a program killed right after it keeps the level.
     SettingsStore::FlushMain();
-    PresentationHooks::Ins().PlaySoundByName("win", AudioSourceId::EffectSource, false);
+    PresentationHooks::Ins().PlaySoundByName("win", GameAudioSource::EffectSource, false);
     PresentationHooks::Ins().PopWinPanel();
     InGaming = false;
 }

@@ -25,10 +25,10 @@ void AudioManager::Awake() {
                 if (auto clip = audio->Clips().Get(name)) clips.push_back(std::move(clip));
     }
     auto& hooks = Logic::PresentationHooks::Ins();
-    hooks.playSoundByName = [](const std::string& clip, Logic::AudioSourceId source, bool loop) {
+    hooks.playSoundByName = [](const std::string& clip, Logic::GameAudioSource source, bool loop) {
         AudioManager& audio = *Ins;
         audio.PlaySoundByName(clip,
-                              source == Logic::AudioSourceId::BackgroundMusic
+                              source == Logic::GameAudioSource::BackgroundMusic
                                   ? audio.backgroundMusic
                                   : audio.effectSource,
                               loop);

@@ -6,8 +6,12 @@
 #include "engine/ui/rect_transform.h"
 #include "ui/audio_manager.h"
 
-// The background is shown by the first press and never hidden again.
-void GameFloatingJoystick::Start() {}
+// The game's stick is never hidden, neither at start nor on release: once shown, the
+// background stays where the last press put it, whatever the scene says.
+void GameFloatingJoystick::Awake() {
+    FloatingJoystick::Awake();
+    hideWhenReleased = false;
+}
 
 void GameFloatingJoystick::FixedUpdate() {
     SyncOverride();

@@ -1,5 +1,6 @@
 // The delivery game's floating stick: the motor sound while a finger is on it, a
-// release notification, and a background that stays where the last press put it.
+// release notification, and a background that is never hidden (it stays where the
+// last press put it).
 // A scripted or autopilot deflection (Input::StickOverride) holds it like a finger.
 #pragma once
 
@@ -14,7 +15,7 @@ public:
     // Run after each release, in order.
     std::vector<std::function<void()>> onRelease;
 
-    void Start() override;
+    void Awake() override;
     void FixedUpdate() override;
     void Update() override;
     void OnDisable() override;

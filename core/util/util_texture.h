@@ -22,9 +22,6 @@ struct Sprite {
 
 namespace Util {
 
-// Standard Base64 (A-Z a-z 0-9 + /, "=" padding, length a multiple of four, nothing else).
-// Returns nothing, with the reason in `error` when given, for any other text.
-std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text, std::string* error);
 
 // A sprite over the whole picture the Base64 text encodes (PNG or JPEG), pivot in the middle.
 // Empty text gives nothing; text that is no Base64 or no picture logs an error and gives

@@ -8,8 +8,8 @@ Collider::~Collider() {
 }
 
 void Collider::Reflect(FieldVisitor& v) {
-    v.Field("isTrigger", isTrigger.Edit());
-    v.Field("center", center.Edit());
+    v.Field("isTrigger", isTrigger);
+    v.Field("center", center);
 }
 
 void Collider::OnEnable() {
@@ -26,7 +26,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 
 void BoxCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("size", size.Edit());
+    v.Field("size", size);
 }
 
 ColliderShape BoxCollider::Shape() const {
@@ -40,7 +40,7 @@ ColliderShape BoxCollider::Shape() const {
 
 void SphereCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("radius", radius.Edit());
+    v.Field("radius", radius);
 }
 
 ColliderShape SphereCollider::Shape() const {
@@ -54,9 +54,9 @@ ColliderShape SphereCollider::Shape() const {
 
 void CapsuleCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("radius", radius.Edit());
-    v.Field("height", height.Edit());
-    v.Field("direction", direction.Edit(), {"X", "Y", "Z"});
+    v.Field("radius", radius);
+    v.Field("height", height);
+    v.Field("direction", direction, {"X", "Y", "Z"});
 }
 
 ColliderShape CapsuleCollider::Shape() const {
@@ -71,7 +71,7 @@ ColliderShape CapsuleCollider::Shape() const {
 
 void PlaneCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("size", size.Edit());
+    v.Field("size", size);
 }
 
 ColliderShape PlaneCollider::Shape() const {

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
+class FieldVisitor;
+
 // `Counter` is a type with a `static inline uint64_t count`; fields sharing it count together.
-// The field reads as its value; assignments and Edit() count as writes.
+// The field reads as its value; an assignment counts as a write. Field visitors (scene
+// loading, copies, the debug inspector) reach it through FieldVisitor::Field, which counts
+// a write only when the visit changed the value, so a walk that only reads counts nothing.
 template <class T, class Counter>
 class CountedField {
 public:
@@ -21,12 +25,8 @@ public:
     operator const T&() const { return _value; }
     const T& Get() const { return _value; }
     const T* operator->() const { return &_value; }
-    // Writable access for field visitors (scene loading, copies); counted as a write.
-    T& Edit() {
-        ++Counter::count;
-        return _value;
-    }
 
 private:
+    friend class FieldVisitor;
     T _value;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/vec.h"
+#include "engine/scene/counted_field.h"
 #include "engine/scene/object.h"
 
 class FieldVisitor;
@@ -178,5 +179,22 @@ public:
         int i = static_cast<int>(e);
         EnumField(name, i, names);
         e = static_cast<E>(i);
+    }
+    // A counted field is visited in place (copies keep its address) and counts a write only
+    // when the visit changed its value, so reading walks (the inspector's every frame) leave
+    // the write count alone.
+    template <class T, class Counter>
+    void Field(const char* name, CountedField<T, Counter>& f) {
+        T before = f._value;
+        Field(name, f._value);
+        if (!(f._value == before)) ++Counter::count;
+    }
+    template <class T, class Counter>
+    requires std::is_enum_v<T>
+    void Field(const char* name, CountedField<T, Counter>& f,
+               const std::vector<std::string>& names) {
+        T before = f._value;
+        Field(name, f._value, names);
+        if (f._value != before) ++Counter::count;
     }
 };

@@ -25,10 +25,10 @@ Rect Bounds(const std::array<Vec2, 4>& p) {
 }  // namespace
 
 void RectTransform::Reflect(FieldVisitor& v) {
-    v.Field("anchorMin", anchorMin.Edit());
-    v.Field("anchorMax", anchorMax.Edit());
-    v.Field("pivot", pivot.Edit());
-    v.Field("sizeDelta", sizeDelta.Edit());
+    v.Field("anchorMin", anchorMin);
+    v.Field("anchorMax", anchorMax);
+    v.Field("pivot", pivot);
+    v.Field("sizeDelta", sizeDelta);
     // A live rectangle reports (and accepts) its current placement; a new one keeps the
     // value until its first refresh places the node by it.
     if (_initialised) _anchoredPosition = AnchoredPosition();

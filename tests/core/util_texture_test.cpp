@@ -1,8 +1,8 @@
 #include "core/util/util_texture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
+#include "engine/io/base64.h"
 #include "engine/log/log.h"
 
 namespace {
@@ -30,33 +30,16 @@ std::vector<int> Blues(const Texture& t) {
 }
 
 std::string EncodeBase64(const std::vector<uint8_t>& bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t group = uint32_t(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) group |= uint32_t(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) group |= bytes[i + 2];
-        out += digits[(group >> 18) & 63];
-        out += digits[(group >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[group & 63] : '=';
-    }
-    return out;
+    return Base64::Encode(bytes, Base64::Alphabet::Standard);
 }
 
 // A 3 x 2 PNG: top row red, green, blue; bottom row white, black, half-transparent grey.
+// (written once with a PNG encoder and kept as text here).
 std::vector<uint8_t> SmallPng() {
-    const uint8_t rgba[] = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
-                            255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 128};
-    std::vector<uint8_t> png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* out = static_cast<std::vector<uint8_t>*>(context);
-            auto* p = static_cast<uint8_t*>(data);
-            out->insert(out->end(), p, p + size);
-        },
-        &png, 3, 2, 4, rgba, 3 * 4);
-    return png;
+    return *Base64::Decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAYAAACddGYaAAAAGUlEQVR42mP4z8DwHwwZ/gNJIGAAshqAAACleQz2"
+        "bvw1ngAAAABJRU5ErkJggg==",
+        Base64::Alphabet::Standard);
 }
 
 }  // namespace
@@ -87,31 +70,6 @@ TEST(UtilTexture, FlipsOfATextureWithoutAllItsPixelsCopyItUnchanged) {
     broken.pixels.resize(8);  // fewer bytes than 3 x 2 pixels
     EXPECT_EQ(Util::VerticalFlipTexture(broken).pixels, broken.pixels);
     EXPECT_EQ(Util::HorizontalFlipTexture(broken).pixels, broken.pixels);
-}
-
-TEST(UtilTexture, DecodeBase64ReadsStandardTextWithPadding) {
-    struct Case {
-        const char* text;
-        std::string bytes;
-    };
-    const Case cases[] = {
-        {"", ""},      {"TWFu", "Man"},      {"TWE=", "Ma"},
-        {"TQ==", "M"}, {"+/8=", "\xfb\xff"}, {"AAECAw==", std::string("\0\1\2\3", 4)},
-    };
-    for (const Case& c : cases) {
-        std::optional<std::vector<uint8_t>> decoded = Util::DecodeBase64(c.text, nullptr);
-        ASSERT_TRUE(decoded) << c.text;
-        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), c.bytes) << c.text;
-    }
-}
-
-TEST(UtilTexture, DecodeBase64RefusesMalformedText) {
-    for (const char* text :
-         {"TWF", "TWFuT", "TW=u", "=AAA", "TQ=A", "A===", "TW Fu", "TWF\n", "TW-_", "TWFu===="}) {
-        std::string error;
-        EXPECT_FALSE(Util::DecodeBase64(text, &error)) << text;
-        EXPECT_NE(error.find("Base64"), std::string::npos) << text;
-    }
 }
 
 TEST(UtilTexture, Base64ToSpriteCoversTheWholePicture) {

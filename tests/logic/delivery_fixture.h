@@ -190,10 +190,10 @@ struct City : ::testing::Test {
                 },
                 0.6f);
         };
-        p.playSoundByName = [this](const std::string& clip, Logic::AudioSourceId source,
+        p.playSoundByName = [this](const std::string& clip, Logic::GameAudioSource source,
                                    bool loop) {
             Record(std::string("sound ") + clip +
-                   (source == Logic::AudioSourceId::BackgroundMusic ? " music" : " effect") +
+                   (source == Logic::GameAudioSource::BackgroundMusic ? " music" : " effect") +
                    (loop ? " loop" : ""));
         };
         p.playUISound = [this](const std::string& clip) { Record("ui " + clip); };

@@ -176,8 +176,8 @@ TEST_F(Audio, TheRulesSoundsReachTheManagersSources) {
     MakeAudio();
     Frames(1);
     auto& hooks = Logic::PresentationHooks::Ins();
-    hooks.PlaySoundByName("music1", Logic::AudioSourceId::BackgroundMusic, true);
-    hooks.PlaySoundByName("lose", Logic::AudioSourceId::EffectSource, false);
+    hooks.PlaySoundByName("music1", Logic::GameAudioSource::BackgroundMusic, true);
+    hooks.PlaySoundByName("lose", Logic::GameAudioSource::EffectSource, false);
     hooks.PlayUISound("coin");
     EXPECT_EQ(Sounding("Music"), std::vector<std::string>{"music1"});
     EXPECT_TRUE(AudioManager::Ins->backgroundMusic->loop);
