@@ -1,4 +1,4 @@
-// A short note along the bottom of the screen ("Screenshot saved") that goes away by itself.
+// A short note near the top of the screen ("Screenshot saved") that goes away by itself.
 #pragma once
 
 #include <string>
