@@ -1,5 +1,5 @@
-// The one way the game's files are read: scenes, templates, models, pictures, sounds and
-// translations. The platform layer installs a reader over SDL_RWops (which also reads from
+// The one way the game's files are read: scenes, templates, models, pictures, sounds, fonts
+// and translations. The platform layer installs a reader over SDL_RWops (which also reads from
 // an Android package); without one, plain files are read with the same checks.
 #pragma once
 
@@ -28,6 +28,7 @@ namespace Assets {
 constexpr size_t PictureCap = 64u << 20;
 constexpr size_t SoundCap = 64u << 20;
 constexpr size_t CatalogueCap = 8u << 20;
+constexpr size_t FontCap = 64u << 20;
 
 // Reads through the current reader.
 bool Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,

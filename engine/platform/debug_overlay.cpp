@@ -6,10 +6,12 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "engine/input/input_module.h"
+#include "engine/io/asset_reader.h"
 #include "engine/log/log.h"
 #include "engine/platform/overlay_gl_backend.h"
 #include "engine/render/screen.h"
@@ -65,8 +67,13 @@ void MapKeys(ImGuiIO& io) {
 }
 
 ImFont* AddFont(ImGuiIO& io, float pixels) {
-    if (std::filesystem::exists(FontFile))
-        if (ImFont* f = io.Fonts->AddFontFromFileTTF(FontFile, pixels)) return f;
+    // Read like every other file of the game; the atlas owns (and frees) its copy.
+    std::string bytes;
+    if (Assets::Read(FontFile, Assets::FontCap, bytes) && !bytes.empty()) {
+        void* data = ImGui::MemAlloc(bytes.size());
+        std::memcpy(data, bytes.data(), bytes.size());
+        if (ImFont* f = io.Fonts->AddFontFromMemoryTTF(data, int(bytes.size()), pixels)) return f;
+    }
     ImFontConfig config;
     config.SizePixels = pixels;
     return io.Fonts->AddFontDefault(&config);
