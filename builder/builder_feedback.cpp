@@ -86,10 +86,12 @@ bool BuilderFeedback::CanActAt(BuilderMode mode, Vec3Int cell) const {
 
 void BuilderFeedback::LateUpdate() {
     BuilderMode mode = gameManager ? gameManager->mode : BuilderMode::None;
-    if (hintText) {
-        std::string hint =
+    // The hint is written again only when the mode or the language changed.
+    if (hintText && (mode != _hintMode || Translations::Revision() != _hintRevision)) {
+        _hintMode = mode;
+        _hintRevision = Translations::Revision();
+        hintText->text =
             Tr(HintFor(mode)) + "   ·   " + Tr("Ctrl+Z undo, Ctrl+Y redo, wheel or pinch to zoom");
-        if (hintText->text != hint) hintText->text = hint;
     }
     if (messageText && _messageUntil >= 0 && Time::UnscaledTime() >= _messageUntil) {
         messageText->text.clear();

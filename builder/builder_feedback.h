@@ -3,6 +3,8 @@
 // until it is released, a hint line naming the mode, and refusals on screen for a moment.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,4 +61,6 @@ private:
 
     std::vector<Tinted> _tinted;
     double _messageUntil = -1;
+    std::optional<BuilderMode> _hintMode;  // what the hint line shows now
+    uint64_t _hintRevision = 0;
 };

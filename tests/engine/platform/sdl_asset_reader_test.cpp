@@ -37,8 +37,12 @@ TEST(AssetReaders, ReadWholeFilesAndRefuseFoldersPipesAndOversizedFiles) {
             bool ok = reader->Read(t / c.file, c.cap, out, &why);
             EXPECT_EQ(ok, c.ok) << c.file << " " << why;
             EXPECT_EQ(out, c.ok ? "0123456789" : "") << c.file;
-            if (!c.why.empty()) EXPECT_EQ(why, c.why) << c.file;
-            if (!c.ok) EXPECT_FALSE(why.empty()) << c.file;
+            if (!c.why.empty()) {
+                EXPECT_EQ(why, c.why) << c.file;
+            }
+            if (!c.ok) {
+                EXPECT_FALSE(why.empty()) << c.file;
+            }
         }
 }
 
