@@ -130,7 +130,7 @@ const OptionSpec Table[] = {
     {"--record", "FILE", Both, "write the run's input, frame times and state checks to FILE",
      [](Options& o, const std::string& v) { return StoreText(v, o.record); }},
     {"--replay", "FILE", Both, "play a recording back exactly (exit 3 when it parts from it)",
-     [](Options& o, const std::string& v) { return StoreText(v, o.replay); }},
+     [](Options& o, const std::string& v) { return StoreExistingFile(v, o.replay); }},
     {"--stats", "", Both, "print frame, allocation and pace figures after the summary",
      [](Options& o, const std::string&) { return (o.stats = true, std::string()); }},
     {"--autopilot", "", Delivery, "the bot plays the delivery game",
@@ -256,12 +256,13 @@ std::string HelpText() {
             if (command.mode == mode) AppendColumns(out, command.syntax, command.help);
     }
     out +=
-        "\nControls: the on-screen stick, the arrow keys or WASD steer the bike; Escape pauses;\n"
-        "F11 or Alt+Enter switches full screen; F12 saves a screenshot; F1 shows the debug\n"
-        "overlay. In the town: drag roads, Ctrl+Z undo, Ctrl+Y redo, the wheel zooms.\n"
-        "\nExit status: 0 done (in the delivery game: the asked levels won), 1 the delivery game\n"
-        "did not win them, 2 could not start (a bad command line names the option:\n"
-        "\"tarvo: --levels: 'abc' is not a whole number\"), 3 a replay parted from its\n"
-        "recording, 4 the progress could not be saved.\n";
+        "\nControls: the on-screen stick, the arrow keys or WASD steer the bike; Escape\n"
+        "pauses; F11 or Alt+Enter switches full screen; F12 saves a screenshot; F1 shows\n"
+        "the debug overlay. In the town: drag roads, Ctrl+Z undo, Ctrl+Y redo, the wheel\n"
+        "zooms.\n"
+        "\nExit status: 0 done (in the delivery game: the asked levels won), 1 the\n"
+        "delivery game did not win them, 2 could not start (a bad command line names the\n"
+        "option: \"tarvo: --levels: 'abc' is not a whole number\"), 3 a replay parted\n"
+        "from its recording, 4 the progress could not be saved.\n";
     return out;
 }

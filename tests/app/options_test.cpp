@@ -57,8 +57,10 @@ TEST(CommandLine, EveryBadOptionExitsTwoWithOneLineNamingIt) {
         {"--levels", "--levels", "needs a value: --levels N"},
         {"--headless --headless", "--headless", "is given twice"},
         {"--headless=yes", "--headless", "takes no value, 'yes' given"},
-        {"--replay r.replay --input '" + (dir / "script.txt").string() + "'", "--replay",
-         "cannot be used with --input"},
+        {"--replay nope.replay", "--replay", "'nope.replay' does not exist"},
+        {"--replay '" + (dir / "script.txt").string() + "' --input '" +
+             (dir / "script.txt").string() + "'",
+         "--replay", "cannot be used with --input"},
     };
     for (const BadLine& c : cases) {
         std::string command = std::string("'") + TARVO_BINARY + "' " + c.args + " --data-dir '" +
@@ -97,8 +99,11 @@ TEST(CommandLine, GoodLinesAreReadIntoTheOptions) {
     EXPECT_EQ(b.town, "t.tvt");
     EXPECT_TRUE(b.exportCode);
     // A replay without a mode takes it from its file, so either mode's options may come.
-    Options c = read({"--replay", "r.replay", "--grid", "30"});
-    EXPECT_EQ(c.replay, "r.replay");
+    TempDir dir;
+    std::string recording = (dir / "r.replay").string();
+    std::ofstream(recording) << "tarvo-replay 1\n";
+    Options c = read({"--replay", recording, "--grid", "30"});
+    EXPECT_EQ(c.replay, recording);
     EXPECT_EQ(c.grid, 30);
 }
 
