@@ -80,8 +80,7 @@ std::string StoreFrameTimes(const std::string& text, std::vector<float>& field) 
         std::string part = text.substr(start, comma == std::string::npos ? comma : comma - start);
         double v = 0;
         if (auto wrong = ParseNumber(part, v); !wrong.empty()) return wrong;
-        if (v < 0 || v > 1.0 / 3)
-            return Quoted(part) + " is out of range (0 to 0.333 seconds)";
+        if (v < 0 || v > 1.0 / 3) return Quoted(part) + " is out of range (0 to 0.333 seconds)";
         times.push_back(float(v));
         if (comma == std::string::npos) break;
         start = comma + 1;

@@ -54,8 +54,8 @@ std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Opt
             } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
                 value = args[++i];
             } else {
-                return wrong(name, "needs a value: " + std::string(name) + " " +
-                                       std::string(spec->value));
+                return wrong(
+                    name, "needs a value: " + std::string(name) + " " + std::string(spec->value));
             }
             given.emplace_back(spec, std::move(value));
             continue;

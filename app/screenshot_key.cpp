@@ -47,7 +47,8 @@ fs::path ScreenshotFolder(const char* picturesDir, const char* configHome, const
     if (pictures.empty()) {
         std::string config = Text(configHome);
         if (config.empty() && !Text(home).empty()) config = Text(home) + "/.config";
-        if (!config.empty()) pictures = FromUserDirs(fs::path(config) / "user-dirs.dirs", Text(home));
+        if (!config.empty())
+            pictures = FromUserDirs(fs::path(config) / "user-dirs.dirs", Text(home));
     }
     // Only an absolute folder is a place: a relative one would land wherever the game started.
     if (!pictures.empty() && fs::path(pictures).is_absolute()) return pictures;
@@ -72,9 +73,9 @@ void ScreenshotKey::Render() {
         Log::Warning("screenshot: no data directory to keep it in");
         return;
     }
-    fs::path folder = ScreenshotFolder(std::getenv("XDG_PICTURES_DIR"),
-                                       std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
-                                       _dataDir);
+    fs::path folder =
+        ScreenshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("XDG_CONFIG_HOME"),
+                         std::getenv("HOME"), _dataDir);
     std::error_code ec;
     fs::create_directories(folder, ec);
     // Two presses within one second keep both pictures.

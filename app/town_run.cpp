@@ -158,8 +158,7 @@ int RunTown(const Options& options, RunTape& tape) {
     Scene& scene = engine.GetScene();
     Layers::Reset();
     std::string sceneError;
-    std::string sceneFile =
-        options.scene ? *options.scene : DataPath::Of("town.json").string();
+    std::string sceneFile = options.scene ? *options.scene : DataPath::Of("town.json").string();
     if (!LoadSceneFile(sceneFile, scene, &sceneError)) {
         std::fprintf(stderr, "tarvo: %s\n", sceneError.c_str());
         return 1;

@@ -68,8 +68,7 @@ void SettingsPanel::Refresh() {
     state(fullScreenLabel, GameSettings::FullScreen());
     if (languageLabel) {
         // Each language is named in its own words.
-        const std::string& text =
-            Translations::Languages()[size_t(GameLanguage::Current())].name;
+        const std::string& text = Translations::Languages()[size_t(GameLanguage::Current())].name;
         if (languageLabel->text != text) languageLabel->text = text;
     }
 }

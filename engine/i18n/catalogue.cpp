@@ -25,7 +25,8 @@ std::optional<Catalogue> Catalogue::FromBytes(std::string_view bytes, std::strin
     bool swapped = false;
     auto word = [&](size_t at) -> uint32_t {
         uint32_t v = uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-                     uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+                     uint32_t(uint8_t(bytes[at + 2])) << 16 |
+                     uint32_t(uint8_t(bytes[at + 3])) << 24;
         return swapped ? Swap(v) : v;
     };
     uint32_t magic = word(0);

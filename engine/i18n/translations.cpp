@@ -114,8 +114,7 @@ void Use(int index) {
     ++s.revision;
 }
 
-int FromValues(const char* language, const char* lcAll, const char* lcMessages,
-               const char* lang) {
+int FromValues(const char* language, const char* lcAll, const char* lcMessages, const char* lang) {
     // The first variable that is set decides; LANGUAGE may list several to try in turn.
     if (language && *language) {
         std::istringstream list(language);

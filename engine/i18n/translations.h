@@ -32,8 +32,7 @@ void Use(int index);
 // "zh_CN"; "C", "POSIX" or a language not in the list pick the first.
 int FromEnvironment();
 // The same over given values (tests): LANGUAGE, LC_ALL, LC_MESSAGES, LANG, each may be null.
-int FromValues(const char* language, const char* lcAll, const char* lcMessages,
-               const char* lang);
+int FromValues(const char* language, const char* lcAll, const char* lcMessages, const char* lang);
 
 // The text in the current language.
 std::string Text(std::string_view english);

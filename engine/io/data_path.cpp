@@ -33,8 +33,7 @@ fs::path Locate(const char* environment, const fs::path& executableDir, std::str
     if (environment && *environment) {
         fs::path dir(environment);
         if (Holds(dir)) return dir;
-        if (why)
-            *why = "TARVO_DATA_PATH is " + dir.string() + ", which holds no " + Marker;
+        if (why) *why = "TARVO_DATA_PATH is " + dir.string() + ", which holds no " + Marker;
         return {};
     }
     // Beside the executable in the build tree, then the installed layout: the share folder

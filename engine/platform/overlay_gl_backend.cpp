@@ -70,8 +70,7 @@ OverlayGlBackend::OverlayGlBackend() {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   pixels);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(_font)));
 }
 
@@ -98,8 +97,9 @@ void OverlayGlBackend::Render(const ImDrawData* data) {
 
     // ImGui's y runs down from the top left; the projection turns it into clip space.
     float l = origin.x, r = origin.x + width, t = origin.y, b = origin.y + height;
-    const float projection[16] = {2 / (r - l),       0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0,
-                                  (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+    const float projection[16] = {2 / (r - l), 0, 0, 0,  0, 2 / (t - b),       0,
+                                  0,           0, 0, -1, 0, (r + l) / (l - r), (t + b) / (b - t),
+                                  0,           1};
     gl::UseProgram(_program.id);
     gl::UniformMatrix4fv(_program.U("projection"), 1, GL_FALSE, projection);
     gl::Uniform1i(_program.U("atlas"), 0);
@@ -125,8 +125,7 @@ void OverlayGlBackend::Render(const ImDrawData* data) {
             if (x1 <= x0 || y1 <= y0) continue;
             // The scissor counts from the bottom left.
             gl::Scissor(GLint(x0), GLint(height - y1), GLsizei(x1 - x0), GLsizei(y1 - y0));
-            gl::BindTexture(GL_TEXTURE_2D,
-                            GLuint(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+            gl::BindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(cmd.GetTexID())));
             gl::DrawElements(GL_TRIANGLES, GLsizei(cmd.ElemCount),
                              sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));

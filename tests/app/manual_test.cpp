@@ -50,8 +50,8 @@ TEST(Manual, ListsEveryOptionAndScriptCommandOfTheTableAndNoOther) {
     for (const OptionSpec& spec : OptionTable()) {
         tableOptions.insert(std::string(spec.name));
         // The value is named as in --help.
-        std::string shown = std::string(spec.name) +
-                            (spec.value.empty() ? "" : " " + std::string(spec.value));
+        std::string shown =
+            std::string(spec.name) + (spec.value.empty() ? "" : " " + std::string(spec.value));
         EXPECT_NE(std::find(entries.begin(), entries.end(), shown), entries.end()) << shown;
     }
     EXPECT_EQ(manualOptions, tableOptions);

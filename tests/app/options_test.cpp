@@ -1,5 +1,7 @@
 // The command line through the real executable: every mistake exits 2 with one line naming the
 // option, the value and what would be right; good lines are read into the options.
+#include "app/options.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "app/option_table.h"
-#include "app/options.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -47,7 +48,8 @@ TEST(CommandLine, EveryBadOptionExitsTwoWithOneLineNamingIt) {
         {"delivery --grid 20", "--grid", "belongs to the town builder, not to the delivery game"},
         {"--export-code", "--export-code", "belongs to the town builder"},
         {"delivery --import-code TV1.x", "--import-code", "belongs to the town builder"},
-        {"town --autopilot", "--autopilot", "belongs to the delivery game, not to the town builder"},
+        {"town --autopilot", "--autopilot",
+         "belongs to the delivery game, not to the town builder"},
         {"town --levels 2", "--levels", "belongs to the delivery game"},
         {"fly", "fly", "is not a mode (delivery or town)"},
         {"delivery town", "town", "unexpected argument"},

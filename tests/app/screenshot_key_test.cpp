@@ -48,11 +48,11 @@ TEST(ScreenshotKey, NameHoldsTheLocalDateAndTime) {
 TEST(ScreenshotKey, FTwelveWritesAPictureIntoTheDataDirectory) {
     TempDir t;
     std::ofstream(t / "script.txt") << "wait 2\nkey f12\nwait 2\n";
-    std::string command = "env -u XDG_PICTURES_DIR XDG_CONFIG_HOME='" + (t / "config").string() +
-                          "' HOME='" + (t / "home").string() + "' '" + TARVO_BINARY +
-                          "' delivery --headless --input '" + (t / "script.txt").string() +
-                          "' --screenshot '" + (t / "last.png").string() +
-                          "' --frames 10 --data-dir '" + (t / "data").string() + "' >/dev/null 2>&1";
+    std::string command =
+        "env -u XDG_PICTURES_DIR XDG_CONFIG_HOME='" + (t / "config").string() + "' HOME='" +
+        (t / "home").string() + "' '" + TARVO_BINARY + "' delivery --headless --input '" +
+        (t / "script.txt").string() + "' --screenshot '" + (t / "last.png").string() +
+        "' --frames 10 --data-dir '" + (t / "data").string() + "' >/dev/null 2>&1";
     int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     std::vector<fs::path> pictures;

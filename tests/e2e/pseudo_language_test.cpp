@@ -106,8 +106,8 @@ TEST_F(PseudoLanguage, AddedCatalogueChangesBothModesTexts) {
     {
         Engine delivery;
         std::vector<std::string> errors;
-        ASSERT_TRUE(SceneLoader::Load(DataPath::Of("delivery.json").string(),
-                                      delivery.GetScene(), &errors))
+        ASSERT_TRUE(
+            SceneLoader::Load(DataPath::Of("delivery.json").string(), delivery.GetScene(), &errors))
             << (errors.empty() ? "" : errors[0]);
         delivery.RunFrames(1, 1.0f / 60);
         const char* settings = "/Canvas/SplashPanel/SettingsButton/Label";

@@ -267,9 +267,9 @@ TEST(TownKeep, GridSideIsTenToTwoHundredFiftySix) {
     for (const char* side : {"257", "9", "65536"}) {
         RunResult run = Town(dir, {"--grid", side});
         EXPECT_EQ(run.status, 2) << side;
-        EXPECT_NE(run.err.find("tarvo: --grid: '" + std::string(side) +
-                               "' is out of range (10 to 256)"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find("tarvo: --grid: '" + std::string(side) + "' is out of range (10 to 256)"),
+            std::string::npos)
             << run.err;
     }
     auto town = Dump(dir, {"--grid", "12", "--input",

@@ -50,13 +50,14 @@ std::string MoFile(const std::vector<std::pair<std::string, std::string>>& pairs
 TEST(Catalogue, ReadsEitherByteOrderWithContexts) {
     for (bool big : {false, true}) {
         std::string error;
-        auto c = Catalogue::FromBytes(
-            MoFile({{"", "Content-Type: text/plain; charset=UTF-8\n"},
-                    {"Settings", "设置"},
-                    {"language\x04" "English", "中文"},
-                    {"Untranslated", ""}},
-                   big),
-            &error);
+        auto c = Catalogue::FromBytes(MoFile({{"", "Content-Type: text/plain; charset=UTF-8\n"},
+                                              {"Settings", "设置"},
+                                              {"language\x04"
+                                               "English",
+                                               "中文"},
+                                              {"Untranslated", ""}},
+                                             big),
+                                      &error);
         ASSERT_TRUE(c) << error;
         EXPECT_EQ(c->Size(), 2u);  // the header and the empty translation are no texts
         ASSERT_TRUE(c->Find("Settings"));

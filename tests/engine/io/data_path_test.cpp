@@ -30,9 +30,9 @@ TEST(DataPath, FoundFromTheEnvironmentTheBuildTreeOrTheMovedPrefix) {
         fs::path executableDir;
         fs::path expected;
     } cases[] = {
-        {env.c_str(), t / "build", t / "env"},            // the environment wins
-        {nullptr, t / "build", t / "build/data"},         // beside the build tree's executable
-        {"", t / "build", t / "build/data"},              // an empty variable is unset
+        {env.c_str(), t / "build", t / "env"},     // the environment wins
+        {nullptr, t / "build", t / "build/data"},  // beside the build tree's executable
+        {"", t / "build", t / "build/data"},       // an empty variable is unset
         {nullptr, t / "moved/prefix/bin", t / "moved/prefix/share/tarvo"},  // installed
     };
     for (const Case& c : cases) {
