@@ -40,12 +40,12 @@ void TownKeeper::Start() {
     if (onChange) onChange("start");
 }
 
-void TownKeeper::Tell(const std::string& text, bool isError) {
+void TownKeeper::Tell(const std::string& logText, const std::string& screenText, bool isError) {
     if (isError)
-        Log::Error(text);
+        Log::Error(logText);
     else
-        Log::Info(text);
-    if (feedback) feedback->ShowMessage(text);
+        Log::Info(logText);
+    if (feedback) feedback->ShowMessage(screenText);
 }
 
 void TownKeeper::LoadKeptTown() {
@@ -58,10 +58,13 @@ void TownKeeper::LoadKeptTown() {
         if (gridSizeFixed &&
             (read.town.width != placement.width || read.town.height != placement.height)) {
             _saving = false;
-            Tell("town: " + townFile + ": a " + std::to_string(read.town.width) + " x " +
-                     std::to_string(read.town.height) + " town, not the " +
-                     std::to_string(placement.width) + " x " + std::to_string(placement.height) +
+            std::string w = std::to_string(read.town.width), h = std::to_string(read.town.height);
+            std::string gw = std::to_string(placement.width), gh = std::to_string(placement.height);
+            Tell("town: " + townFile + ": a " + w + " x " + h + " town, not the " + gw + " x " + gh +
                      " grid asked for; an empty town starts and the file is left as it is",
+                 Translations::Fill(Tr("The kept town is {0} x {1}, not {2} x {3}: an empty town "
+                                       "starts and the file is left as it is"),
+                                    {w, h, gw, gh}),
                  true);
             return;
         }
@@ -72,10 +75,14 @@ void TownKeeper::LoadKeptTown() {
     if (!aside) {
         // Nothing may be saved over a file that could not be moved: it would be lost.
         _saving = false;
-        Tell(error + "; it could not be moved aside, so this town is not kept", true);
+        Tell(error + "; it could not be moved aside, so this town is not kept",
+             Tr("The kept town cannot be read nor moved aside: this town will not be kept"), true);
         return;
     }
-    Tell(error + "; moved to " + *aside + ", an empty town starts", true);
+    Tell(error + "; moved to " + *aside + ", an empty town starts",
+         Translations::Fill(Tr("The kept town cannot be read: moved to {0}, an empty town starts"),
+                            {*aside}),
+         true);
 }
 
 bool TownKeeper::Shortcut(const char* key) const {
@@ -107,7 +114,7 @@ void TownKeeper::Apply(const TownData& town, const char* what) {
     if (roadManager) roadManager->CancelDrawing();
     std::string error;
     if (!placementManager->ReplaceTown(town, &error)) {
-        Tell("town: " + error, true);
+        Tell("town: " + error, Tr("This town cannot be loaded"), true);
         return;
     }
     _seenRevision = placementManager->revision;
@@ -147,7 +154,7 @@ void TownKeeper::Save() {
     std::string error;
     auto tiles = RoadTiles();
     if (!WriteTownFile(townFile, _journal.Current(), &error, tiles ? &*tiles : nullptr))
-        Tell(error, true);
+        Tell(error, Tr("The town could not be saved"), true);
 }
 
 std::string TownKeeper::CopyCode() {
@@ -164,16 +171,19 @@ std::string TownKeeper::CopyCode() {
 void TownKeeper::PasteCode() {
     std::string error;
     auto town = DecodeShareCode(Clipboard::Current().GetText(), &error);
+    std::string shown = Tr("This is not a town code");
     const PlacementManager& placement = *placementManager;
     if (town && (town->width != placement.width || town->height != placement.height)) {
-        error = "share code: a " + std::to_string(town->width) + " x " +
-                std::to_string(town->height) + " town does not fit this " +
-                std::to_string(placement.width) + " x " + std::to_string(placement.height) +
+        std::string w = std::to_string(town->width), h = std::to_string(town->height);
+        std::string gw = std::to_string(placement.width), gh = std::to_string(placement.height);
+        error = "share code: a " + w + " x " + h + " town does not fit this " + gw + " x " + gh +
                 " grid";
+        shown = Translations::Fill(Tr("This code is for a {0} x {1} town, not {2} x {3}"),
+                                   {w, h, gw, gh});
         town.reset();
     }
     if (!town) {
-        Tell(error, true);
+        Tell(error, shown, true);
         return;
     }
     _pending.emplace(std::move(*town));

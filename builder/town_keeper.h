@@ -59,7 +59,8 @@ private:
     void LoadKeptTown();
     void Apply(const TownData& town, const char* what);
     void Save();
-    void Tell(const std::string& text, bool isError);
+    // The log gets the details; the player reads `screenText`, in their language.
+    void Tell(const std::string& logText, const std::string& screenText, bool isError);
     void ClosePastePanel();
     bool Shortcut(const char* key) const;
     // The road tiles' names for compact codes, when the road drawing's fixer is there.

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "builder/builder_components.h"
 #include "core/language.h"
 #include "engine/app/engine.h"
 #include "engine/audio/audio_module.h"
+#include "engine/i18n/catalogue.h"
 #include "engine/i18n/translations.h"
+#include "engine/io/read_file.h"
 #include "engine/io/data_path.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
@@ -136,6 +140,37 @@ TEST_F(PseudoLanguage, AddedCatalogueChangesBothModesTexts) {
     EXPECT_EQ(Tr("A road is already here"), "[À ŕöåð îš åļŕéåðý ĥéŕé]");
     GameLanguage::Next();
     EXPECT_EQ(Label(town, undo), "Undo");
+}
+
+// Every label the scenes and templates show has its Chinese text: a label added without one
+// would stay English in a Chinese game.
+TEST(Catalogues, EveryLabelOfTheScenesHasAChineseText) {
+    std::string bytes, why;
+    ASSERT_TRUE(FileRead::ReadCapped(DataPath::Of("locale/zh_CN.mo"), 8 << 20, bytes, &why)) << why;
+    auto chinese = Catalogue::FromBytes(bytes, &why);
+    ASSERT_TRUE(chinese) << why;
+    std::vector<std::string> missing;
+    size_t labels = 0;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+        if (j.is_object()) {
+            if (j.value("type", "") == "LocalizedText") {
+                ++labels;
+                std::string en = j["fields"].value("en", "");
+                if (!chinese->Find(en)) missing.push_back(en);
+            }
+            for (auto& [key, value] : j.items()) walk(value);
+        } else if (j.is_array()) {
+            for (auto& value : j) walk(value);
+        }
+    };
+    for (auto& entry : fs::recursive_directory_iterator(DataPath::Root())) {
+        if (entry.path().extension() != ".json") continue;
+        std::string text;
+        ASSERT_TRUE(FileRead::ReadCapped(entry.path(), 32 << 20, text, &why)) << why;
+        walk(nlohmann::json::parse(text));
+    }
+    EXPECT_GT(labels, 20u);
+    EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 }  // namespace
