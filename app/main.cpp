@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
+        if (auto wrong = CheckOptionModes(options)) {
+            std::fprintf(stderr, "%s\n", wrong->c_str());
+            return 2;
+        }
         // Unusable storage does not stop the game: it runs with settings in memory.
         std::unique_ptr<SettingsStore> store;
         std::filesystem::path dataDir;

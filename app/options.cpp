@@ -66,18 +66,28 @@ std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Opt
         mode = arg;
     }
     o.mode = mode.value_or("delivery");
-    // A replay without a mode takes it from its file, which tells what its options mean.
-    bool modeKnown = mode || !seen.contains("--replay");
-    OptionMode current = o.mode == "town" ? OptionMode::Town : OptionMode::Delivery;
-    for (auto& [spec, value] : given) {
-        if (modeKnown && spec->mode != OptionMode::Both && spec->mode != current)
-            return wrong(spec->name, "belongs to " + std::string(ModeName(spec->mode)) +
-                                         ", not to " + std::string(ModeName(current)));
+    o.given.clear();
+    for (auto& [spec, value] : given) o.given.emplace_back(spec->name);
+    // A replay without a mode takes it from its file, which tells what its options mean
+    // (checked again once it is read).
+    if (mode || !seen.contains("--replay"))
+        if (auto problem = CheckOptionModes(o)) return problem;
+    for (auto& [spec, value] : given)
         if (std::string why = spec->store(o, value); !why.empty()) return wrong(spec->name, why);
-    }
     for (auto [a, b] : Exclusive)
         if (seen.contains(a) && seen.contains(b))
             return wrong(a, "cannot be used with " + std::string(b));
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckOptionModes(const Options& options) {
+    OptionMode current = options.mode == "town" ? OptionMode::Town : OptionMode::Delivery;
+    for (const std::string& name : options.given) {
+        const OptionSpec* spec = FindOption(name);
+        if (spec && spec->mode != OptionMode::Both && spec->mode != current)
+            return "tarvo: " + name + ": belongs to " + std::string(ModeName(spec->mode)) +
+                   ", not to " + std::string(ModeName(current));
+    }
     return std::nullopt;
 }
 

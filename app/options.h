@@ -30,6 +30,7 @@ struct Options {
     std::optional<std::string> dumpSteps;   // one town dump line per change (town)
     std::optional<std::string> trace;   // one JSON line per frame (delivery)
     bool stats = false;                 // print the run's figures at its end
+    std::vector<std::string> given;     // the options named on the command line, in order
 };
 
 // Reads the arguments after the program name. Nothing when the run goes on; an empty text
@@ -37,6 +38,11 @@ struct Options {
 // wrong ("tarvo: --levels: 'abc' is not a whole number").
 std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Options& out,
                                        std::string* output);
+
+// The first option of `given` that belongs to the other mode than `mode`, as the line that
+// says so ("tarvo: --grid: belongs to the town builder, not to the delivery game"); nothing
+// when all fit. A replay checks again once its file named the mode.
+std::optional<std::string> CheckOptionModes(const Options& options);
 
 // Parses argv; on --help, --version or a bad option prints the text and returns the exit
 // status to leave with (0, or 2 for a mistake), otherwise returns nothing.

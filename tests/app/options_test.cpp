@@ -60,6 +60,9 @@ TEST(CommandLine, EveryBadOptionExitsTwoWithOneLineNamingIt) {
         {"--headless --headless", "--headless", "is given twice"},
         {"--headless=yes", "--headless", "takes no value, 'yes' given"},
         {"--replay nope.replay", "--replay", "'nope.replay' does not exist"},
+        // The recording is of the delivery game: its mode decides.
+        {"--replay '" + std::string(TARVO_TEST_FIXTURES) + "/replay/drive_level2.replay' --grid 20",
+         "--grid", "belongs to the town builder, not to the delivery game"},
         {"--replay '" + (dir / "script.txt").string() + "' --input '" +
              (dir / "script.txt").string() + "'",
          "--replay", "cannot be used with --input"},
