@@ -13,11 +13,15 @@
 
 namespace {
 
-std::string Manual() {
-    std::ifstream in(std::string(TARVO_SOURCE_DIR) + "/doc/tarvo.6.in");
+std::string SourceFile(const std::string& name) {
+    std::ifstream in(std::string(TARVO_SOURCE_DIR) + "/" + name);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string Manual() {
+    return SourceFile("doc/tarvo.6.in");
 }
 
 // Each entry is a .TP line and the line after it: ".BI \-\-levels " N"" or ".B undo".
@@ -62,6 +66,27 @@ TEST(Manual, ListsEveryOptionAndScriptCommandOfTheTableAndNoOther) {
     }
     // The version comes from the build, not the page.
     EXPECT_NE(page.find("\"tarvo @PROJECT_VERSION@\""), std::string::npos);
+}
+
+// The README's option table has a row for every option of the program's table.
+TEST(Manual, ReadmeTableHasARowForEveryOption) {
+    std::string readme = SourceFile("README.md");
+    ASSERT_FALSE(readme.empty()) << "README.md not found";
+    std::string rows;  // the lines of the README's tables
+    std::istringstream lines(readme);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("| `--", 0) == 0) rows += line + "\n";
+    for (const OptionSpec& spec : OptionTable()) {
+        std::string name(spec.name);
+        bool found = rows.find("`" + name + "`") != std::string::npos ||
+                     rows.find("`" + name + " ") != std::string::npos ||
+                     rows.find(" " + name + " ") != std::string::npos;
+        EXPECT_TRUE(found) << name;
+    }
+    for (const ScriptCommandSpec& command : ScriptCommandTable()) {
+        std::string word(command.syntax.substr(0, command.syntax.find(' ')));
+        EXPECT_NE(readme.find("`" + word), std::string::npos) << word;
+    }
 }
 
 }  // namespace
