@@ -1,5 +1,7 @@
 // Path search speed: the bucketed search against the plain list form, corner to corner on
-// empty and obstructed grids, with the heap allocations each search makes.
+// empty and obstructed grids, with the heap allocations each search makes; then a road drag
+// over a large town beside its search (bench/grid_drag_bench.cpp). "--drag-only" runs the
+// drag alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/grid_drag_bench.h"
 #include "builder/grid_search.h"
 #include "tests/builder/literal_grid_search.h"
 
@@ -115,6 +118,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--drag-only") return RunDragBench();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
@@ -128,5 +132,5 @@ int main(int argc, char** argv) {
         std::printf("  %-40s %8.0fx\n", args.c_str(), plain->second / reporter.times[name]);
     }
     benchmark::Shutdown();
-    return 0;
+    return RunDragBench();
 }

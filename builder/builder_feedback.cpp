@@ -2,7 +2,6 @@
 #include "builder/builder_feedback.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/i18n/translations.h"
 #include "engine/time/frame_clock.h"
@@ -87,11 +86,14 @@ bool BuilderFeedback::CanActAt(BuilderMode mode, Vec3Int cell) const {
 void BuilderFeedback::LateUpdate() {
     BuilderMode mode = gameManager ? gameManager->mode : BuilderMode::None;
     // The hint is written again only when the mode or the language changed.
-    if (hintText && (mode != _hintMode || Translations::Revision() != _hintRevision)) {
-        _hintMode = mode;
-        _hintRevision = Translations::Revision();
-        hintText->text =
+    if (hintText &&
+        (!_hintWritten || mode != _hintMode || Translations::Revision() != _hintRevision)) {
+        std::string hint =
             Tr(HintFor(mode)) + "   ·   " + Tr("Ctrl+Z undo, Ctrl+Y redo, wheel or pinch to zoom");
+        if (hintText->text != hint) hintText->text = hint;
+        _hintMode = mode;
+        _hintWritten = true;
+        _hintRevision = Translations::Revision();
     }
     if (messageText && _messageUntil >= 0 && Time::UnscaledTime() >= _messageUntil) {
         messageText->text.clear();
@@ -118,31 +120,65 @@ void BuilderFeedback::UpdateHover() {
 }
 
 void BuilderFeedback::UpdateTint() {
-    // Give back the colours of tiles no longer drawn tinted (committed ones keep their
-    // node and model), then tint what the drawing shows now. Sets keep this linear: a
-    // drawing across a large grid has thousands of renderers.
-    std::unordered_set<MeshRenderer*> wanted;
+    // Nothing placed, moved, reshaped or removed since the last look: the tint stands.
+    if (placementManager->revision == _tintedRevision) return;
+    _tintedRevision = placementManager->revision;
+    _shown.clear();
     for (auto& [position, model] : placementManager->temporaryRoadobjects)
-        if (model)
-            for (MeshRenderer* r : model->Node().GetComponentsInChildren<MeshRenderer>())
-                wanted.insert(r);
-    std::vector<Tinted> kept;
-    std::unordered_set<MeshRenderer*> known;
-    for (Tinted& t : _tinted) {
-        MeshRenderer* r = t.renderer.Get();
-        if (!r) continue;
-        if (wanted.contains(r)) {
-            kept.push_back(t);
-            known.insert(r);
+        if (StructureModel* tile = model.Get()) _shown.push_back({tile, tile->Model()});
+    std::sort(_shown.begin(), _shown.end());
+
+    // Give back the colours of tiles no longer drawn tinted (committed ones keep their node
+    // and model), keep those that still show what was tinted, tint what is new.
+    _nextTiles.clear();
+    _nextTinted.clear();
+    auto giveBack = [&](const TintedTile& t) {
+        for (size_t k = t.first; k < t.first + t.count; ++k)
+            if (MeshRenderer* r = _tinted[k].renderer.Get())
+                r->material.color = _tinted[k].original;
+    };
+    size_t i = 0, j = 0;
+    while (i < _tiles.size() || j < _shown.size()) {
+        const TintedTile* old = i < _tiles.size() ? &_tiles[i] : nullptr;
+        Shown was = old ? Shown{old->tile.Raw(), old->model.Raw()} : Shown{};
+        if (j == _shown.size() || (old && was < _shown[j])) {
+            giveBack(*old);
+            ++i;
+        } else if (!old || _shown[j] < was) {
+            _toTint.push_back(_shown[j++]);
         } else {
-            r->material.color = t.original;
+            // The same tile and model, unless one of them is gone and another took its place.
+            if (old->tile && old->model) {
+                TintedTile kept = *old;
+                kept.first = _nextTinted.size();
+                _nextTinted.insert(_nextTinted.end(), _tinted.begin() + std::ptrdiff_t(old->first),
+                                   _tinted.begin() + std::ptrdiff_t(old->first + old->count));
+                _nextTiles.push_back(kept);
+            } else {
+                giveBack(*old);
+                _toTint.push_back(_shown[j]);
+            }
+            ++i;
+            ++j;
         }
     }
-    for (MeshRenderer* r : wanted) {
-        if (known.contains(r)) continue;
-        kept.push_back({Ref<MeshRenderer>(r), r->material.color});
+    // After every colour is given back: a model that went from one tile to another (the
+    // drawing moves and shelves them) is tinted from its own colours, not twice.
+    for (const Shown& shown : _toTint) TintTile(shown);
+    _toTint.clear();
+    std::swap(_tiles, _nextTiles);
+    std::swap(_tinted, _nextTinted);
+}
+
+void BuilderFeedback::TintTile(const Shown& shown) {
+    TintedTile t{Ref<StructureModel>(shown.tile), Ref<SceneNode>(shown.model), _nextTinted.size(),
+                 0};
+    shown.tile->Node().GetComponentsInChildren<MeshRenderer>(_found);
+    for (MeshRenderer* r : _found) {
+        _nextTinted.push_back({Ref<MeshRenderer>(r), r->material.color});
         Color c = r->material.color;
         r->material.color = {c.r * previewTint.r, c.g * previewTint.g, c.b * previewTint.b, c.a};
     }
-    _tinted = std::move(kept);
+    t.count = _found.size();
+    _nextTiles.push_back(t);
 }

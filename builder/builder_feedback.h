@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,11 +55,32 @@ private:
         Ref<MeshRenderer> renderer;
         Color original;
     };
+    // A temporary tile as it was tinted: the model it showed then and its renderers, a run
+    // of _tinted.
+    struct TintedTile {
+        Ref<StructureModel> tile;
+        Ref<SceneNode> model;
+        size_t first = 0, count = 0;
+    };
+    struct Shown {
+        StructureModel* tile;
+        SceneNode* model;
+        auto operator<=>(const Shown&) const = default;
+    };
     void UpdateHover();
     void UpdateTint();
+    void TintTile(const Shown& shown);
 
-    std::vector<Tinted> _tinted;
+    // Sorted by (tile, model) as they were tinted; rebuilt into the second buffers when the
+    // registry changes, so that a drawing that stands still costs nothing and one that moves
+    // touches only the tiles that came, went or changed model.
+    std::vector<TintedTile> _tiles, _nextTiles;
+    std::vector<Tinted> _tinted, _nextTinted;
+    std::vector<Shown> _shown, _toTint;
+    std::vector<MeshRenderer*> _found;
+    uint64_t _tintedRevision = ~uint64_t(0);
+    BuilderMode _hintMode = BuilderMode::None;
+    bool _hintWritten = false;
+    uint64_t _hintRevision = 0;  // the language the hint line was written in
     double _messageUntil = -1;
-    std::optional<BuilderMode> _hintMode;  // what the hint line shows now
-    uint64_t _hintRevision = 0;
 };

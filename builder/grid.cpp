@@ -8,30 +8,26 @@
 #include "engine/random/random_source.h"
 
 namespace {
-
-// Removes the first entry equal to `p`; `entries` counts the cell's entries in the list, so
-// the linear search runs only when there is one to find.
-void RemoveFirst(std::vector<Point>& list, uint32_t& entries, Point p) {
-    if (entries == 0) return;
-    list.erase(std::find(list.begin(), list.end(), p));
-    --entries;
-}
-
-}  // namespace
-
-Grid::Grid(int32_t width, int32_t height) : _width(width), _height(height) {
+int32_t CheckedSide(int32_t width, int32_t height, int32_t side) {
     if (width < 0 || height < 0) {
         throw std::invalid_argument("grid: size " + std::to_string(width) + " x " +
                                     std::to_string(height) + " must not be negative");
     }
+    return side;
+}
+}  // namespace
+
+Grid::Grid(int32_t width, int32_t height)
+    : _width(CheckedSide(width, height, width)),
+      _height(height),
+      _roadList((size_t(width) + 2) * (size_t(height) + 2)),
+      _specialStructure((size_t(width) + 2) * (size_t(height) + 2)) {
     // The frame around the cells holds None, the kind of "outside".
     const size_t frameWidth = size_t(width) + 2;
     _grid.assign(frameWidth * (size_t(height) + 2), CellType::None);
     for (int32_t z = 0; z < height; ++z) {
         std::fill_n(_grid.begin() + std::ptrdiff_t(Index(0, z)), width, CellType::Empty);
     }
-    _roadEntries.assign(_grid.size(), 0);
-    _specialEntries.assign(_grid.size(), 0);
 }
 
 void Grid::CheckInside(int32_t x, int32_t z) const {
@@ -51,18 +47,14 @@ void Grid::Set(int32_t x, int32_t z, CellType value) {
     CheckInside(x, z);
     const Point p(x, z);
     const size_t i = Index(x, z);
-    if (value == CellType::Road) {
-        _roadList.push_back(p);
-        ++_roadEntries[i];
-    } else {
-        RemoveFirst(_roadList, _roadEntries[i], p);
-    }
-    if (value == CellType::SpecialStructure) {
-        _specialStructure.push_back(p);
-        ++_specialEntries[i];
-    } else {
-        RemoveFirst(_specialStructure, _specialEntries[i], p);
-    }
+    if (value == CellType::Road)
+        _roadList.Append(i, p);
+    else
+        _roadList.RemoveFirst(i);
+    if (value == CellType::SpecialStructure)
+        _specialStructure.Append(i, p);
+    else
+        _specialStructure.RemoveFirst(i);
     _grid[i] = value;
 }
 
@@ -125,9 +117,9 @@ Point Grid::RandomEntry(const std::vector<Point>& list, const char* operation) {
 }
 
 Point Grid::GetRandomRoadPoint() const {
-    return RandomEntry(_roadList, "GetRandomRoadPoint");
+    return RandomEntry(_roadList.Points(), "GetRandomRoadPoint");
 }
 
 Point Grid::GetRandomSpecialStructurePoint() const {
-    return RandomEntry(_specialStructure, "GetRandomSpecialStructurePoint");
+    return RandomEntry(_specialStructure.Points(), "GetRandomSpecialStructurePoint");
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "builder/cell_order_list.h"
 #include "builder/cell_type.h"
 #include "builder/point.h"
 
@@ -29,9 +30,9 @@ public:
     void Set(int32_t x, int32_t z, CellType value);
 
     // Road cells in the order they became roads (read by the town dump).
-    const std::vector<Point>& RoadList() const { return _roadList; }
+    const std::vector<Point>& RoadList() const { return _roadList.Points(); }
     // SpecialStructure cells in the order they became so.
-    const std::vector<Point>& SpecialStructureList() const { return _specialStructure; }
+    const std::vector<Point>& SpecialStructureList() const { return _specialStructure.Points(); }
 
     // An agent walks on roads only; anyone else on Empty and Road.
     static bool IsCellWakable(CellType cellType, bool aiAgent = false) {
@@ -72,12 +73,10 @@ private:
     // The kinds, framed by a border one cell wide that reads None, so that the path search
     // needs no bounds checks: row z starts at Index(0, z).
     std::vector<CellType> _grid;
-    int32_t _width;                        // columns
-    int32_t _height;                       // rows
-    std::vector<Point> _roadList;          // road cells in the order they became roads
-    std::vector<Point> _specialStructure;  // likewise for SpecialStructure
-    // Entries of each cell in the two lists, so writes skip the search of a list the cell
-    // is not in.
-    std::vector<uint32_t> _roadEntries;
-    std::vector<uint32_t> _specialEntries;
+    int32_t _width;   // columns
+    int32_t _height;  // rows
+    // Road cells in the order they became roads, and likewise for SpecialStructure; indexed
+    // by Index(x, z), so a write finds the cell's first entry without a search.
+    CellOrderList _roadList;
+    CellOrderList _specialStructure;
 };

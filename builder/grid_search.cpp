@@ -289,15 +289,13 @@ bool OpenRectangle(const CellType* kinds, int32_t width, Point start, Point goal
 }
 
 // The path of an empty grid, goal first.
-std::vector<Point> RowThenColumnPath(Point start, Point goal) {
-    std::vector<Point> path;
+void RowThenColumnPath(Point start, Point goal, std::vector<Point>& path) {
     path.reserve(size_t(std::abs(goal.X - start.X)) + size_t(std::abs(goal.Y - start.Y)) + 1);
     const int32_t dy = start.Y > goal.Y ? 1 : -1;
     for (int32_t y = goal.Y; y != start.Y; y += dy) path.emplace_back(goal.X, y);
     const int32_t dx = start.X > goal.X ? 1 : -1;
     for (int32_t x = goal.X; x != start.X; x += dx) path.emplace_back(x, start.Y);
     path.push_back(start);
-    return path;
 }
 
 }  // namespace
@@ -338,7 +336,18 @@ std::vector<Point> GridSearch::GeneratePath(
 
 std::vector<Point> GridSearch::AStarSearch(const Grid& grid, Point startPosition, Point endPosition,
                                            bool isAgent) {
-    if (startPosition == endPosition) return {startPosition};
+    std::vector<Point> path;
+    AStarSearch(grid, startPosition, endPosition, isAgent, path);
+    return path;
+}
+
+void GridSearch::AStarSearch(const Grid& grid, Point startPosition, Point endPosition, bool isAgent,
+                             std::vector<Point>& path) {
+    path.clear();
+    if (startPosition == endPosition) {
+        path.push_back(startPosition);
+        return;
+    }
 
     const int32_t width = grid._width;
     const int32_t height = grid._height;
@@ -353,7 +362,7 @@ std::vector<Point> GridSearch::AStarSearch(const Grid& grid, Point startPosition
     // A goal off the grid or not walkable never enters the open set.
     if (!inside(endPosition) ||
         !Grid::IsCellWakable(grid._grid[grid.Index(endPosition.X, endPosition.Y)], isAgent)) {
-        return {};
+        return;
     }
     // The framed grid must fit the search's 32-bit indices, keys and entry numbers.
     if (grid._grid.size() >= (size_t(1) << (32 - EntryShift - 1))) {
@@ -364,7 +373,8 @@ std::vector<Point> GridSearch::AStarSearch(const Grid& grid, Point startPosition
     if (inside(startPosition) &&
         (isAgent ? OpenRectangle<true>(kinds, width, startPosition, endPosition)
                  : OpenRectangle<false>(kinds, width, startPosition, endPosition))) {
-        return RowThenColumnPath(startPosition, endPosition);
+        RowThenColumnPath(startPosition, endPosition, path);
+        return;
     }
 
     Scratch& s = scratch;
@@ -372,11 +382,10 @@ std::vector<Point> GridSearch::AStarSearch(const Grid& grid, Point startPosition
                                                   endPosition, outsideStartNeighbours)
                                   : Explore<false>(s, kinds, width, height, startPosition,
                                                    endPosition, outsideStartNeighbours);
-    if (base == 0) return {};
+    if (base == 0) return;
 
     // Back from the goal along the directions each cell was last reached from.
     auto state = [&](Point p) -> const CellState& { return s.cells[grid.Index(p.X, p.Y)]; };
-    std::vector<Point> path;
     path.reserve(size_t(base - state(endPosition).key) + 1);
     for (Point p = endPosition; p != startPosition;) {
         path.push_back(p);
@@ -396,5 +405,4 @@ std::vector<Point> GridSearch::AStarSearch(const Grid& grid, Point startPosition
         }
     }
     path.push_back(startPosition);
-    return path;
 }

@@ -26,6 +26,10 @@ public:
     // a thread has searched a grid this large the only heap allocation is the returned path.
     static std::vector<Point> AStarSearch(const Grid& grid, Point startPosition, Point endPosition,
                                           bool isAgent = false);
+    // The same path into `path` (cleared first), which keeps its room: a caller that keeps
+    // the buffer searches without allocating.
+    static void AStarSearch(const Grid& grid, Point startPosition, Point endPosition, bool isAgent,
+                            std::vector<Point>& path);
 
     // The first entry of `list` whose priority in `distanceMap` is least. Throws
     // std::out_of_range for an empty list or an entry without a priority.

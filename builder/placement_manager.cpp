@@ -123,10 +123,16 @@ std::vector<Vec3Int> PlacementManager::GetNeighboursOfTypeFor(Vec3Int position,
 std::vector<Vec3Int> PlacementManager::GetPathBetween(Vec3Int startPosition,
                                                       Vec3Int endPosition) const {
     std::vector<Vec3Int> out;
-    for (Point p : GridSearch::AStarSearch(Cells(), Point(startPosition.x, startPosition.z),
-                                           Point(endPosition.x, endPosition.z), false))
-        out.push_back({p.X, 0, p.Y});
+    GetPathBetween(startPosition, endPosition, out);
     return out;
+}
+
+void PlacementManager::GetPathBetween(Vec3Int startPosition, Vec3Int endPosition,
+                                      std::vector<Vec3Int>& path) const {
+    GridSearch::AStarSearch(Cells(), Point(startPosition.x, startPosition.z),
+                            Point(endPosition.x, endPosition.z), false, _pathPoints);
+    path.clear();
+    for (Point p : _pathPoints) path.push_back({p.X, 0, p.Y});
 }
 
 void PlacementManager::RemoveAllTemporaryStructures() {
@@ -153,9 +159,9 @@ void PlacementManager::ModifyStructureModel(Vec3Int position, const NodeTemplate
                                             Quat rotation) {
     ++revision;
     if (auto it = temporaryRoadobjects.find(position); it != temporaryRoadobjects.end())
-        it->second->SwapModel(newModel, rotation);
+        it->second->SwapModel(newModel, rotation, modelShelf);
     else if (auto jt = structureDictionary.find(position); jt != structureDictionary.end())
-        jt->second->SwapModel(newModel, rotation);
+        jt->second->SwapModel(newModel, rotation, modelShelf);
 }
 
 StructureModel* PlacementManager::StructureAt(Vec3Int position) const {

@@ -34,6 +34,8 @@ public:
     // Counts the changes of the grid and of the registries, so that watchers (the undo
     // journal) can tell whether anything happened since they last looked.
     uint64_t revision = 0;
+    // Where swapped models go while set (the road drawing keeps them during a drag).
+    ModelShelf* modelShelf = nullptr;
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;
@@ -64,6 +66,9 @@ public:
     // The shortest path over Empty and Road cells, goal first, start last, each with
     // y = 0; empty when there is none.
     std::vector<Vec3Int> GetPathBetween(Vec3Int startPosition, Vec3Int endPosition) const;
+    // The same into `path`, which keeps its room (a drag asks every frame).
+    void GetPathBetween(Vec3Int startPosition, Vec3Int endPosition,
+                        std::vector<Vec3Int>& path) const;
 
     // Destroys every temporary tile and frees its cell.
     void RemoveAllTemporaryStructures();
@@ -85,5 +90,6 @@ public:
 
 private:
     Grid& Cells() const;
+    mutable std::vector<Point> _pathPoints;  // the search's answer, before it becomes positions
     static void AddUnique(StructureMap& map, Vec3Int position, StructureModel* model);
 };

@@ -21,8 +21,16 @@ void Autorotate::Update() {
         _step = Quat::Euler(turn);
     }
     Transform& t = Trans();
-    if (localSpace)
-        t.SetLocalRotation(t.LocalRotation() * _step);
-    else
+    if (localSpace) {
+        // A product of unit rotations keeps its length to within rounding, so the spin
+        // brings it back to length once in a while instead of every frame.
+        constexpr int NormaliseEvery = 64;
+        Quat q = t.LocalRotation() * _step;
+        if (++_sinceNormalised >= NormaliseEvery) {
+            q = q.Normalized();
+            _sinceNormalised = 0;
+        }
+        t.SetLocalRotationUnit(q);
+    } else
         t.SetRotation(t.Rotation() * _step);
 }

@@ -20,4 +20,5 @@ private:
     Ref<Transform> _trans;
     Vec3 _turn{};  // the last frame's turn in degrees, and that turn as a rotation
     Quat _step{};
+    int _sinceNormalised = 0;  // local turns since the rotation was last brought to length
 };

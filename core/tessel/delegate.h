@@ -87,37 +87,53 @@ private:
     std::function<R(A...)> _call;
 };
 
-// An ordered list of delegates, called in order.
+// An ordered list of delegates, called in order. The list is replaced on every change and
+// never changed in place, so a call shares the list it began with instead of copying it.
 template <class... A>
 class MulticastDelegate {
+    using List = std::vector<Delegate<void(A...)>>;
+
 public:
-    void Add(Delegate<void(A...)> d) { _list.push_back(std::move(d)); }
+    void Add(Delegate<void(A...)> d) {
+        auto next = Copy();
+        next->push_back(std::move(d));
+        _list = std::move(next);
+    }
     // Removes the last equal entry, as a multicast "-=" does.
     void Remove(const Delegate<void(A...)>& d) {
-        for (size_t i = _list.size(); i-- > 0;)
-            if (_list[i] == d) {
-                _list.erase(_list.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!_list) return;
+        for (size_t i = _list->size(); i-- > 0;)
+            if ((*_list)[i] == d) {
+                auto next = Copy();
+                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+                _list = std::move(next);
                 return;
             }
     }
     bool Contains(const Delegate<void(A...)>& d) const {
-        for (auto& e : _list)
+        if (!_list) return false;
+        for (auto& e : *_list)
             if (e == d) return true;
         return false;
     }
-    // Calls each live entry in order; the list is copied first, so entries added or
-    // removed by a callback take effect from the next call.
+    // Calls each live entry in order; entries added or removed by a callback take effect
+    // from the next call.
     void Invoke(A... a) const {
-        auto copy = _list;
-        for (auto& e : copy)
+        std::shared_ptr<const List> list = _list;
+        if (!list) return;
+        for (auto& e : *list)
             if (e) e(a...);
     }
-    bool Empty() const { return _list.empty(); }
-    size_t Size() const { return _list.size(); }
-    void Clear() { _list.clear(); }
+    bool Empty() const { return !_list || _list->empty(); }
+    size_t Size() const { return _list ? _list->size() : 0; }
+    void Clear() { _list.reset(); }
 
 private:
-    std::vector<Delegate<void(A...)>> _list;
+    std::shared_ptr<List> Copy() const {
+        return _list ? std::make_shared<List>(*_list) : std::make_shared<List>();
+    }
+
+    std::shared_ptr<const List> _list;
 };
 
 }  // namespace Tessel

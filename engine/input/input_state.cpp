@@ -36,7 +36,10 @@ void InputState::EndFrame(float dt) {
     // Apply events in order; an event that would change a control a second time
     // this frame waits for the next frame, and so do the later events of that
     // control (other controls go on).
-    std::vector<Event> later;
+    // Held back into a buffer that trades places with the queue, so that both keep their
+    // room and a frame of input allocates nothing.
+    std::vector<Event>& later = _later;
+    later.clear();
     bool pointerBlocked = false;
     std::set<std::string, std::less<>> keysBlocked;
     for (Event& e : _queue) {
@@ -88,7 +91,8 @@ void InputState::EndFrame(float dt) {
             }
         }
     }
-    _queue = std::move(later);
+    std::swap(_queue, later);
+    later.clear();
     _carried = _queue.size();
 
     for (AxisDef& axis : _axes) {

@@ -112,7 +112,8 @@ private:
     float RawOf(const AxisDef& axis) const;
 
     std::vector<Event> _queue;
-    size_t _carried = 0;  // leading events of _queue held back from the last frame
+    std::vector<Event> _later;  // the events a frame holds back, before they become the queue
+    size_t _carried = 0;        // leading events of _queue held back from the last frame
     bool _pointerHeld = false;
     bool _pointerPressed = false;
     bool _pointerReleased = false;

@@ -24,6 +24,7 @@ enum ComponentHookBits : uint8_t {
     HookUpdate = 2,
     HookLateUpdate = 4,
     AllEveryFrameHooks = 7,
+    HookStart = 8,  // the type has a start hook of its own
 };
 
 class Component : public Object {
@@ -38,8 +39,9 @@ public:
     // A small number for the component's own type, the same for every instance of it; set by
     // TARVO_COMPONENT. Type tests by lookup use it instead of casts or name compares.
     virtual int TypeIndex() const = 0;
-    // Which every-frame hooks the type overrides (ComponentHookBits); set by TARVO_COMPONENT.
-    virtual uint8_t HookMask() const { return AllEveryFrameHooks; }
+    // Which every-frame hooks and whether the start hook the type overrides
+    // (ComponentHookBits); set by TARVO_COMPONENT.
+    virtual uint8_t HookMask() const { return AllEveryFrameHooks | HookStart; }
     // Whether the UI's draw and hit lists are made of this kind of component (rectangles,
     // canvases, canvas groups, graphics): turning a node on or off changes those lists only
     // when its subtree holds one.
@@ -115,6 +117,7 @@ constexpr uint8_t HookMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) mask |= HookUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
         mask |= HookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) mask |= HookStart;
     return mask;
 }
 

@@ -58,7 +58,7 @@ SceneNode* Scene::Adopt(std::unique_ptr<SceneNode> tree, Transform* parent) {
     tree->_parent = parentNode;
     parentNode->_children.push_back(std::move(tree));
     raw->SetSceneRecursive(this);
-    HierarchyChanged();
+    HierarchyChanged(*raw);
     if (raw->ActiveInHierarchy()) EnableSubtree(*raw);
     return raw;
 }
@@ -123,11 +123,27 @@ void Scene::CountNodes(int& all, int& active) const {
     --active;
 }
 
-void Scene::HierarchyChanged() {
+namespace {
+bool HoldsInterfacePart(const SceneNode& node);
+}  // namespace
+
+bool Scene::HoldsListedComponent(const SceneNode& node) {
+    for (auto& c : node._components)
+        if (c->_listed && (c->HookMask() & AllEveryFrameHooks)) return true;
+    for (auto& child : node._children)
+        if (HoldsListedComponent(*child)) return true;
+    return false;
+}
+
+void Scene::HierarchyChanged(const SceneNode& moved) {
     ++_hierarchyVersion;
     ++_structureVersion;
-    ++_interfaceVersion;
-    for (bool& sorted : _hookListSorted) sorted = false;
+    // A subtree with no part of the UI in it cannot change the UI's lists, nor one with no
+    // listed component the order of the hook lists: a large scene that gains, moves or loses
+    // such nodes (tiles of a road being drawn) need not walk its whole tree again.
+    if (HoldsInterfacePart(moved)) ++_interfaceVersion;
+    if (HoldsListedComponent(moved))
+        for (bool& sorted : _hookListSorted) sorted = false;
 }
 
 void Scene::NumberNodes() {
@@ -225,12 +241,19 @@ void Scene::Reconcile(SceneNode& node) {
 void Scene::RunPendingStarts() {
     if (_pendingStarts.empty()) return;
     // Those on active nodes now, in hierarchy order; the rest wait for their nodes.
+    // Only components with a start or an every-frame hook of their own need the order: for
+    // the others starting does nothing, so a frame that adds many plain nodes (tiles of a
+    // road being drawn) does not number the whole tree for them.
     std::vector<Component*> list = std::move(_walk);
     list.clear();
     for (Component* c : _pendingStarts)
-        if (c->_node->ActiveInHierarchy()) list.push_back(c);
-    NumberNodes();
-    std::sort(list.begin(), list.end(), Before);
+        if (c->_node->ActiveInHierarchy() && c->HookMask() != 0) list.push_back(c);
+    if (list.size() > 1) {
+        NumberNodes();
+        std::sort(list.begin(), list.end(), Before);
+    }
+    for (Component* c : _pendingStarts)
+        if (c->_node->ActiveInHierarchy() && c->HookMask() == 0) list.push_back(c);
     for (Component* c : list) {
         if (c->_started || !c->_awoken || !c->IsActiveAndEnabled()) continue;
         c->_started = true;
@@ -396,16 +419,17 @@ void Scene::FlushDestroyed() {
             if (!ref) continue;
             for (auto& f : onNodeFreed) f(*n);
             ++_structureVersion;
-            ++_interfaceVersion;
+            if (HoldsInterfacePart(*n)) ++_interfaceVersion;
             MarkTreeDestroyed(*n);
             SceneNode* parent = n->_parent;
             if (!parent) continue;
+            // Searched from the back: the nodes destroyed most are the ones made last.
             auto& siblings = parent->_children;
-            auto it = std::find_if(siblings.begin(), siblings.end(),
+            auto it = std::find_if(siblings.rbegin(), siblings.rend(),
                                    [&](auto& p) { return p.get() == n; });
-            if (it != siblings.end()) {
+            if (it != siblings.rend()) {
                 std::unique_ptr<SceneNode> doomed = std::move(*it);
-                siblings.erase(it);
+                siblings.erase(std::next(it).base());
             }
         }
         nodes.clear();

@@ -96,8 +96,8 @@ public:
     void NodeActivityChanged(SceneNode& node, bool wasActive);
     void ComponentAttached(Component& c);
     void ComponentEnabledChanged(Component& c);
-    // A node was added, moved under another parent or given another place among siblings.
-    void HierarchyChanged();
+    // `moved` was added, moved under another parent or given another place among siblings.
+    void HierarchyChanged(const SceneNode& moved);
 
 private:
     enum EveryFrameHook { FixedUpdateHook, UpdateHook, LateUpdateHook, HookCount };
@@ -135,6 +135,8 @@ private:
     // Hierarchy order of two components: their nodes' numbers, then their place on the node.
     static bool Before(const Component* a, const Component* b);
     void SortIfNeeded(EveryFrameHook which);
+    // Whether any component of the subtree is in one of the every-frame hook lists.
+    static bool HoldsListedComponent(const SceneNode& node);
 
     std::string _name;
     std::unique_ptr<SceneNode> _root;

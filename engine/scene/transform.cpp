@@ -148,11 +148,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (watched && oldParent) oldParent->_transform.AddPhysicsWatch(-watched);
     std::unique_ptr<SceneNode> owned;
     if (oldParent) {
+        // Searched from the back: the nodes that move most are the ones made last.
         auto& siblings = oldParent->_children;
-        auto it = std::find_if(siblings.begin(), siblings.end(),
+        auto it = std::find_if(siblings.rbegin(), siblings.rend(),
                                [&](auto& c) { return c.get() == &self; });
         owned = std::move(*it);
-        siblings.erase(it);
+        siblings.erase(std::next(it).base());
     }
     newParent->_children.push_back(std::move(owned));
     self._parent = newParent;
@@ -167,7 +168,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     Touch();
     if (self._scene) {
-        self._scene->HierarchyChanged();
+        self._scene->HierarchyChanged(self);
         self._scene->NodeActivityChanged(self, wasActive);
     }
 }
@@ -198,7 +199,7 @@ void Transform::SetSiblingIndex(int index) {
     v.erase(v.begin() + cur);
     index = std::clamp(index, 0, int(v.size()));
     v.insert(v.begin() + index, std::move(owned));
-    if (_node->_scene && index != cur) _node->_scene->HierarchyChanged();
+    if (_node->_scene && index != cur) _node->_scene->HierarchyChanged(*_node);
 }
 
 void Transform::SetAsLastSibling() {

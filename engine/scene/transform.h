@@ -24,6 +24,12 @@ public:
     Vec3 LocalScale() const { return _localScale; }
     void SetLocalPosition(Vec3 p);
     void SetLocalRotation(Quat q);
+    // For a caller that keeps `q` of unit length itself (a steady spin, renormalised now and
+    // then): stored as given, without normalising it again.
+    void SetLocalRotationUnit(Quat q) {
+        _localRotation = q;
+        Touch();
+    }
     void SetLocalScale(Vec3 s);
     Vec3 LocalEulerAngles() const { return _localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }

@@ -77,6 +77,43 @@ TEST_F(UIDrawList, OnlyNodesHoldingInterfacePartsChangeItWhenTurnedOnOrOff) {
     EXPECT_EQ(drawn(), (std::vector<Graphic*>{tag}));
 }
 
+// Scenery made, moved, reordered and destroyed (the tiles of a road being drawn) leaves the
+// kept list alone; a node that carries a canvas does not, whether it is moved, put in
+// another place among its siblings, added or destroyed.
+TEST_F(UIDrawList, OnlyNodesHoldingInterfacePartsChangeItWhenMadeMovedOrDestroyed) {
+    SceneNode* canvas = MakeCanvas();
+    Image* hud = MakeImage(canvas, "Hud", {100, 100});
+    SceneNode* scenery = scene.CreateNode("Scenery");
+    auto drawn = [&] { return GraphicsInDrawOrder(scene); };
+    EXPECT_EQ(drawn(), (std::vector<Graphic*>{hud}));
+
+    uint64_t version = scene.InterfaceVersion();
+    SceneNode* tile = scene.CreateNode("Tile", &scenery->GetTransform());
+    scene.CreateNode("Model", &tile->GetTransform());
+    tile->GetTransform().SetParent(nullptr);
+    tile->GetTransform().SetAsFirstSibling();
+    scene.Destroy(tile);
+    engine.Frame(1 / 60.0f);
+    EXPECT_EQ(scene.InterfaceVersion(), version);
+
+    // A world-space label on a carrier: made, reordered before the overlay, destroyed.
+    SceneNode* carrier = scene.CreateNode("Carrier", &scenery->GetTransform());
+    SceneNode* label = MakeCanvas("Label", 0);
+    label->GetComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    Image* tag = MakeImage(label, "Tag", {10, 10});
+    label->GetTransform().SetParent(&carrier->GetTransform());
+    EXPECT_EQ(drawn(), (std::vector<Graphic*>{tag, hud}));
+    Image* second = MakeImage(canvas, "Second", {100, 100});
+    EXPECT_EQ(drawn(), (std::vector<Graphic*>{tag, hud, second}));
+    second->GetTransform().SetAsFirstSibling();
+    EXPECT_EQ(drawn(), (std::vector<Graphic*>{tag, second, hud}));
+    carrier->GetTransform().SetParent(&canvas->GetTransform());
+    EXPECT_NE(scene.InterfaceVersion(), version);
+    scene.Destroy(carrier);
+    engine.Frame(1 / 60.0f);
+    EXPECT_EQ(drawn(), (std::vector<Graphic*>{second, hud}));
+}
+
 // The pointer held still over an overlay that moves away from under it stops hitting it.
 TEST_F(UIDrawList, AStillPointerFollowsAnOverlayThatMoves) {
     SceneNode* canvas = MakeCanvas();
