@@ -14,6 +14,7 @@
 #include "engine/platform/mixer_audio_backend.h"
 #include "engine/platform/sdl_input_source.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/render/render_quality.h"
 #include "engine/ui/recent_notes.h"
 
 bool DisplayAvailable() {
@@ -89,6 +90,9 @@ void Graphics::AddModules(Engine& engine, bool readWindowEvents) {
         engine.AddModule(std::move(renderer));
         engine.Stats().drawCallSource = [r = _renderer] { return r->DrawCallsLastFrame(); };
     }
+    engine.Stats().passSource = [r = _renderer](std::array<double, RenderPasses::Count>& us) {
+        us = r->PassTimesLastFrame();
+    };
     engine.AddModule(std::make_unique<SdlWindowModule>(*_window, readWindowEvents));
     engine.AddModule(std::make_unique<ScreenshotKey>(
         engine, dataDir, [this](const std::string& file) { return Screenshot(file); }));
@@ -119,6 +123,7 @@ void Graphics::AddOverlay(Engine& engine) {
                                     float(stats.phaseUs[size_t(p)] / 1000)};
         double allocations = stats.AllocationsPerFrame();
         if (allocations >= 0) f.allocations = allocations;
+        f.quality = RenderQuality::Name(renderer->Quality());
     };
     NoteBusEvents(DebugGUI::Notes());
 }
@@ -140,6 +145,17 @@ bool Graphics::Screenshot(const std::string& path) {
         return false;
     }
     Log::Info("screenshot: " + path);
+    return true;
+}
+
+bool Graphics::ScreenshotNow(const std::string& path) {
+    if (_renderer) _renderer->Render();
+    std::string error;
+    if (!_renderer || !_renderer->WriteScreenshot(path, &error)) {
+        std::fprintf(stderr, "tarvo: %s\n",
+                     _renderer ? error.c_str() : "screenshot: no renderer was running");
+        return false;
+    }
     return true;
 }
 

@@ -55,6 +55,9 @@ public:
     std::unique_ptr<InputSource> PlayerInput();
     // Writes the last rendered frame; prints the reason and returns false on failure.
     bool Screenshot(const std::string& path);
+    // Draws the scene as it stands once more, then writes that picture (a frame shown at
+    // another quality level); prints the reason and returns false on failure.
+    bool ScreenshotNow(const std::string& path);
 
 private:
     void AddOverlay(Engine& engine);

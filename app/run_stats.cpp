@@ -43,5 +43,11 @@ void RunStats::Print(std::ostream& out, Engine& engine) const {
         out << "stats: draw calls per frame mean "
             << Fixed(double(s.totalDrawCalls) / double(s.drawnFrames), 1) << " max "
             << s.maxDrawCalls << '\n';
+    if (s.drawnFrames > 0 && s.passSource) {
+        for (int p = 0; p < RenderPasses::Count; ++p)
+            out << "stats: pass " << RenderPasses::Name(p) << " us mean "
+                << Fixed(s.totalPassUs[size_t(p)] / double(s.drawnFrames), 2) << '\n';
+        out << "stats: drawn frame us median " << Fixed(s.drawnFrameUs.MedianUs(), 2) << '\n';
+    }
     out.flush();
 }

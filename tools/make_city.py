@@ -460,11 +460,12 @@ def settings_panel():
     """The switches, each stored at once; opened from the splash and the pause panel."""
     me = "/Canvas/SettingsPanel"
     rows = [("Sound", "Sound effects", "OnClickSound"), ("Music", "Music", "OnClickMusic"),
-            ("FullScreen", "Full screen", "OnClickFullScreen"), ("Language", "Language", "OnClickLanguage")]
+            ("FullScreen", "Full screen", "OnClickFullScreen"), ("Language", "Language", "OnClickLanguage"),
+            ("Graphics", "Graphics", "OnClickGraphics")]
     children = [node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(560, 80))]
                      + label("Settings", 56))]
     for i, (key, en, op) in enumerate(rows):
-        y = 150 - i * 96
+        y = 176 - i * 88
         children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 84))], children=[
             node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 84))]
                  + label(en, 34, "MiddleLeft")),
@@ -474,14 +475,15 @@ def settings_panel():
                 node("State", components=[rect(size=(220, 84)), text("On", 34, color=ON_BUTTON)]),
             ]),
         ]))
-    children.append(menu_button("CloseButton", "Back", -245, me, "SettingsPanel", "OnClickClose", 300))
+    children.append(menu_button("CloseButton", "Back", -270, me, "SettingsPanel", "OnClickClose", 300))
     return node("SettingsPanel", active=False, components=[
         rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6]),
         comp("SettingsPanel", soundLabel=me + "/Frame/SoundRow/Switch/State",
              musicLabel=me + "/Frame/MusicRow/Switch/State",
              fullScreenLabel=me + "/Frame/FullScreenRow/Switch/State",
-             languageLabel=me + "/Frame/LanguageRow/Switch/State")], children=[
-        node("Frame", components=[rect(size=(640, 660)), image("sprites/panel_bg.png")], children=children),
+             languageLabel=me + "/Frame/LanguageRow/Switch/State",
+             graphicsLabel=me + "/Frame/GraphicsRow/Switch/State")], children=[
+        node("Frame", components=[rect(size=(640, 700)), image("sprites/panel_bg.png")], children=children),
     ])
 
 
@@ -632,7 +634,9 @@ def build():
         node("GameRoot", components=[comp("GameRoot")]),
         node("StreetMap", components=[comp("StreetMap", nodes=[[x, 0, z] for x, z in nodes],
                                            edges=[i for e in edges for i in e])]),
-        node("Ground", position=(0, 0, 0), components=[model("city.glb", "Streets")]),
+        # The ground casts no shadow: it lies under everything, and covers the whole shadow map.
+        node("Ground", position=(0, 0, 0), components=[
+            comp("MeshRenderer", model="models/city.glb", mesh="Streets", color="#FFFFFF", castShadows=False)]),
         player_node(),
         node("Shops", components=[comp("Logic::ShopsMgr")],
              children=[shop_node(i, p, rng) for i, p in enumerate(SHOPS)]),

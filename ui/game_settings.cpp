@@ -40,6 +40,15 @@ void SetFullScreen(bool on) {
     Screen::SetFullScreen(on);
 }
 
+RenderQuality::Level Graphics() {
+    return RenderQuality::Wanted();
+}
+
+void SetGraphics(RenderQuality::Level level) {
+    RenderQuality::SetWanted(level);
+    SettingsStore::FlushMain();
+}
+
 void ApplyStored() {
     if (FullScreen() != Screen::FullScreen()) Screen::SetFullScreen(FullScreen());
 }

@@ -1,9 +1,11 @@
-// The player's switches: sound, music, full screen and the language of the texts.
+// The player's switches: sound, music, full screen, the language of the texts and the
+// graphics quality (the setting "graphics": 0 auto, 1 low, 2 high; see RenderQuality).
 // Each change is stored and flushed at once, so it holds in the next run, and
 // applied to what is running.
 #pragma once
 
 #include "core/language.h"
+#include "engine/render/render_quality.h"
 
 namespace GameSettings {
 
@@ -17,6 +19,9 @@ bool MusicOn();
 void SetMusicOn(bool on);
 bool FullScreen();
 void SetFullScreen(bool on);
+RenderQuality::Level Graphics();
+// The renderer follows from its next frame.
+void SetGraphics(RenderQuality::Level level);
 
 // The stored full-screen wish, handed to the window at start.
 void ApplyStored();

@@ -73,5 +73,6 @@ void RegisterPresentationComponents() {
     Operation("OnClickMusic", &SettingsPanel::OnClickMusic);
     Operation("OnClickFullScreen", &SettingsPanel::OnClickFullScreen);
     Operation("OnClickLanguage", &SettingsPanel::OnClickLanguage);
+    Operation("OnClickGraphics", &SettingsPanel::OnClickGraphics);
     Operation("OnClickClose", &SettingsPanel::OnClickClose);
 }

@@ -5,6 +5,7 @@
 #include "engine/i18n/translations.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene_node.h"
+#include "engine/render/render_quality.h"
 #include "ui/game_settings.h"
 
 void SettingsPanel::Reflect(FieldVisitor& v) {
@@ -12,6 +13,7 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("musicLabel", musicLabel);
     v.Field("fullScreenLabel", fullScreenLabel);
     v.Field("languageLabel", languageLabel);
+    v.Field("graphicsLabel", graphicsLabel);
 }
 
 void SettingsPanel::OnEnable() {
@@ -53,6 +55,11 @@ void SettingsPanel::OnClickLanguage() {
     Refresh();
 }
 
+void SettingsPanel::OnClickGraphics() {
+    GameSettings::SetGraphics(RenderQuality::Next(GameSettings::Graphics()));
+    Refresh();
+}
+
 void SettingsPanel::OnClickClose() {
     Node().SetActive(false);
 }
@@ -70,5 +77,13 @@ void SettingsPanel::Refresh() {
         // Each language is named in its own words.
         const std::string& text = Translations::Languages()[size_t(GameLanguage::Current())].name;
         if (languageLabel->text != text) languageLabel->text = text;
+    }
+    if (graphicsLabel) {
+        using RenderQuality::Level;
+        Level level = GameSettings::Graphics();
+        std::string text = Tr(level == Level::Low    ? "Low"
+                              : level == Level::High ? "High"
+                                                     : "Auto");
+        if (graphicsLabel->text != text) graphicsLabel->text = text;
     }
 }

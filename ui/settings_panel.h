@@ -1,5 +1,5 @@
 // The settings panel, opened from the splash screen and the pause panel: switches
-// for sound, music, full screen and the language, each stored at once.
+// for sound, music, full screen, the language and the graphics quality, each stored at once.
 #pragma once
 
 #include "core/tessel/singleton_mono.h"
@@ -13,6 +13,7 @@ public:
     Ref<Text> musicLabel;
     Ref<Text> fullScreenLabel;
     Ref<Text> languageLabel;
+    Ref<Text> graphicsLabel;
 
     void Reflect(FieldVisitor& v) override;
     void OnEnable() override;
@@ -25,6 +26,8 @@ public:
     void OnClickMusic();
     void OnClickFullScreen();
     void OnClickLanguage();
+    // Auto, low, high, auto again.
+    void OnClickGraphics();
     void OnClickClose();
 
     // Writes each switch's state in the current language.

@@ -6,6 +6,27 @@
 #include <cstdint>
 #include <functional>
 
+// A renderer's passes, timed as main-thread CPU time: the light's shadow map, the screen
+// cameras' scene, the render-target cameras' map, the image effects, the UI canvases.
+struct RenderPasses {
+    enum Id { Shadow, Scene, Map, Post, Ui, Count };
+    static const char* Name(int pass);
+};
+
+// Durations counted in steps of 1 % from 1 us up, for a median that needs no list of them.
+class DurationHistogram {
+public:
+    void Add(double us);
+    // The median's step (its geometric middle); 0 when nothing was added.
+    double MedianUs() const;
+    uint64_t Samples() const { return _samples; }
+
+private:
+    static constexpr int Steps = 2048;  // up to about 12 minutes
+    std::array<uint32_t, Steps> _counts{};
+    uint64_t _samples = 0;
+};
+
 struct FrameStats {
     // The frame's phases, in the order they run.
     enum Phase { Input, Physics, Update, Routines, Tweens, LateUpdate, Render, EndOfFrame, Count };
@@ -36,6 +57,12 @@ struct FrameStats {
 
     // Set by a renderer: the draw calls of the frame just rendered.
     std::function<int()> drawCallSource;
+    // Set by a renderer beside it: the frame's pass times, read when the frame drew.
+    std::function<void(std::array<double, RenderPasses::Count>&)> passSource;
+    // Over the drawn frames: the passes' microseconds, and the whole frames' wall time.
+    std::array<double, RenderPasses::Count> passUs{};
+    std::array<double, RenderPasses::Count> totalPassUs{};
+    DurationHistogram drawnFrameUs;
 
     // Heap allocations per frame since the warm-up (or since the start of a shorter run);
     // negative when the program does not count allocations.

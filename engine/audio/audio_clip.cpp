@@ -66,7 +66,7 @@ std::string ReadFmt(const uint8_t* body, size_t size, WavFormat& out) {
 }
 
 std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, const std::string& label,
-                                     std::string* error) {
+                                     std::string* error, bool decode) {
     WavFormat fmt;
     bool haveFmt = false;
     size_t pos = 12;
@@ -94,7 +94,9 @@ std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, const st
             clip->channels = fmt.channels;
             clip->frequency = fmt.frequency;
             const uint8_t* data = bytes.data() + body;
-            if (fmt.bits == 8) {
+            if (!decode) {
+                clip->undecodedFrames = size / fmt.blockAlign;
+            } else if (fmt.bits == 8) {
                 // 8-bit PCM is unsigned around 128.
                 clip->samples.resize(size);
                 for (size_t i = 0; i < size; ++i)
@@ -120,11 +122,11 @@ const char* CompressedKind(const std::vector<uint8_t>& b) {
 }
 
 std::shared_ptr<AudioClip> DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& label,
-                                       std::string* error) {
+                                       std::string* error, bool decode = true) {
     if (bytes.empty()) return Fail(error, label, "empty file");
     if (HasTag(bytes, 0, "RIFF")) {
         if (!HasTag(bytes, 8, "WAVE")) return Fail(error, label, "RIFF file is not a WAVE file");
-        return DecodeWav(bytes, label, error);
+        return DecodeWav(bytes, label, error, decode);
     }
     const char* kind = CompressedKind(bytes);
     AudioDecoder& decoder = InstalledDecoder();
@@ -151,9 +153,14 @@ std::shared_ptr<AudioClip> DecodeBytes(const std::vector<uint8_t>& bytes, const 
 
 }  // namespace
 
+size_t AudioClip::Frames() const {
+    if (channels <= 0) return 0;
+    return samples.empty() ? undecodedFrames : samples.size() / size_t(channels);
+}
+
 float AudioClip::Length() const {
     if (channels <= 0 || frequency <= 0) return 0;
-    return float(double(samples.size() / size_t(channels)) / frequency);
+    return float(double(Frames()) / frequency);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<uint8_t>& bytes,
@@ -163,12 +170,14 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<uint8_t>& bytes,
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error,
+                                               bool decode) {
+    // One read of the whole file, through the game's asset reader.
     std::string data, why;
     if (!Assets::Read(path, Assets::SoundCap, data, &why))
         return Fail(error, path, "cannot read the file: " + why);
     std::vector<uint8_t> bytes(data.begin(), data.end());
-    auto clip = DecodeBytes(bytes, path, error);
+    auto clip = DecodeBytes(bytes, path, error, decode);
     if (clip) clip->name = std::filesystem::path(path).stem().string();
     return clip;
 }

@@ -37,7 +37,7 @@ std::shared_ptr<AudioClip> AudioClips::Get(const std::string& name) {
             if (!fs::is_regular_file(path, ec)) continue;
             found = true;
             std::string error;
-            clip = AudioClip::LoadFile(path.string(), &error);
+            clip = AudioClip::LoadFile(path.string(), &error, decodeSamples);
             if (!clip) Log::Error(error);
             break;
         }

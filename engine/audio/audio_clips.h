@@ -22,6 +22,9 @@ public:
     void Clear();
 
     const std::string& Directory() const { return _directory; }
+    // False where no device plays (the headless backend): WAV clips are read for their
+    // length alone, their samples never converted.
+    bool decodeSamples = true;
     void SetDirectory(std::string directory);
 
 private:

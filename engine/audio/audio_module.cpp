@@ -20,6 +20,8 @@ AudioModule::AudioModule(std::unique_ptr<AudioBackend> backend, std::string soun
     } else {
         _headless = dynamic_cast<HeadlessAudioBackend*>(_backend.get());
     }
+    // Nothing will hear the samples: the clips' lengths are enough.
+    _clips.decodeSamples = _headless == nullptr;
     gCurrent = this;
 }
 

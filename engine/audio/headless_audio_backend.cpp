@@ -10,7 +10,7 @@ namespace {
 // frame at which the clip ends.
 double LengthOf(const AudioClip& clip) {
     if (clip.channels <= 0 || clip.frequency <= 0) return 0;
-    return double(clip.samples.size() / size_t(clip.channels)) / clip.frequency;
+    return double(clip.Frames()) / clip.frequency;
 }
 
 // Advances a voice by `dt` seconds; false once a clip that does not loop has ended.

@@ -35,6 +35,7 @@ public:
         std::vector<std::pair<std::string, float>> phaseMs;  // per frame phase, milliseconds
         std::optional<int> drawCalls;                        // draw calls of this frame's picture
         std::optional<double> allocations;                   // heap allocations per frame
+        const char* quality = nullptr;                       // the picture's quality level
     };
 
     // With `window` (its GL context current) the overlay draws through the GL ES 3 backend;

@@ -70,6 +70,7 @@ void DebugOverlay::FramePanel() {
         for (size_t i = 0; i < _frameSamples; ++i)
             ms.push_back(
                 _frameMs[(_frameIndex + _frameMs.size() - _frameSamples + i) % _frameMs.size()]);
+        if (f.quality) ImGui::Text("graphics %s", f.quality);
         if (!ms.empty()) {
             float mean = std::accumulate(ms.begin(), ms.end(), 0.0f) / float(ms.size());
             float worst = *std::max_element(ms.begin(), ms.end());

@@ -1,124 +1,28 @@
-// Instanced, culled, lit and shadowed drawing of the scene's mesh renderers.
+// Instanced, culled, lit and shadowed drawing of the scene's mesh renderers (a little over 600
+// lines: uploading, cutting large meshes into pieces, and the draws share the GPU mesh records).
 #include "engine/platform/gl_mesh_pass.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/log/log.h"
 #include "engine/platform/gl_api.h"
+#include "engine/platform/gl_mesh_shaders.h"
 #include "engine/platform/gl_program.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model.h"
 #include "engine/render/primitive_meshes.h"
+#include "engine/render/target_refresh.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 
 namespace {
-
-// Per instance: the model matrix's four columns (locations 4-7) and a tint (8).
-const char* LitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-layout(location = 8) in vec4 iColor;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vWorld;
-out vec4 vShadow;
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
-    vUv = aUv;
-    vColor = aColor * iColor;
-    vWorld = world.xyz;
-    vShadow = uLightViewProj * world;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* LitFragment = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vWorld;
-in vec4 vShadow;
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
-uniform float uShadowTexel;
-uniform float uShadowStrength;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform float uAlphaCut;
-out vec4 outColor;
-
-float Lit(float facing) {
-    if (uShadows == 0 || facing <= 0.0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = mix(0.0016, 0.0005, facing);
-    float d = p.z - bias;
-    float t = uShadowTexel * 0.75;
-    float sum = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), d))
-              + texture(uShadowMap, vec3(p.xy + vec2(t, -t), d))
-              + texture(uShadowMap, vec3(p.xy + vec2(-t, t), d))
-              + texture(uShadowMap, vec3(p.xy + vec2(t, t), d));
-    return sum * 0.25;
-}
-
-void main() {
-    vec4 t = texture(uTexture, vUv);
-    // Solid meshes have no blending: their pictures' clear pixels are cut out instead.
-    if (t.a < uAlphaCut) discard;
-    vec4 c = vColor * t;
-    vec3 n = normalize(vNormal);
-    float facing = dot(n, uToLight);
-    float direct = max(facing, 0.0) * mix(1.0 - uShadowStrength, 1.0, Lit(facing));
-    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vec3 colour = c.rgb * (ambient + uLightColor * direct);
-    float f = length(vWorld - uEye) * uFogDensity;
-    colour = mix(colour, uFogColor, 1.0 - exp(-f * f));
-    outColor = vec4(colour, c.a);
-}
-)";
-
-const char* DepthVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-uniform mat4 uLightViewProj;
-void main() {
-    gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
-}
-)";
-
-const char* DepthFragment = R"(#version 300 es
-precision mediump float;
-void main() {}
-)";
 
 constexpr int InstanceFloats = 20;
 
@@ -134,14 +38,49 @@ struct GpuMesh {
     float radius = 0;
 };
 
+// A mesh as drawn: one piece, or for a large mesh spread wide (the city's streets) pieces of
+// it cut along a grid, each culled on its own so that a view draws only the pieces it shows.
+struct GpuPieces {
+    std::vector<std::unique_ptr<GpuMesh>> pieces;
+};
+
+// Meshes with more indices than this, wider than two cells, are cut into cells of this size.
+constexpr size_t PieceIndices = 6000;
+constexpr float PieceCell = 40;  // world units of the mesh's own space, along x and z
+
+// The triangles of `part` whose centres fall into each cell of the grid, as parts of their
+// own (the vertices they use copied), by cell.
+std::map<std::pair<int, int>, ModelPart> CutIntoCells(const ModelPart& part) {
+    std::map<std::pair<int, int>, ModelPart> cells;
+    std::map<std::pair<int, int>, std::unordered_map<uint32_t, uint32_t>> remaps;
+    for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+        Vec3 c{0, 0, 0};
+        for (size_t k = 0; k < 3; ++k) c = c + part.vertices[part.indices[t + k]].position;
+        std::pair<int, int> key{int(std::floor(c.x / 3 / PieceCell)),
+                                int(std::floor(c.z / 3 / PieceCell))};
+        ModelPart& out = cells[key];
+        out.texture = part.texture;
+        auto& remap = remaps[key];
+        for (size_t k = 0; k < 3; ++k) {
+            uint32_t from = part.indices[t + k];
+            auto [at, added] = remap.emplace(from, uint32_t(out.vertices.size()));
+            if (added) out.vertices.push_back(part.vertices[from]);
+            out.indices.push_back(at->second);
+        }
+    }
+    return cells;
+}
+
 struct Item {
     GpuMesh* mesh;
+    uint32_t sceneOrder;  // place among the frame's renderers, so sorting keeps the scene's order
     GLuint materialTexture;
     glm::mat4 model;
     Color color;
     glm::vec3 centre;  // bounding sphere in the world
     float radius;
     int layer;
+    bool casts;  // into the shadow map
 };
 
 glm::mat4 ModelMatrix(const Transform& t) {
@@ -181,38 +120,61 @@ bool LayerSeen(int cullingMask, int layer) {
 
 struct GlMeshPass::Impl {
     std::function<unsigned(const std::string&)> texture;
-    Program lit, depth;
+    Program lit, litCheap, depth;
+    bool cheap = false;  // the low quality level's lit program and single shadow tap
+    // The frame's instances go one after another into one buffer, each draw reading its own
+    // stretch: no stretch is written twice in a frame, so no draw has to wait for, or the
+    // driver copy, the data of an earlier one. The buffer is sized once and grows (doubling)
+    // only when a frame needs more; a frame writes into it in place.
     GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;  // floats
+    size_t instanceCursor = 0;    // floats written this frame
     GLuint shadowFbo = 0, shadowMap = 0;
     int shadowSize = 0;
     glm::mat4 lightViewProj{1.0f};
-    std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes;  // "model|mesh"
+    std::unordered_map<std::string, std::unique_ptr<GpuPieces>> meshes;  // "model|mesh"
     std::unordered_map<const Model*, std::vector<GLuint>> modelTextures;
     std::unordered_set<std::string> warned;
     std::vector<Item> solid, blended, one;
+    std::vector<MeshRenderer*> renderers;  // the scene's active ones, as last listed
+    uint64_t listedScene = 0, listedVersion = 0;
     std::vector<std::pair<float, const Item*>> order;
     std::vector<float> instances;
-    // The mesh each renderer showed last frame, so a frame looks nothing up by name; checked
-    // against the names in case a renderer's memory is reused for another.
-    struct Known {
-        std::string model, mesh;
-        GpuMesh* gpu = nullptr;
+    struct Run {
+        size_t item;        // its first item
+        size_t firstFloat;  // where its instances start in `instances`
+        size_t count;       // instances
+        float nearest;      // of its instances' spheres to the eye
     };
-    std::unordered_map<const MeshRenderer*, Known> known;
+    std::vector<Run> runs;
+    // The mesh each renderer showed last frame, so a frame looks nothing up by name. Keyed by
+    // the renderer's life token, which the entry holds on to: a renderer made later at a freed
+    // one's address has a token of its own, so it never meets the old entry. Entries of
+    // destroyed renderers are dropped now and then.
+    struct Known {
+        std::shared_ptr<LifeToken> life;
+        std::string model, mesh;
+        const GpuPieces* gpu = nullptr;
+    };
+    std::unordered_map<const LifeToken*, Known> known;
+    uint32_t framesSincePrune = 0;
 
     ~Impl() {
         for (auto& [key, m] : meshes)
-            for (auto& p : m->parts) {
-                gl::DeleteBuffers(1, &p.vbo);
-                gl::DeleteBuffers(1, &p.ibo);
-                gl::DeleteVertexArrays(1, &p.vao);
-            }
+            if (m)
+                for (auto& piece : m->pieces)
+                    for (auto& p : piece->parts) {
+                        gl::DeleteBuffers(1, &p.vbo);
+                        gl::DeleteBuffers(1, &p.ibo);
+                        gl::DeleteVertexArrays(1, &p.vao);
+                    }
         for (auto& [model, ids] : modelTextures)
             if (!ids.empty()) gl::DeleteTextures(GLsizei(ids.size()), ids.data());
         if (instanceVbo) gl::DeleteBuffers(1, &instanceVbo);
         if (shadowFbo) gl::DeleteFramebuffers(1, &shadowFbo);
         if (shadowMap) gl::DeleteTextures(1, &shadowMap);
         gl::DeleteProgram(lit.id);
+        gl::DeleteProgram(litCheap.id);
         gl::DeleteProgram(depth.id);
     }
 
@@ -271,16 +233,44 @@ struct GlMeshPass::Impl {
         return p;
     }
 
-    GpuMesh* MeshOf(const MeshRenderer& mr) {
-        auto it = known.find(&mr);
+    const GpuPieces* MeshOf(const MeshRenderer& mr) {
+        const std::shared_ptr<LifeToken>& life = mr.Life();
+        auto it = known.find(life.get());
         if (it != known.end() && it->second.model == mr.model && it->second.mesh == mr.mesh)
             return it->second.gpu;
-        GpuMesh* gpu = Mesh(mr);
-        known[&mr] = {mr.model, mr.mesh, gpu};
+        const GpuPieces* gpu = Mesh(mr);
+        known[life.get()] = {life, mr.model, mr.mesh, gpu};
         return gpu;
     }
 
-    GpuMesh* Mesh(const MeshRenderer& mr) {
+    void PruneKnown() {
+        for (auto it = known.begin(); it != known.end();)
+            it = it->second.life->alive ? std::next(it) : known.erase(it);
+    }
+
+    // A piece of `parts` (the model's parts, textures resolved), its sphere round them.
+    std::unique_ptr<GpuMesh> Piece(const std::vector<const ModelPart*>& parts, const Model* model) {
+        auto gpu = std::make_unique<GpuMesh>();
+        glm::vec3 lo(INFINITY), hi(-INFINITY);
+        for (const ModelPart* part : parts) {
+            if (part->indices.empty()) continue;
+            GpuPart p = UploadPart(*part);
+            if (model && part->texture >= 0)
+                p.texture = modelTextures[model][size_t(part->texture)];
+            gpu->parts.push_back(p);
+            for (const ModelVertex& v : part->vertices) {
+                glm::vec3 q(v.position.x, v.position.y, v.position.z);
+                lo = glm::min(lo, q);
+                hi = glm::max(hi, q);
+            }
+        }
+        if (gpu->parts.empty()) lo = hi = glm::vec3(0);
+        gpu->centre = (lo + hi) * 0.5f;
+        gpu->radius = glm::length(hi - lo) * 0.5f;
+        return gpu;
+    }
+
+    const GpuPieces* Mesh(const MeshRenderer& mr) {
         std::string key = mr.model + "|" + mr.mesh;
         if (auto it = meshes.find(key); it != meshes.end()) return it->second.get();
         const ModelMesh* source = nullptr;
@@ -302,65 +292,111 @@ struct GlMeshPass::Impl {
             meshes.emplace(key, nullptr);
             return nullptr;
         }
-        auto gpu = std::make_unique<GpuMesh>();
         if (model && !modelTextures.count(model.get())) {
             auto& ids = modelTextures[model.get()];
             for (auto& t : model->textures) ids.push_back(Upload(*t));
         }
-        for (const ModelPart& part : source->parts) {
-            if (part.indices.empty()) continue;
-            GpuPart p = UploadPart(part);
-            if (model && part.texture >= 0)
-                p.texture = modelTextures[model.get()][size_t(part.texture)];
-            gpu->parts.push_back(p);
+        auto gpu = std::make_unique<GpuPieces>();
+        size_t indices = 0;
+        for (const ModelPart& part : source->parts) indices += part.indices.size();
+        Vec3 extent = source->boundsMax - source->boundsMin;
+        if (indices > PieceIndices && std::max(extent.x, extent.z) > 2 * PieceCell) {
+            std::map<std::pair<int, int>, std::vector<ModelPart>> cells;
+            for (const ModelPart& part : source->parts)
+                for (auto& [cell, cut] : CutIntoCells(part)) cells[cell].push_back(std::move(cut));
+            for (auto& [cell, cuts] : cells) {
+                std::vector<const ModelPart*> parts;
+                for (const ModelPart& cut : cuts) parts.push_back(&cut);
+                gpu->pieces.push_back(Piece(parts, model.get()));
+            }
+        } else {
+            std::vector<const ModelPart*> parts;
+            for (const ModelPart& part : source->parts) parts.push_back(&part);
+            gpu->pieces.push_back(Piece(parts, model.get()));
         }
-        glm::vec3 lo(source->boundsMin.x, source->boundsMin.y, source->boundsMin.z);
-        glm::vec3 hi(source->boundsMax.x, source->boundsMax.y, source->boundsMax.z);
-        gpu->centre = (lo + hi) * 0.5f;
-        gpu->radius = glm::length(hi - lo) * 0.5f;
-        GpuMesh* raw = gpu.get();
+        const GpuPieces* raw = gpu.get();
         meshes[key] = std::move(gpu);
         return raw;
     }
 
-    // Draws runs of items sharing a mesh; `accept` picks the instances of each run.
+    // Draws runs of items sharing a mesh, one call a run and mesh part; `accept` picks the
+    // instances of each run. The instances of every run go up in one piece; the runs draw
+    // nearest first (by their nearest instance to `eye`), so that what is hidden behind them
+    // fails the depth test before it is shaded.
     template <class Accept>
-    int DrawRuns(const std::vector<Item>& items, bool textured, Accept accept) {
-        int calls = 0;
+    int DrawRuns(const std::vector<Item>& items, bool textured, const glm::vec3& eye,
+                 Accept accept) {
+        instances.clear();
+        runs.clear();
         for (size_t start = 0; start < items.size();) {
             size_t end = start;
             while (end < items.size() && items[end].mesh == items[start].mesh &&
                    items[end].materialTexture == items[start].materialTexture)
                 ++end;
-            instances.clear();
+            Run run{start, instances.size(), 0, INFINITY};
             for (size_t i = start; i < end; ++i) {
                 const Item& it = items[i];
                 if (!accept(it)) continue;
                 const float* m = glm::value_ptr(it.model);
                 instances.insert(instances.end(), m, m + 16);
                 instances.insert(instances.end(), {it.color.r, it.color.g, it.color.b, it.color.a});
+                run.nearest = std::min(run.nearest, glm::length(it.centre - eye) - it.radius);
             }
-            if (!instances.empty()) {
-                auto count = GLsizei(instances.size() / InstanceFloats);
-                gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-                gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)),
-                               instances.data(), GL_STREAM_DRAW);
-                for (const GpuPart& part : items[start].mesh->parts) {
-                    if (textured) {
-                        gl::ActiveTexture(GL_TEXTURE0);
-                        gl::BindTexture(GL_TEXTURE_2D,
-                                        part.texture ? part.texture : items[start].materialTexture);
-                    }
-                    gl::BindVertexArray(part.vao);
-                    gl::DrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, nullptr,
-                                              count);
-                    ++calls;
-                }
-            }
+            run.count = (instances.size() - run.firstFloat) / InstanceFloats;
+            if (run.count > 0) runs.push_back(run);
             start = end;
+        }
+        if (runs.empty()) return 0;
+        size_t offset = PutInstances();
+        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+            if (a.nearest != b.nearest) return a.nearest < b.nearest;
+            return a.item < b.item;
+        });
+        int calls = 0;
+        for (const Run& run : runs) {
+            const Item& first = items[run.item];
+            for (const GpuPart& part : first.mesh->parts) {
+                if (textured) {
+                    gl::ActiveTexture(GL_TEXTURE0);
+                    gl::BindTexture(GL_TEXTURE_2D, part.texture ? part.texture : first.materialTexture);
+                }
+                gl::BindVertexArray(part.vao);
+                PointInstancesAt(offset + run.firstFloat * sizeof(float));
+                gl::DrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, nullptr,
+                                          GLsizei(run.count));
+                ++calls;
+            }
         }
         gl::BindVertexArray(0);
         return calls;
+    }
+
+    // Writes `instances` after what this frame wrote before; returns where they start, in
+    // bytes.
+    size_t PutInstances() {
+        gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        if (instanceCursor + instances.size() > instanceCapacity) {
+            // Earlier draws of this frame keep the data they were given.
+            instanceCapacity = std::max({instanceCapacity * 2, instanceCursor + instances.size(),
+                                         size_t(InstanceFloats) * 1024});
+            instanceCursor = 0;
+            gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity * sizeof(float)), nullptr,
+                           GL_DYNAMIC_DRAW);
+        }
+        size_t offset = instanceCursor * sizeof(float);
+        gl::BufferSubData(GL_ARRAY_BUFFER, GLintptr(offset),
+                          GLsizeiptr(instances.size() * sizeof(float)), instances.data());
+        instanceCursor += instances.size();
+        return offset;
+    }
+
+    // The bound vertex array's instance attributes read from `offset` of the instance buffer.
+    void PointInstancesAt(size_t offset) const {
+        gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        auto stride = GLsizei(InstanceFloats * sizeof(float));
+        for (GLuint a = 0; a < 5; ++a)
+            gl::VertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                    reinterpret_cast<void*>(offset + size_t(a) * 4 * sizeof(float)));
     }
 
     void EnsureShadowMap(int size) {
@@ -389,8 +425,11 @@ struct GlMeshPass::Impl {
 GlMeshPass::GlMeshPass(std::function<unsigned(const std::string&)> texture)
     : _impl(std::make_unique<Impl>()) {
     _impl->texture = std::move(texture);
-    _impl->lit = Link(LitVertex, LitFragment, "Standard");
-    _impl->depth = Link(DepthVertex, DepthFragment, "Hidden/ShadowDepth");
+    _impl->lit = Link(MeshShaders::LitVertex(false).c_str(), MeshShaders::LitFragment(false).c_str(),
+                      "Standard");
+    _impl->litCheap = Link(MeshShaders::LitVertex(true).c_str(),
+                           MeshShaders::LitFragment(true).c_str(), "Standard (low)");
+    _impl->depth = Link(MeshShaders::DepthVertex, MeshShaders::DepthFragment, "Hidden/ShadowDepth");
     gl::GenBuffers(1, &_impl->instanceVbo);
 }
 
@@ -398,48 +437,92 @@ GlMeshPass::~GlMeshPass() = default;
 
 void GlMeshPass::ForgetRenderers() {
     _impl->known.clear();
+    _impl->renderers.clear();
+    _impl->listedScene = 0;
+}
+
+void GlMeshPass::SetCheap(bool cheap) {
+    _impl->cheap = cheap;
+}
+
+uint64_t GlMeshPass::ViewSignature(const Camera& cam, const glm::mat4& viewProj,
+                                   float cell) const {
+    const Impl& r = *_impl;
+    Frustum view(viewProj);
+    SignatureMix mix;
+    float perCell = 1 / std::max(cell, 1e-4f);
+    for (const std::vector<Item>* list : {&r.solid, &r.blended})
+        for (const Item& it : *list) {
+            if (!LayerSeen(cam.cullingMask, it.layer) || !view.Touches(it.centre, it.radius))
+                continue;
+            mix.Add(reinterpret_cast<uintptr_t>(it.mesh));
+            mix.Add(it.materialTexture);
+            // A turn shows when it moves the mesh's rim by a cell.
+            float rim = it.radius * perCell;
+            for (int i = 0; i < 3; ++i) {
+                mix.AddRounded(it.model[3][i] * perCell);
+                mix.AddRounded(glm::normalize(glm::vec3(it.model[0]))[i] * rim);
+                mix.AddRounded(glm::normalize(glm::vec3(it.model[2]))[i] * rim);
+            }
+            for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mix.AddRounded(c * 64);
+        }
+    return mix.value;
 }
 
 void GlMeshPass::Collect(Scene& scene) {
     Impl& r = *_impl;
     r.solid.clear();
     r.blended.clear();
-    for (MeshRenderer* mr : scene.FindComponents<MeshRenderer>()) {
+    r.instanceCursor = 0;
+    if (++r.framesSincePrune >= 600) {
+        r.framesSincePrune = 0;
+        r.PruneKnown();
+    }
+    // The list of renderers changes only with the scene's structure.
+    if (scene.Serial() != r.listedScene || scene.StructureVersion() != r.listedVersion) {
+        scene.FindComponents(r.renderers);
+        r.listedScene = scene.Serial();
+        r.listedVersion = scene.StructureVersion();
+    }
+    uint32_t sceneOrder = 0;
+    for (MeshRenderer* mr : r.renderers) {
         if (!mr->Enabled()) continue;
         float opacity = std::clamp(mr->opacity, 0.0f, 1.0f);
         Color c = mr->material.color;
         if (c.a <= 0 || opacity <= 0) continue;
-        GpuMesh* mesh = r.MeshOf(*mr);
-        if (!mesh) continue;
-        Item item{mesh,
+        const GpuPieces* pieces = r.MeshOf(*mr);
+        if (!pieces) continue;
+        Item item{nullptr,
+                  sceneOrder++,
                   r.texture(mr->material.mainTexture),
                   ModelMatrix(mr->GetTransform()),
                   c,
                   {},
                   0,
-                  mr->Node().layer};
-        item.centre = glm::vec3(item.model * glm::vec4(mesh->centre, 1));
+                  mr->Node().layer,
+                  mr->castShadows};
         float scale =
             std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                       glm::length(glm::vec3(item.model[2]))});
-        item.radius = mesh->radius * scale;
-        if (opacity < 1) {
-            item.color.a *= opacity;
-            r.blended.push_back(item);
-        } else {
-            r.solid.push_back(item);
+        if (opacity < 1) item.color.a *= opacity;
+        for (const auto& piece : pieces->pieces) {
+            item.mesh = piece.get();
+            item.centre = glm::vec3(item.model * glm::vec4(piece->centre, 1));
+            item.radius = piece->radius * scale;
+            (opacity < 1 ? r.blended : r.solid).push_back(item);
         }
     }
     // Runs of one mesh draw in one call; the order inside a run is the scene's.
-    std::stable_sort(r.solid.begin(), r.solid.end(), [](const Item& a, const Item& b) {
+    std::sort(r.solid.begin(), r.solid.end(), [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.materialTexture < b.materialTexture;
+        if (a.materialTexture != b.materialTexture) return a.materialTexture < b.materialTexture;
+        return a.sceneOrder < b.sceneOrder;
     });
 }
 
-int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light) {
+int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light, int mapSize) {
     Impl& r = *_impl;
-    r.EnsureShadowMap(std::max(light.shadowMapSize, 256));
+    r.EnsureShadowMap(std::max(mapSize, 256));
     // The light covers the part of the camera's view near enough to show shadows: the frustum
     // cut at a distance that follows how far the camera looks down to the ground.
     Vec3 eye = cam.GetTransform().Position(), forward = cam.GetTransform().Forward();
@@ -485,8 +568,10 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light) {
     gl::UniformMatrix4fv(r.depth.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(r.lightViewProj));
     Frustum box(r.lightViewProj);
     float minRadius = texel;  // smaller casters leave no readable shadow
-    int calls = r.DrawRuns(r.solid, false, [&](const Item& it) {
-        return it.radius >= minRadius && box.Touches(it.centre, it.radius);
+    // Nearest to the light first.
+    glm::vec3 sun = centre - dir * (radius + Casters);
+    int calls = r.DrawRuns(r.solid, false, sun, [&](const Item& it) {
+        return it.casts && it.radius >= minRadius && box.Touches(it.centre, it.radius);
     });
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     return calls;
@@ -495,7 +580,9 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light) {
 int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light,
                      bool shadows) {
     Impl& r = *_impl;
-    Program& p = r.lit;
+    // Views without shadows and fog (the map) look the same with the cheap program.
+    bool useShadows = shadows && r.shadowMap;
+    Program& p = r.cheap || (!useShadows && cam.orthographic) ? r.litCheap : r.lit;
     gl::UseProgram(p.id);
     glm::vec3 toLight =
         -glm::normalize(glm::vec3(light.direction.x, light.direction.y, light.direction.z));
@@ -510,7 +597,6 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
     const Color& fog = cam.backgroundColor;
     gl::Uniform3f(p.U("uFogColor"), fog.r, fog.g, fog.b);
     gl::Uniform1f(p.U("uFogDensity"), cam.orthographic ? 0.0f : light.fogDensity);
-    bool useShadows = shadows && r.shadowMap;
     gl::Uniform1i(p.U("uShadows"), useShadows ? 1 : 0);
     gl::Uniform1f(p.U("uShadowTexel"), r.shadowSize ? 1.0f / float(r.shadowSize) : 0.0f);
     gl::Uniform1f(p.U("uShadowStrength"), light.shadowStrength);
@@ -534,7 +620,7 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         return it.radius * perUnit / distance >= 0.6f;
     };
     gl::Uniform1f(p.U("uAlphaCut"), 0.5f);
-    int calls = r.DrawRuns(r.solid, true, sees);
+    int calls = r.DrawRuns(r.solid, true, e, sees);
 
     // See-through meshes: blended over the solid picture, farthest first, one at a time.
     if (!r.blended.empty()) {
@@ -542,15 +628,17 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         order.clear();
         for (const Item& it : r.blended)
             if (sees(it)) order.emplace_back(glm::length(it.centre - e), &it);
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first > b.first;
+            return a.second->sceneOrder < b.second->sceneOrder;
+        });
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
         gl::Uniform1f(p.U("uAlphaCut"), 0.004f);
         auto& one = r.one;
         for (auto& [d, it] : order) {
             one.assign(1, *it);
-            calls += r.DrawRuns(one, true, [](const Item&) { return true; });
+            calls += r.DrawRuns(one, true, e, [](const Item&) { return true; });
         }
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);

@@ -5,6 +5,7 @@
 // map, sky/ground hemisphere light and distance fog.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <glm/mat4x4.hpp>
 #include <memory>
@@ -21,7 +22,8 @@ struct SceneLight {
     Color sky{0.54f, 0.59f, 0.68f, 1};     // ambient from above
     Color ground{0.37f, 0.35f, 0.32f, 1};  // ambient from below
     float shadowStrength = 0.62f;          // share of the direct light a shadow takes away
-    int shadowMapSize = 2048;              // texels a side
+    int shadowMapSize = 2048;              // texels a side at the high quality level
+    int lowShadowMapSize = 1024;           // and at the low one
     float fogDensity = 0.0042f;            // per world unit; perspective cameras only
 };
 
@@ -37,9 +39,16 @@ public:
     void Collect(Scene& scene);
     // Forgets which renderer showed which mesh (the uploaded meshes stay).
     void ForgetRenderers();
-    // Draws the shadow map as the light sees the part of the world `cam` shows; the next
-    // Draw calls with shadows read it. Returns the draw calls made.
-    int DrawShadows(const Camera& cam, const SceneLight& light);
+    // The low quality level's lit program (one filtered shadow tap, a cheaper fog) instead of
+    // the full one, from the next Draw on.
+    void SetCheap(bool cheap);
+    // Draws the shadow map (`mapSize` texels a side) as the light sees the part of the world
+    // `cam` shows; the next Draw calls with shadows read it. Returns the draw calls made.
+    int DrawShadows(const Camera& cam, const SceneLight& light, int mapSize);
+    // A number that changes when what `cam` (of view-projection `viewProj`) sees of the
+    // gathered meshes changes by about `cell` world units or more: a mesh comes or goes, moves,
+    // turns or changes its tint. Unchanged, a picture drawn earlier still shows the same.
+    uint64_t ViewSignature(const Camera& cam, const glm::mat4& viewProj, float cell) const;
     // Draws the gathered meshes `cam` sees into the bound framebuffer (depth test on).
     int Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light, bool shadows);
 

@@ -1,8 +1,11 @@
-// Drawing the scene with OpenGL ES 3.0: shaders, primitive meshes, textures by path, render
-// targets by name, cameras, world sprites, image effects and UI canvases.
+// Drawing the frame with OpenGL ES 3.0, pass by pass (long: the passes share one state of the
+// frame, its kept lists and the flat batching of sprites and UI, which would only be handed
+// around if split): textures by path, render targets by name, cameras, world sprites, image
+// effects and UI canvases. The meshes are GlMeshPass's, the program sources RendererShaders'.
 #include "engine/platform/gl_renderer.h"
 
 #include <stb_image_write.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +27,15 @@
 #include "engine/platform/gl_api.h"
 #include "engine/platform/gl_mesh_pass.h"
 #include "engine/platform/gl_program.h"
+#include "engine/platform/gl_render_target.h"
+#include "engine/platform/gl_renderer_shaders.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/target_refresh.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
@@ -40,127 +46,6 @@
 #include "engine/ui/text.h"
 
 namespace {
-
-// ---- shaders ----
-
-// Sprites and UI: vertex colours times the texture; the font atlas keeps coverage in red.
-const char* FlatVertexSource = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-out vec4 vColor;
-out vec2 vUv;
-void main() {
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-    vColor = aColor;
-    vUv = aUv;
-}
-)";
-
-const char* FlatFragment = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-in vec2 vUv;
-uniform sampler2D uTexture;
-uniform float uAlpha;
-uniform int uCoverage;
-out vec4 outColor;
-void main() {
-    vec4 t = texture(uTexture, vUv);
-    if (uCoverage == 1) t = vec4(1.0, 1.0, 1.0, t.r);
-    outColor = vColor * t * vec4(1.0, 1.0, 1.0, uAlpha);
-}
-)";
-
-// Full-screen passes: one triangle covering the viewport, no vertex buffer.
-const char* PassVertex = R"(#version 300 es
-uniform vec4 uUvRect;
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = uUvRect.xy + p * uUvRect.zw;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* CopyFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-uniform sampler2D uTexture;
-out vec4 outColor;
-void main() { outColor = texture(uTexture, vUv); }
-)";
-
-const char* ColorCorrectionFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-uniform sampler2D uTexture;
-uniform float _Brightness;
-uniform float _Saturation;
-uniform float _Contrast;
-out vec4 outColor;
-void main() {
-    vec4 t = texture(uTexture, vUv);
-    vec3 c = t.rgb * _Brightness;
-    float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
-    c = mix(vec3(luma), c, _Saturation);
-    c = mix(vec3(0.5), c, _Contrast);
-    outColor = vec4(c, t.a);
-}
-)";
-
-struct EffectSource {
-    const char* name;
-    const char* fragment;
-    std::vector<ShaderProperty> properties;
-};
-
-const std::vector<EffectSource>& EffectSources() {
-    static const std::vector<EffectSource> sources = {
-        {"Hidden/ColorCorrection",
-         ColorCorrectionFragment,
-         {{"_Brightness", 1}, {"_Saturation", 1}, {"_Contrast", 1}}},
-    };
-    return sources;
-}
-
-// ---- targets ----
-
-struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int width = 0, height = 0;
-
-    void Resize(int w, int h) {
-        if (fbo && w == width && h == height) return;
-        Release();
-        width = w;
-        height = h;
-        gl::GenTextures(1, &color);
-        gl::BindTexture(GL_TEXTURE_2D, color);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl::GenRenderbuffers(1, &depth);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, depth);
-        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        gl::GenFramebuffers(1, &fbo);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
-        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            throw std::runtime_error("renderer: a " + std::to_string(w) + "x" + std::to_string(h) +
-                                     " framebuffer is incomplete");
-    }
-    void Release() {
-        if (fbo) gl::DeleteFramebuffers(1, &fbo);
-        if (color) gl::DeleteTextures(1, &color);
-        if (depth) gl::DeleteRenderbuffers(1, &depth);
-        fbo = color = depth = 0;
-    }
-};
 
 struct FlatPoint {
     float x, y, z, r, g, b, a, u, v;
@@ -175,6 +60,13 @@ glm::mat4 ModelMatrix(const Transform& t) {
                      glm::vec4(z.x, z.y, z.z, 0), glm::vec4(o.x, o.y, o.z, 1));
 }
 
+// Main-thread CPU time, microseconds (the driver's own threads are not in it).
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
+
 bool Sees(const Camera& cam, const SceneNode& node) {
     return node.layer < 0 || node.layer > 31 || ((cam.cullingMask >> node.layer) & 1) != 0;
 }
@@ -187,8 +79,9 @@ struct GlRenderer::Impl {
     std::unique_ptr<GlMeshPass> meshes;
     GLuint flatVao = 0, flatVbo = 0, flatIbo = 0, passVao = 0;
     GLuint white = 0, fontTexture = 0;
-    Target main, scratch[2];
-    std::map<std::string, Target> targets;  // render textures by name
+    GlRenderTarget main, scratch[2];
+    GlRenderTarget scaled;  // the world at the low level, drawn smaller than the picture
+    std::map<std::string, GlRenderTarget> targets;  // render textures by name
     struct CachedTexture {
         GLuint id = 0;
         int width = 1, height = 1;
@@ -199,6 +92,285 @@ struct GlRenderer::Impl {
     int drawCalls = 0;
     UIMesh uiMesh;
     std::vector<FlatPoint> flatVertices;
+    using EffectList = std::vector<std::pair<Program*, std::shared_ptr<Material>>>;
+    EffectList cameraEffects;  // the camera's image effects this frame
+
+    // ---- the frame ----
+    // What a frame works with, kept between frames so that a warm frame allocates nothing.
+    Scene* scene = nullptr;
+    int width = 0, height = 0;
+    double now = 0;  // unscaled seconds
+    std::string rendererName;
+    RenderQuality::Level level = RenderQuality::Level::Auto;
+    GlRenderer::PassTimes passUs{};
+    double lapAt = 0;
+    // Components found in the scene, listed again when its structure changes.
+    struct SceneLists {
+        uint64_t scene = 0, version = 0;
+        std::vector<Camera*> cameras;
+        std::vector<SpriteRenderer*> sprites;
+    } lists;
+    std::vector<Camera*> ordered;  // this frame's enabled cameras, in render order
+    Camera* shadowed = nullptr;    // the game's camera: its view gets the light's shadows
+    const std::vector<UIDrawItem>* ui = nullptr;
+    struct SpriteItem {
+        SpriteRenderer* sprite;
+        float distance;
+        uint32_t place;  // in the scene's order
+    };
+    std::vector<SpriteItem> spriteItems;
+    std::map<std::string, TargetRefresh, std::less<>> refresh;  // by render target name
+
+    // Main-thread CPU time since the last lap goes to `pass`.
+    void Lap(int pass) {
+        double t = ThreadCpuUs();
+        passUs[size_t(pass)] += t - lapAt;
+        lapAt = t;
+    }
+
+    void SetLevel(RenderQuality::Level wanted) {
+        if (wanted == level) return;
+        level = wanted;
+        meshes->SetCheap(level == RenderQuality::Level::Low);
+        for (auto& [name, when] : refresh) Pace(when);
+        RenderQuality::SetChosen(level);
+        Log::Info(std::string("renderer: quality ") + RenderQuality::Name(level));
+    }
+
+    // The map's picture: when it changes, at most ten times a second at the low level and
+    // thirty at the high one; unchanged, twice and four times a second.
+    void Pace(TargetRefresh& when) const {
+        bool low = level == RenderQuality::Level::Low;
+        when.leastInterval = low ? 0.1 : 1.0 / 30;
+        when.idleInterval = low ? 0.5 : 0.25;
+    }
+
+    void ListScene() {
+        if (scene->Serial() == lists.scene && scene->StructureVersion() == lists.version) return;
+        scene->FindComponents(lists.cameras);
+        scene->FindComponents(lists.sprites);
+        lists.scene = scene->Serial();
+        lists.version = scene->StructureVersion();
+    }
+
+    // Render targets first, then by depth, else in the scene's order (a stable insertion
+    // sort: a scene has few cameras). The shadowed one is the first enabled "MainCamera".
+    void OrderCameras() {
+        ordered.clear();
+        shadowed = nullptr;
+        for (Camera* c : lists.cameras) {
+            if (!c->Enabled()) continue;
+            ordered.push_back(c);
+            if (!shadowed && c->Node().tag == "MainCamera" && c->IsActiveAndEnabled()) shadowed = c;
+        }
+        auto before = [](const Camera* a, const Camera* b) {
+            bool ta = !a->targetTexture.empty(), tb = !b->targetTexture.empty();
+            if (ta != tb) return ta;
+            return a->depth < b->depth;
+        };
+        for (size_t i = 1; i < ordered.size(); ++i)
+            for (size_t j = i; j > 0 && before(ordered[j], ordered[j - 1]); --j)
+                std::swap(ordered[j], ordered[j - 1]);
+    }
+
+    void BeginFrame(Engine& engine, const SceneLight&) {
+        lapAt = ThreadCpuUs();
+        passUs.fill(0);
+        flatVertexCursor = flatIndexCursor = 0;
+        drawCalls = 0;
+        scene = &engine.GetScene();
+        now = engine.Clock().UnscaledTime();
+        SetLevel(RenderQuality::Resolve(RenderQuality::Wanted(), rendererName));
+        width = Screen::Width();
+        height = Screen::Height();
+        main.Resize(width, height);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, main.fbo);
+        gl::Disable(GL_SCISSOR_TEST);
+        gl::Viewport(0, 0, width, height);
+        gl::ClearColor(0, 0, 0, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl::Disable(GL_CULL_FACE);
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // The UI's layout runs once; world-space canvases draw with the camera that sees them.
+        ui = &DrawItems(*scene);
+        Lap(RenderPasses::Ui);
+        meshes->Collect(*scene);
+        ListScene();
+        OrderCameras();
+        Lap(RenderPasses::Scene);
+    }
+
+    void ShadowPass(const SceneLight& light) {
+        if (shadowed)
+            drawCalls += meshes->DrawShadows(
+                *shadowed, light,
+                level == RenderQuality::Level::Low ? light.lowShadowMapSize : light.shadowMapSize);
+        Lap(RenderPasses::Shadow);
+    }
+
+    // What a render-target camera sees, to about a pixel of its target.
+    uint64_t Signature(const Camera& cam, const glm::mat4& viewProj) {
+        float cell = cam.orthographic
+                         ? 2 * cam.orthographicSize / float(std::max(cam.targetHeight, 1))
+                         : 0.05f;
+        SignatureMix mix;
+        mix.Add(meshes->ViewSignature(cam, viewProj, cell));
+        const Transform& t = cam.GetTransform();
+        Vec3 p = t.Position(), f = t.Forward(), u = t.Up();
+        for (float v : {p.x / cell, p.y / cell, p.z / cell}) mix.AddRounded(v);
+        for (float v : {f.x, f.y, f.z, u.x, u.y, u.z}) mix.AddRounded(v * 1024);
+        mix.AddRounded(cam.orthographicSize * 256);
+        mix.AddRounded(cam.fieldOfView * 16);
+        std::hash<std::string> text;
+        for (SpriteRenderer* s : lists.sprites) {
+            if (!s->Enabled() || s->sprite.empty() || !Sees(cam, s->Node())) continue;
+            const Transform& st = s->GetTransform();
+            Vec3 q = st.Position(), r = st.Right() * st.LossyScale().x;
+            mix.Add(text(s->sprite));
+            for (float v : {q.x / cell, q.y / cell, q.z / cell}) mix.AddRounded(v);
+            for (float v : {r.x, r.y, r.z}) mix.AddRounded(v * 16);
+            for (float v : {s->color.r, s->color.g, s->color.b, s->color.a}) mix.AddRounded(v * 64);
+            mix.Add(uint64_t(s->sortingOrder) * 4 + (s->flipX ? 2 : 0) + (s->flipY ? 1 : 0));
+        }
+        return mix.value;
+    }
+
+    // Cameras that draw into render targets (the map): only when their picture is due.
+    void TargetPass(const SceneLight& light) {
+        for (Camera* cam : ordered) {
+            if (cam->targetTexture.empty()) break;  // they come first
+            GlRenderTarget& target = targets[cam->targetTexture];
+            int w = std::max(cam->targetWidth, 1), h = std::max(cam->targetHeight, 1);
+            bool fresh = !target.fbo || target.width != w || target.height != h;
+            target.Resize(w, h);
+            auto when = refresh.find(cam->targetTexture);
+            if (when == refresh.end()) {
+                when = refresh.emplace(cam->targetTexture, TargetRefresh{}).first;
+                Pace(when->second);
+            }
+            if (fresh) when->second.Forget();
+            glm::mat4 viewProj = cam->ProjectionMatrix() * cam->ViewMatrix();
+            if (!when->second.Due(Signature(*cam, viewProj), now)) continue;
+            DrawCamera(*cam, target, viewProj, light, RenderPasses::Map, false);
+        }
+        Lap(RenderPasses::Map);
+    }
+
+    // Cameras that draw into the picture, each with its image effects (not at the low level).
+    // At the low level the world is drawn at `lowScale` of the picture's size and stretched
+    // over it (the UI is drawn after, at full size): most of a software renderer's time goes
+    // into shading pixels.
+    void ScreenPass(const SceneLight& light, float lowScale) {
+        bool low = level == RenderQuality::Level::Low && lowScale > 0 && lowScale < 1;
+        GlRenderTarget* into = &main;
+        float scale = 1;
+        if (low) {
+            scale = lowScale;
+            scaled.Resize(std::max(1, int(std::lround(width * scale))),
+                          std::max(1, int(std::lround(height * scale))));
+            gl::BindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
+            gl::Disable(GL_SCISSOR_TEST);
+            gl::Viewport(0, 0, scaled.width, scaled.height);
+            gl::ClearColor(0, 0, 0, 1);
+            gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            into = &scaled;
+        }
+        for (Camera* cam : ordered) {
+            if (!cam->targetTexture.empty()) continue;
+            glm::mat4 viewProj = cam->ProjectionMatrix() * cam->ViewMatrix();
+            DrawCamera(*cam, *into, viewProj, light, RenderPasses::Scene, !low, scale);
+        }
+        if (low) {
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scaled.fbo);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, main.fbo);
+            gl::BlitFramebuffer(0, 0, scaled.width, scaled.height, 0, 0, width, height,
+                                GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            gl::BindFramebuffer(GL_FRAMEBUFFER, main.fbo);
+        }
+        Lap(RenderPasses::Scene);
+    }
+
+    // Screen overlays: canvas units are pixels after the canvas's own scale.
+    void UiPass(const std::function<void()>& drawOnTop) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, main.fbo);
+        gl::Viewport(0, 0, width, height);
+        gl::Disable(GL_DEPTH_TEST);
+        gl::Enable(GL_BLEND);
+        glm::mat4 pixels = glm::ortho(0.0f, float(width), 0.0f, float(height), -1000.0f, 1000.0f);
+        DrawUIItems(*ui, pixels, [](const UIDrawItem& item) {
+            return !item.rootCanvas || item.rootCanvas->renderMode != RenderMode::WorldSpace;
+        });
+        gl::Disable(GL_BLEND);
+        if (drawOnTop) drawOnTop();
+        Lap(RenderPasses::Ui);
+    }
+
+    // One camera's meshes, sprites and world-space canvases into `target`, then its image
+    // effects when `withEffects`; the time goes to `pass`, the effects' to the post pass.
+    // `scale`: the target is that share of the size the camera's rectangle is measured in.
+    void DrawCamera(Camera& cam, GlRenderTarget& target, const glm::mat4& viewProj,
+                    const SceneLight& light, int pass, bool withEffects, float scale = 1) {
+        cameraEffects.clear();
+        if (withEffects) Effects(cam, cameraEffects);
+        GlRenderTarget* drawTo = &target;
+        if (!cameraEffects.empty()) {
+            scratch[0].Resize(width, height);
+            drawTo = &scratch[0];
+        }
+        Rect px = cam.PixelRect();
+        px = {px.x * scale, px.y * scale, px.width * scale, px.height * scale};
+        auto x = GLint(std::lround(px.x)), y = GLint(std::lround(px.y));
+        auto w = GLsizei(std::lround(px.width)), h = GLsizei(std::lround(px.height));
+        if (w <= 0 || h <= 0) return;
+        gl::BindFramebuffer(GL_FRAMEBUFFER, drawTo->fbo);
+        gl::Viewport(x, y, w, h);
+        gl::Scissor(x, y, w, h);
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::DepthMask(GL_TRUE);
+        if (cam.clearFlags == CameraClearFlags::SolidColor) {
+            const Color& b = cam.backgroundColor;
+            gl::ClearColor(b.r, b.g, b.b, 1);
+            gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (cam.clearFlags == CameraClearFlags::Depth || !cameraEffects.empty()) {
+            gl::Clear(GL_DEPTH_BUFFER_BIT);
+        }
+
+        gl::Enable(GL_DEPTH_TEST);
+        gl::Disable(GL_BLEND);
+        drawCalls += meshes->Draw(cam, viewProj, light, &cam == shadowed);
+        gl::Enable(GL_BLEND);
+        gl::DepthMask(GL_FALSE);
+        DrawSprites(cam, viewProj);
+        const Camera* self = &cam;
+        DrawUIItems(*ui, viewProj, [self](const UIDrawItem& item) {
+            return item.rootCanvas && item.rootCanvas->renderMode == RenderMode::WorldSpace &&
+                   item.rootCanvas->EventCamera() == self && Sees(*self, item.rootCanvas->Node());
+        });
+        gl::DepthMask(GL_TRUE);
+        gl::Disable(GL_DEPTH_TEST);
+        Lap(pass);
+
+        // Image effects: each pass reads the last image; the last one writes the target.
+        if (!cameraEffects.empty()) {
+            gl::Disable(GL_BLEND);
+            Vec2 uvMin{px.x / float(width), px.y / float(height)};
+            Vec2 uvSize{px.width / float(width), px.height / float(height)};
+            int from = 0;
+            for (size_t i = 0; i < cameraEffects.size(); ++i) {
+                bool last = i + 1 == cameraEffects.size();
+                GlRenderTarget* out = last ? &target : &scratch[1 - from];
+                if (!last) out->Resize(width, height);
+                gl::BindFramebuffer(GL_FRAMEBUFFER, out->fbo);
+                gl::Viewport(x, y, w, h);
+                Pass(*cameraEffects[i].first, cameraEffects[i].second.get(), scratch[from].color,
+                     uvMin, uvSize);
+                from = 1 - from;
+            }
+            gl::Enable(GL_BLEND);
+            Lap(RenderPasses::Post);
+        }
+        gl::Disable(GL_SCISSOR_TEST);
+    }
 
     void WarnOnce(const std::string& key, const std::string& message) {
         if (warned.insert(key).second) Log::Warning(message);
@@ -261,6 +433,8 @@ struct GlRenderer::Impl {
         glm::mat4 viewProj{1.0f};
     } batch;
     std::vector<uint32_t> flatIndices;
+    size_t flatVertexCapacity = 0, flatIndexCapacity = 0;  // of the GL buffers
+    size_t flatVertexCursor = 0, flatIndexCursor = 0;      // written this frame
 
     void FlushFlat() {
         if (flatIndices.empty()) return;
@@ -272,13 +446,30 @@ struct GlRenderer::Impl {
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindTexture(GL_TEXTURE_2D, batch.texture);
         gl::BindVertexArray(flatVao);
+        // Like the meshes' instances, each batch goes after the frame's earlier ones in
+        // buffers sized once (grown, doubling, when a frame needs more).
         gl::BindBuffer(GL_ARRAY_BUFFER, flatVbo);
-        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(flatVertices.size() * sizeof(FlatPoint)),
-                       flatVertices.data(), GL_STREAM_DRAW);
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, flatIbo);
-        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(flatIndices.size() * 4),
-                       flatIndices.data(), GL_STREAM_DRAW);
-        gl::DrawElements(GL_TRIANGLES, GLsizei(flatIndices.size()), GL_UNSIGNED_INT, nullptr);
+        if (flatVertexCursor + flatVertices.size() > flatVertexCapacity ||
+            flatIndexCursor + flatIndices.size() > flatIndexCapacity) {
+            flatVertexCapacity =
+                std::max({flatVertexCapacity * 2, flatVertices.size(), size_t(4096)});
+            flatIndexCapacity = std::max({flatIndexCapacity * 2, flatIndices.size(), size_t(6144)});
+            flatVertexCursor = flatIndexCursor = 0;
+            gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(flatVertexCapacity * sizeof(FlatPoint)),
+                           nullptr, GL_DYNAMIC_DRAW);
+            gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(flatIndexCapacity * 4), nullptr,
+                           GL_DYNAMIC_DRAW);
+        }
+        for (uint32_t& i : flatIndices) i += uint32_t(flatVertexCursor);
+        gl::BufferSubData(GL_ARRAY_BUFFER, GLintptr(flatVertexCursor * sizeof(FlatPoint)),
+                          GLsizeiptr(flatVertices.size() * sizeof(FlatPoint)), flatVertices.data());
+        gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(flatIndexCursor * 4),
+                          GLsizeiptr(flatIndices.size() * 4), flatIndices.data());
+        gl::DrawElements(GL_TRIANGLES, GLsizei(flatIndices.size()), GL_UNSIGNED_INT,
+                         reinterpret_cast<void*>(flatIndexCursor * 4));
+        flatVertexCursor += flatVertices.size();
+        flatIndexCursor += flatIndices.size();
         ++drawCalls;
         flatVertices.clear();
         flatIndices.clear();
@@ -301,24 +492,25 @@ struct GlRenderer::Impl {
         for (uint32_t i : uiMesh.indices) flatIndices.push_back(base + i);
     }
 
-    void DrawSprites(Scene& scene, const Camera& cam, const glm::mat4& viewProj) {
-        struct Item {
-            SpriteRenderer* sprite;
-            float distance;
-        };
-        std::vector<Item> items;
+    void DrawSprites(const Camera& cam, const glm::mat4& viewProj) {
+        auto& items = spriteItems;
+        items.clear();
         Vec3 eye = cam.GetTransform().Position();
-        for (SpriteRenderer* s : scene.FindComponents<SpriteRenderer>()) {
+        uint32_t place = 0;
+        for (SpriteRenderer* s : lists.sprites) {
+            ++place;
             if (!s->Enabled() || s->sprite.empty() || !Sees(cam, s->Node())) continue;
-            items.push_back({s, (s->GetTransform().Position() - eye).Length()});
+            items.push_back({s, (s->GetTransform().Position() - eye).Length(), place});
         }
-        // Lower sorting orders first; among equals the farthest first, so blending stacks.
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        // Lower sorting orders first; among equals the farthest first, so blending stacks;
+        // then the scene's order.
+        std::sort(items.begin(), items.end(), [](const SpriteItem& a, const SpriteItem& b) {
             if (a.sprite->sortingOrder != b.sprite->sortingOrder)
                 return a.sprite->sortingOrder < b.sprite->sortingOrder;
-            return a.distance > b.distance;
+            if (a.distance != b.distance) return a.distance > b.distance;
+            return a.place < b.place;
         });
-        for (const Item& item : items) {
+        for (const SpriteItem& item : items) {
             SpriteRenderer& s = *item.sprite;
             CachedTexture tex = Texture(s.sprite);
             float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
@@ -352,8 +544,12 @@ struct GlRenderer::Impl {
         return !uiMesh.indices.empty();
     }
 
-    void DrawUIItems(const std::vector<UIDrawItem>& items, const glm::mat4& viewProj) {
+    // Draws the items that `accept` picks.
+    template <class Accept>
+    void DrawUIItems(const std::vector<UIDrawItem>& items, const glm::mat4& viewProj,
+                     Accept accept) {
         for (const UIDrawItem& item : items) {
+            if (!accept(item)) continue;
             Graphic& g = *item.graphic;
             float alpha = g.RendererAlpha() * CanvasGroup::GroupAlpha(g.Node());
             if (alpha <= 0) continue;
@@ -367,8 +563,8 @@ struct GlRenderer::Impl {
 
     // The camera's enabled image effects that this renderer has a program for, in the
     // order of the camera's components.
-    std::vector<std::pair<Program*, std::shared_ptr<Material>>> Effects(Camera& cam) {
-        std::vector<std::pair<Program*, std::shared_ptr<Material>>> out;
+    void Effects(Camera& cam, EffectList& out) {
+        out.clear();
         for (auto& c : cam.Node().Components()) {
             auto* effect = dynamic_cast<IImageEffect*>(c.get());
             if (!effect || !c->Alive() || !c->Enabled()) continue;
@@ -380,9 +576,8 @@ struct GlRenderer::Impl {
                          "renderer: no image-effect program for the shader " + m->shader);
                 continue;
             }
-            out.emplace_back(&p->second, m);
+            out.emplace_back(&p->second, std::move(m));
         }
-        return out;
     }
 
     void Pass(Program& p, const Material* m, GLuint source, Vec2 uvMin, Vec2 uvSize) {
@@ -405,10 +600,10 @@ GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {
     std::string error;
     if (!gl::Load(&error)) throw std::runtime_error(error);
     Impl& r = *_impl;
-    r.flat = Link(FlatVertexSource, FlatFragment, "UI");
-    r.copy = Link(PassVertex, CopyFragment, "Hidden/Copy");
-    for (const EffectSource& e : EffectSources()) {
-        r.effects.emplace(e.name, Link(PassVertex, e.fragment, e.name));
+    r.flat = Link(RendererShaders::FlatVertexSource, RendererShaders::FlatFragment, "UI");
+    r.copy = Link(RendererShaders::PassVertex, RendererShaders::CopyFragment, "Hidden/Copy");
+    for (const RendererShaders::Effect& e : RendererShaders::Effects()) {
+        r.effects.emplace(e.name, Link(RendererShaders::PassVertex, e.fragment, e.name));
         Shader::Register({e.name, e.properties, true});
     }
 
@@ -449,14 +644,15 @@ GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {
     for (const std::string& f : FontAtlas::SystemFonts()) r.font.AddFont(f);
     if (!r.font.HasFonts()) Log::Warning("renderer: no font found; text is not drawn");
 
-    Log::Info(std::string("renderer: ") +
-              reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)) + ", " +
+    r.rendererName = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    Log::Info("renderer: " + r.rendererName + ", " +
               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
 }
 
 GlRenderer::~GlRenderer() {
     Impl& r = *_impl;
     r.main.Release();
+    r.scaled.Release();
     for (auto& s : r.scratch) s.Release();
     for (auto& [name, t] : r.targets) t.Release();
     for (auto& [name, t] : r.textures)
@@ -477,6 +673,10 @@ void GlRenderer::SceneUnloading(Scene&) {
     // Render targets belong to the scene's cameras; pictures stay cached by path.
     for (auto& [name, t] : _impl->targets) t.Release();
     _impl->targets.clear();
+    _impl->refresh.clear();
+    _impl->lists = {};
+    _impl->ordered.clear();
+    _impl->shadowed = nullptr;
     _impl->meshes->ForgetRenderers();
 }
 
@@ -487,110 +687,12 @@ int GlRenderer::DrawCallsLastFrame() const {
 void GlRenderer::Render() {
     Engine* engine = Engine::Current();
     if (!engine) return;
-    Scene& scene = engine->GetScene();
     Impl& r = *_impl;
-    r.drawCalls = 0;
-    int width = Screen::Width(), height = Screen::Height();
-    r.main.Resize(width, height);
-
-    gl::BindFramebuffer(GL_FRAMEBUFFER, r.main.fbo);
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::Viewport(0, 0, width, height);
-    gl::ClearColor(0, 0, 0, 1);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl::Disable(GL_CULL_FACE);
-    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    // The UI's layout runs once; world-space canvases draw with the camera that sees them.
-    std::vector<UIDrawItem> items = DrawItems(scene);
-    // The game camera's view gets the light's shadows; the others (the map) draw without.
-    r.meshes->Collect(scene);
-    Camera* shadowed = Camera::Main();
-    if (shadowed) r.drawCalls += r.meshes->DrawShadows(*shadowed, light);
-    std::vector<UIDrawItem> overlay;
-    std::map<const Camera*, std::vector<UIDrawItem>> world;
-    for (const UIDrawItem& item : items) {
-        if (item.rootCanvas && item.rootCanvas->renderMode == RenderMode::WorldSpace)
-            world[item.rootCanvas->EventCamera()].push_back(item);
-        else
-            overlay.push_back(item);
-    }
-
-    for (Camera* cam : Camera::AllInRenderOrder(scene)) {
-        Target* target = &r.main;
-        if (!cam->targetTexture.empty()) {
-            target = &r.targets[cam->targetTexture];
-            target->Resize(std::max(cam->targetWidth, 1), std::max(cam->targetHeight, 1));
-        }
-        auto effects = target == &r.main ? r.Effects(*cam) : decltype(r.Effects(*cam)){};
-        Target* drawTo = target;
-        if (!effects.empty()) {
-            r.scratch[0].Resize(width, height);
-            drawTo = &r.scratch[0];
-        }
-        Rect px = cam->PixelRect();
-        auto x = GLint(std::lround(px.x)), y = GLint(std::lround(px.y));
-        auto w = GLsizei(std::lround(px.width)), h = GLsizei(std::lround(px.height));
-        if (w <= 0 || h <= 0) continue;
-        gl::BindFramebuffer(GL_FRAMEBUFFER, drawTo->fbo);
-        gl::Viewport(x, y, w, h);
-        gl::Scissor(x, y, w, h);
-        gl::Enable(GL_SCISSOR_TEST);
-        gl::DepthMask(GL_TRUE);
-        if (cam->clearFlags == CameraClearFlags::SolidColor) {
-            const Color& b = cam->backgroundColor;
-            gl::ClearColor(b.r, b.g, b.b, 1);
-            gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        } else if (cam->clearFlags == CameraClearFlags::Depth || !effects.empty()) {
-            gl::Clear(GL_DEPTH_BUFFER_BIT);
-        }
-        glm::mat4 viewProj = cam->ProjectionMatrix() * cam->ViewMatrix();
-
-        gl::Enable(GL_DEPTH_TEST);
-        gl::Disable(GL_BLEND);
-        r.drawCalls += r.meshes->Draw(*cam, viewProj, light, cam == shadowed);
-        gl::Enable(GL_BLEND);
-        gl::DepthMask(GL_FALSE);
-        r.DrawSprites(scene, *cam, viewProj);
-        if (auto it = world.find(cam); it != world.end()) {
-            std::vector<UIDrawItem> seen;
-            for (const UIDrawItem& item : it->second)
-                if (Sees(*cam, item.rootCanvas->Node())) seen.push_back(item);
-            r.DrawUIItems(seen, viewProj);
-        }
-        gl::DepthMask(GL_TRUE);
-        gl::Disable(GL_DEPTH_TEST);
-
-        // Image effects: each pass reads the last image; the last one writes the target.
-        if (!effects.empty()) {
-            gl::Disable(GL_BLEND);
-            Vec2 uvMin{px.x / float(width), px.y / float(height)};
-            Vec2 uvSize{px.width / float(width), px.height / float(height)};
-            int from = 0;
-            for (size_t i = 0; i < effects.size(); ++i) {
-                bool last = i + 1 == effects.size();
-                Target* out = last ? target : &r.scratch[1 - from];
-                if (!last) out->Resize(width, height);
-                gl::BindFramebuffer(GL_FRAMEBUFFER, out->fbo);
-                gl::Viewport(x, y, w, h);
-                r.Pass(*effects[i].first, effects[i].second.get(), r.scratch[from].color, uvMin,
-                       uvSize);
-                from = 1 - from;
-            }
-            gl::Enable(GL_BLEND);
-        }
-        gl::Disable(GL_SCISSOR_TEST);
-    }
-
-    // Screen overlays: canvas units are pixels after the canvas's own scale.
-    gl::BindFramebuffer(GL_FRAMEBUFFER, r.main.fbo);
-    gl::Viewport(0, 0, width, height);
-    gl::Disable(GL_DEPTH_TEST);
-    gl::Enable(GL_BLEND);
-    glm::mat4 pixels = glm::ortho(0.0f, float(width), 0.0f, float(height), -1000.0f, 1000.0f);
-    r.DrawUIItems(overlay, pixels);
-    gl::Disable(GL_BLEND);
-    if (drawOnTop) drawOnTop();
+    r.BeginFrame(*engine, light);
+    r.ShadowPass(light);
+    r.TargetPass(light);
+    r.ScreenPass(light, lowRenderScale);
+    r.UiPass(drawOnTop);
 
     ++_totals.frames;
     _totals.calls += r.drawCalls;
@@ -599,10 +701,19 @@ void GlRenderer::Render() {
     if (presentToWindow) {
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, r.main.fbo);
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                            GL_NEAREST);
+        gl::BlitFramebuffer(0, 0, r.width, r.height, 0, 0, r.width, r.height,
+                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    r.Lap(RenderPasses::Ui);
+}
+
+const GlRenderer::PassTimes& GlRenderer::PassTimesLastFrame() const {
+    return _impl->passUs;
+}
+
+RenderQuality::Level GlRenderer::Quality() const {
+    return _impl->level;
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int& width, int& height) {

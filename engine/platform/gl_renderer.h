@@ -1,9 +1,14 @@
-// The OpenGL ES 3.0 renderer: the frame's render phase. Cameras draw in render order into
-// their targets (named render textures first, which raw images can show), the screen cameras'
-// image effects run, then the UI canvases; the picture is made in an offscreen framebuffer
-// that screenshots read and that is copied to the window. Needs a current GL context.
+// The OpenGL ES 3.0 renderer: the frame's render phase, in named passes. The shadow pass draws
+// the light's depth map for the game camera; the map pass draws the cameras with render
+// targets (named render textures, which raw images can show), only when their picture is due;
+// the scene pass draws the screen cameras into the picture and the post pass runs their image
+// effects; the UI pass draws the screen canvases and the debug overlay. The picture is made in
+// an offscreen framebuffer that screenshots read and that is copied to the window. The quality
+// level (RenderQuality) picks the shadow map's size, the lit program, the post pass and the
+// map's pace. Every buffer is kept between frames. Needs a current GL context.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +18,7 @@
 #include "engine/app/engine.h"
 #include "engine/math/vec.h"
 #include "engine/platform/gl_mesh_pass.h"
+#include "engine/render/render_quality.h"
 
 class GlRenderer final : public EngineModule {
 public:
@@ -24,6 +30,9 @@ public:
 
     SceneLight light;             // the sun, its shadows, the sky's ambient light and the fog
     bool presentToWindow = true;  // copy the picture to the window's framebuffer
+    // At the low quality level the world is drawn at this share of the picture's width and
+    // height and stretched over it; the UI keeps the full size. 1 draws it at full size.
+    float lowRenderScale = 0.75f;
     // Drawn into the picture after the UI canvases, before it is shown or read back (the
     // debug overlay); the picture's framebuffer is bound and its viewport set.
     std::function<void()> drawOnTop;
@@ -38,6 +47,11 @@ public:
 
     // Draw calls of the last frame (shadow map, meshes, sprites, UI items, passes).
     int DrawCallsLastFrame() const;
+    // Main-thread CPU microseconds of each pass (RenderPasses) in the last frame.
+    using PassTimes = std::array<double, RenderPasses::Count>;
+    const PassTimes& PassTimesLastFrame() const;
+    // The quality level the last frame was drawn at (the setting, auto resolved).
+    RenderQuality::Level Quality() const;
     // Draw calls over every frame drawn so far.
     struct DrawCallTotals {
         long frames = 0;

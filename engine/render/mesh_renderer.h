@@ -19,6 +19,9 @@ public:
     // 1 draws solid; below 1 the mesh is drawn see-through (blended after the solid ones,
     // never merged with other meshes), 0 not at all.
     float opacity = 1;
+    // Drawn into the sun's shadow map. The ground leaves it off: it lies under everything else,
+    // and covering the whole map it would cost the most to draw there.
+    bool castShadows = true;
     Material material;
 
     // True for the names of the built-in primitives.
@@ -28,6 +31,7 @@ public:
         v.Field("model", model);
         v.Field("mesh", mesh);
         v.Field("opacity", opacity);
+        v.Field("castShadows", castShadows);
         material.Reflect(v);
     }
     // The model must load and hold `mesh`; without a model `mesh` must be a primitive.

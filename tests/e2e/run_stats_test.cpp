@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -74,6 +75,29 @@ TEST(RunStats, DeliveryAndTownRunsEndWithTheirFigures) {
     auto town =
         RunLines("town --headless --frames 30 --stats --data-dir '" + data.Path().string() + "'");
     ExpectFigures(StatsAfter(town, "town:"));
+}
+
+// A run that draws adds its draw calls, each render pass's main-thread time and the median
+// drawn frame, in that order, after the figures every run has.
+TEST(RunStats, DrawingRunsAddTheirPassesAndTheDrawnFrame) {
+    TempDir data;
+    std::string shot = (data.Path() / "shot.png").string();
+    auto lines = RunLines("delivery --headless --autopilot --seed 3 --frames 20 --stats --screenshot '" +
+                          shot + "' --data-dir '" + data.Path().string() + "'");
+    std::vector<std::string> stats = StatsAfter(lines, "summary:");
+    auto draws = std::find_if(stats.begin(), stats.end(), [](const std::string& l) {
+        return l.rfind("stats: draw calls per frame", 0) == 0;
+    });
+    if (draws == stats.end()) GTEST_SKIP() << "no GL context here: nothing was drawn";
+    const std::string num = "[0-9]+(\\.[0-9]+)?";
+    std::vector<std::regex> expected = {std::regex("stats: draw calls per frame mean " + num +
+                                                   " max [1-9][0-9]*")};
+    for (const char* pass : {"shadow", "scene", "map", "post", "ui"})
+        expected.push_back(std::regex(std::string("stats: pass ") + pass + " us mean " + num));
+    expected.push_back(std::regex("stats: drawn frame us median [1-9][0-9]*(\\.[0-9]+)?"));
+    ASSERT_EQ(size_t(stats.end() - draws), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(std::regex_match(draws[long(i)], expected[i])) << draws[long(i)];
 }
 
 TEST(RunStats, WithoutTheOptionNoFigures) {

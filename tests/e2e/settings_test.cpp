@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/render/render_quality.h"
 #include "engine/settings/settings_store.h"
 #include "tests/e2e/delivery_run_fixture.h"
 #include "tests/temp_dir.h"
@@ -22,7 +23,7 @@ int RunTarvo(const std::string& args) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-const char* const Switches[] = {"Sound", "Music", "FullScreen", "Language"};
+const char* const Switches[] = {"Sound", "Music", "FullScreen", "Language", "Graphics"};
 
 // Opens the settings from the splash screen and presses every switch once.
 std::string PressEverySwitch() {
@@ -33,11 +34,11 @@ std::string PressEverySwitch() {
 }
 
 struct Stored {
-    int sound, music, fullScreen, language;
+    int sound, music, fullScreen, language, graphics;
     bool operator==(const Stored&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Stored& s) {
-    return os << s.sound << s.music << s.fullScreen << s.language;
+    return os << s.sound << s.music << s.fullScreen << s.language << s.graphics;
 }
 
 Stored Read(const TempDir& data) {
@@ -45,11 +46,12 @@ Stored Read(const TempDir& data) {
     return {store->GetInt(AudioManager::SoundOnKey, -1),
             store->GetInt(AudioManager::MusicOnKey, -1),
             store->GetInt(GameSettings::FullScreenKey, -1),
-            store->GetInt(GameSettings::LanguageKey, -1)};
+            store->GetInt(GameSettings::LanguageKey, -1),
+            store->GetInt(RenderQuality::SettingKey, -1)};
 }
 
 // The second run presses the same switches: it can only bring them back to their
-// defaults if it started from what the first run stored.
+// defaults if it started from what the first run stored (graphics goes on from low to high).
 TEST(SettingsPanel, EverySwitchIsStoredAndHoldsInTheNextRun) {
     TempDir data;
     std::string script = (data.Path() / "switches.txt").string();
@@ -57,9 +59,9 @@ TEST(SettingsPanel, EverySwitchIsStoredAndHoldsInTheNextRun) {
     std::string args =
         "delivery --headless --input '" + script + "' --data-dir '" + data.Path().string() + "'";
     ASSERT_EQ(RunTarvo(args), 1);  // a script run wins no level
-    EXPECT_EQ(Read(data), (Stored{0, 0, 1, 1}));
+    EXPECT_EQ(Read(data), (Stored{0, 0, 1, 1, 1}));
     ASSERT_EQ(RunTarvo(args), 1);
-    EXPECT_EQ(Read(data), (Stored{1, 1, 0, 0}));
+    EXPECT_EQ(Read(data), (Stored{1, 1, 0, 0, 2}));
 }
 
 // The first start speaks the system's language; once the player switched, the stored choice

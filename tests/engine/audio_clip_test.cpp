@@ -73,6 +73,15 @@ TEST(AudioClipDecode, LoadsAGeneratedFileNamedAfterItsStem) {
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->name, "coin");
     EXPECT_FLOAT_EQ(clip->Length(), 1.0f);
+    // Where nothing will be heard, the same clip without its samples converted.
+    auto bare = AudioClip::LoadFile((dir / "coin.wav").string(), &error, false);
+    ASSERT_TRUE(bare) << error;
+    EXPECT_EQ(bare->name, "coin");
+    EXPECT_EQ(bare->channels, 2);
+    EXPECT_EQ(bare->frequency, 22050);
+    EXPECT_TRUE(bare->samples.empty());
+    EXPECT_EQ(bare->Frames(), 22050u);
+    EXPECT_FLOAT_EQ(bare->Length(), 1.0f);
     std::filesystem::remove_all(dir);
 }
 
@@ -120,10 +129,13 @@ TEST(AudioClipDecode, FileErrorsNameThePath) {
     auto dir = TempDir("clip_bad");
     auto broken = (dir / "broken.wav").string();
     WriteFile(broken, Riff({FmtChunk({1, 1, 8000, 24}), Chunk("data", Bytes(6, 0))}));
+    for (bool decode : {true, false}) {
+        std::string error;
+        EXPECT_FALSE(AudioClip::LoadFile(broken, &error, decode));
+        EXPECT_EQ(error,
+                  "audio: " + broken + ": fmt chunk: 24 bits per sample not supported (8 or 16)");
+    }
     std::string error;
-    EXPECT_FALSE(AudioClip::LoadFile(broken, &error));
-    EXPECT_EQ(error,
-              "audio: " + broken + ": fmt chunk: 24 bits per sample not supported (8 or 16)");
 
     auto missing = (dir / "missing.wav").string();
     EXPECT_FALSE(AudioClip::LoadFile(missing, &error));

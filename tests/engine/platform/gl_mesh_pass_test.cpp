@@ -1,6 +1,7 @@
 // The renderer's mesh drawing on the offscreen GL context: nodes sharing a mesh draw in one
-// call however many there are, see-through meshes blend and are drawn on their own, and nodes
-// out of view cost nothing.
+// call however many there are, see-through meshes blend and are drawn on their own, nodes out
+// of view cost nothing, shadows fall at both quality levels, a warm frame allocates nothing,
+// and a render target's picture is drawn again only when what it shows changed.
 #include <gtest/gtest.h>
 
 #include "engine/app/engine.h"
@@ -8,7 +9,10 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/screen.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/settings/settings_store.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 
@@ -34,8 +38,10 @@ struct GlFixture : ::testing::Test {
     Engine engine;
     GlRenderer* renderer = nullptr;
     Scene& scene = engine.GetScene();
+    std::unique_ptr<SettingsStore> store = SettingsStore::InMemory("a test");
 
     void SetUp() override {
+        SettingsStore::SetMain(store.get());
         std::string error;
         if (!SharedWindow(error)) GTEST_SKIP() << "no GL context here: " << error;
         renderer = &engine.AddModule(std::make_unique<GlRenderer>());
@@ -47,6 +53,7 @@ struct GlFixture : ::testing::Test {
         auto* c = cam->AddComponent<Camera>();
         c->backgroundColor = {0, 0, 0, 1};
     }
+    void TearDown() override { SettingsStore::SetMain(nullptr); }
     MeshRenderer* Cube(Vec3 at, Color colour, float opacity = 1) {
         SceneNode* n = scene.CreateNode("Cube");
         n->GetTransform().SetPosition(at);
@@ -111,7 +118,7 @@ TEST_F(GlFixture, SeeThroughMeshesBlendOverTheSolidOnesEachOnItsOwn) {
     EXPECT_NEAR(back.g, solid.g, 0.02f);
 }
 
-TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGround) {
+TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGroundAtBothLevels) {
     SceneNode* cam = scene.FindPath("/Camera");
     cam->GetTransform().SetPosition({0, 12, 0});
     cam->GetTransform().SetLocalEulerAngles({90, 0, 0});  // straight down
@@ -119,23 +126,109 @@ TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGround) {
     renderer->light.fogDensity = 0;
     MeshRenderer* ground = Cube({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
     ground->mesh = "plane";
-    Cube({0, 2, 0}, {1, 1, 1, 1});
-    engine.RunFrames(1);
+    MeshRenderer* cube = Cube({0, 2, 0}, {1, 1, 1, 1});
     auto* camera = cam->GetComponent<Camera>();
-    int w = 0, h = 0;
-    auto px = renderer->ReadPixels(w, h);
-    auto at = [&](Vec3 world) {
-        Vec3 p = camera->WorldToScreenPoint(world);
-        const uint8_t* c = &px[(size_t(p.y) * size_t(w) + size_t(p.x)) * 4];
-        return (c[0] + c[1] + c[2]) / (3 * 255.0f);
-    };
-    float shadowed = at({2, 0, 0}), lit = at({-2, 0, 0});
-    EXPECT_LT(shadowed, lit * 0.8f) << shadowed << " " << lit;
-    // Without the light's shadow map (a camera that is not the game's) both sides are lit.
-    cam->tag = "Untagged";
+    for (RenderQuality::Level level : {RenderQuality::Level::Low, RenderQuality::Level::High}) {
+        SCOPED_TRACE(RenderQuality::Name(level));
+        RenderQuality::SetWanted(level);
+        cam->tag = "MainCamera";
+        engine.RunFrames(1);
+        EXPECT_EQ(renderer->Quality(), level);
+        int w = 0, h = 0;
+        auto px = renderer->ReadPixels(w, h);
+        auto at = [&](Vec3 world) {
+            Vec3 p = camera->WorldToScreenPoint(world);
+            const uint8_t* c = &px[(size_t(p.y) * size_t(w) + size_t(p.x)) * 4];
+            return (c[0] + c[1] + c[2]) / (3 * 255.0f);
+        };
+        float shadowed = at({2, 0, 0}), lit = at({-2, 0, 0});
+        EXPECT_LT(shadowed, lit * 0.8f) << shadowed << " " << lit;
+        // Without the light's shadow map (a camera that is not the game's) both sides are lit,
+        // and so they are when the cube casts no shadow.
+        cam->tag = "Untagged";
+        engine.RunFrames(1);
+        px = renderer->ReadPixels(w, h);
+        EXPECT_NEAR(at({2, 0, 0}), at({-2, 0, 0}), 0.02f);
+        cam->tag = "MainCamera";
+        cube->castShadows = false;
+        engine.RunFrames(1);
+        px = renderer->ReadPixels(w, h);
+        EXPECT_NEAR(at({2, 0, 0}), at({-2, 0, 0}), 0.02f);
+        cube->castShadows = true;
+    }
+}
+
+TEST_F(GlFixture, AutoFollowsTheRendererAndAWarmFrameAllocatesNothing) {
+    EXPECT_EQ(RenderQuality::Wanted(), RenderQuality::Level::Auto);
     engine.RunFrames(1);
-    px = renderer->ReadPixels(w, h);
-    EXPECT_NEAR(at({2, 0, 0}), at({-2, 0, 0}), 0.02f);
+    EXPECT_NE(renderer->Quality(), RenderQuality::Level::Auto);
+    EXPECT_EQ(RenderQuality::Chosen(), renderer->Quality());
+    // Solid, see-through and sprite items, a second camera drawing into a render target.
+    for (int i = 0; i < 12; ++i) Cube({float(i % 4) - 2, float(i / 4) - 1, 4}, {0, 1, 0, 1});
+    Cube({0, 0, 1}, {1, 1, 1, 1}, 0.5f);
+    Cube({1, 0, 1}, {1, 1, 1, 1}, 0.5f)->mesh = "sphere";
+    scene.CreateNode("Mark")->AddComponent<SpriteRenderer>()->sprite = "sprites/coin.png";
+    SceneNode* map = scene.CreateNode("Map");
+    map->GetTransform().SetPosition({0, 20, 0});
+    map->GetTransform().SetLocalEulerAngles({90, 0, 0});
+    auto* top = map->AddComponent<Camera>();
+    top->targetTexture = "MapT";
+    top->orthographic = true;
+    if (HeapAllocationCount() < 0) GTEST_SKIP() << "allocations are not counted in this build";
+    for (RenderQuality::Level level : {RenderQuality::Level::Low, RenderQuality::Level::High}) {
+        RenderQuality::SetWanted(level);
+        for (int i = 0; i < 3; ++i) renderer->Render();
+        EXPECT_EQ(renderer->Quality(), level);
+        int64_t before = HeapAllocationCount();
+        for (int i = 0; i < 10; ++i) {
+            map->GetTransform().SetPosition({float(i), 20, 0});  // the map is drawn anew
+            renderer->Render();
+        }
+        EXPECT_EQ(HeapAllocationCount() - before, 0) << RenderQuality::Name(level);
+    }
+}
+
+// The map's camera draws again when a mesh it sees moves by a pixel of its target or when its
+// own view moves, and otherwise only at the idle rate; the game camera draws every frame.
+TEST_F(GlFixture, ARenderTargetIsDrawnAgainOnlyWhenWhatItShowsChanged) {
+    RenderQuality::SetWanted(RenderQuality::Level::High);
+    MeshRenderer* cube = Cube({0, 0, 4}, {1, 0, 0, 1});
+    SceneNode* map = scene.CreateNode("Map");
+    map->GetTransform().SetPosition({0, 20, 4});
+    map->GetTransform().SetLocalEulerAngles({90, 0, 0});
+    auto* top = map->AddComponent<Camera>();
+    top->targetTexture = "MapT";
+    top->orthographic = true;
+    top->orthographicSize = 5;  // 10 units over 64 pixels: about 0.16 units a pixel
+    top->targetWidth = top->targetHeight = 64;
+    auto frame = [&](float dt) {
+        engine.RunFrames(1, dt);
+        return renderer->DrawCallsLastFrame();
+    };
+    int withMap = frame(0.05f);
+    int withoutMap = frame(0.05f);
+    EXPECT_LT(withoutMap, withMap);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float dt;
+        bool drawn;
+    } steps[] = {
+        {"a move of 2 units", [&] { cube->GetTransform().SetPosition({2, 0, 4}); }, 0.05f, true},
+        {"a move within a pixel", [&] { cube->GetTransform().SetPosition({2.01f, 0, 4}); }, 0.05f,
+         false},
+        {"a change the picture does not sum up", [&] { top->backgroundColor = {0, 0, 1, 1}; },
+         0.05f, false},
+        {"the idle interval", [] {}, 0.3f, true},
+        {"nothing", [] {}, 0.05f, false},
+        {"the mesh's tint", [&] { cube->material.color = {0, 1, 0, 1}; }, 0.05f, true},
+        {"the map's own view", [&] { map->GetTransform().SetPosition({1, 20, 4}); }, 0.05f, true},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        int calls = frame(s.dt);
+        EXPECT_EQ(calls > withoutMap, s.drawn) << s.what << ": " << calls;
+    }
 }
 
 }  // namespace
