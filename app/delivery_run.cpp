@@ -59,11 +59,14 @@ std::string Seconds(double s) {
 
 }  // namespace
 
-DeliveryRun::DeliveryRun(DeliveryRunSettings settings) : _settings(std::move(settings)) {
+DeliveryRun::DeliveryRun(DeliveryRunSettings settings)
+    : _settings(std::move(settings)), _report(_settings.out ? *_settings.out : std::cout) {
     _orderLine.reserve(128);  // the longest order line with two 11-digit numbers fits
+    _printLine.reserve(160);
 }
 
 DeliveryRun::~DeliveryRun() {
+    if (_store) QuitSignal::SetFallback(std::move(_previousFallback));
     _trace.reset();
     _autopilot.reset();
     _attract.reset();
@@ -123,6 +126,14 @@ bool DeliveryRun::Start(std::string* error) {
     RegisterEngineComponents();
     RegisterLogicComponents();
     RegisterPresentationComponents();
+    // A signal while the scene loads (or a frame takes seconds) ends the run from
+    // the watcher thread, with the settings saved and the summary printed.
+    if (SettingsStore::HasMain()) {
+        _store = &SettingsStore::Main();
+        KeepSummary();
+        _previousFallback =
+            QuitSignal::SetFallback([this] { return _report.EndFromSignal(_store); });
+    }
     return BuildEngine(error);
 }
 
@@ -192,7 +203,10 @@ void DeliveryRun::WatchGame() {
     for (auto id :
          {ELevelLife::OnLevelStart, ELevelLife::OnLevelRestart, ELevelLife::OnStartNextLevel})
         bus.RegHandler(id, on([this] { OnLevelStarted(); }));
-    bus.RegHandler(EOrder::OnOrderSongDa, on([this] { _tally.delivered += !Demo(); }));
+    bus.RegHandler(EOrder::OnOrderSongDa, on([this] {
+                       _tally.delivered += !Demo();
+                       KeepSummary();
+                   }));
     // The judge runs right after each delayed credit: the next order or the win.
     bus.RegHandler(EOrder::OnStartNextOrder, on([this] { OnCredited(); }));
     bus.RegHandler(EOrder::OnOrderTimeOut, on([this] { OnTimedOut(); }));
@@ -201,10 +215,27 @@ void DeliveryRun::WatchGame() {
 }
 
 void DeliveryRun::Print(const std::string& line) {
-    std::ostream& out = _settings.out ? *_settings.out : std::cout;
-    // What the demo does is told apart from the player's game.
-    out << (Demo() ? "attract: " : "") << line << '\n';
-    out.flush();
+    // What the demo does is told apart from the player's game, and is no progress of theirs.
+    bool demo = Demo();
+    _printLine.assign(demo ? "attract: " : "");
+    _printLine += line;
+    _report.Line(_printLine, demo || !SettingsStore::HasMain() ? nullptr : &SettingsStore::Main());
+    KeepSummary();
+}
+
+void DeliveryRun::KeepSummary() {
+    if (!SettingsStore::HasMain()) return;
+    _printLine.assign("summary: won ");
+    AppendInt(_printLine, _tally.won);
+    _printLine += ", lost ";
+    AppendInt(_printLine, _tally.lost);
+    _printLine += ", delivered ";
+    AppendInt(_printLine, _tally.delivered);
+    _printLine += ", timed out ";
+    AppendInt(_printLine, _tally.timedOut);
+    _printLine += ", balance ";
+    AppendInt(_printLine, SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0));
+    _report.SetSummary(_printLine, _player || _tally.won >= _settings.levels ? 0 : 1);
 }
 
 void DeliveryRun::OnLevelStarted() {
@@ -255,7 +286,10 @@ void DeliveryRun::OnLost() {
 
 bool DeliveryRun::Over() const {
     // A signal ends the run before another frame starts.
-    if (QuitSignal::Requested()) return true;
+    if (QuitSignal::Requested()) {
+        QuitSignal::TakeUp();
+        return true;
+    }
     if (_engine && _engine->quitRequested) return true;
     // A replay runs the recorded frames, however the recorded run came to its end.
     if (_settings.tape && _settings.tape->Replaying()) return _settings.tape->ReplayOver();
@@ -302,17 +336,25 @@ bool DeliveryRun::Step() {
     _lastFrameTime = _engine->Clock().UnscaledDeltaTime();
     if (_trace) _trace->Write(*_engine, _frames);
     ++_frames;
+    PrintSaved();
     if (_settings.tape) _settings.tape->AfterFrame(_engine->GetScene());
     return !Over();
+}
+
+void DeliveryRun::PrintSaved() {
+    _report.PrintSaved();
 }
 
 int DeliveryRun::Finish() {
     // A demo still playing gives the real settings back before the end is told.
     if (Demo()) _attract->EndDemo();
+    // The lines still waiting for the file come first, in their order.
+    _report.PrintAll();
     Print("summary: won " + std::to_string(_tally.won) + ", lost " + std::to_string(_tally.lost) +
           ", delivered " + std::to_string(_tally.delivered) + ", timed out " +
           std::to_string(_tally.timedOut) + ", balance " +
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
+    _report.PrintAll();
     if (_settings.stats && _engine)
         _stats.Print(_settings.out ? *_settings.out : std::cout, *_engine);
     if (auto* script = Script())

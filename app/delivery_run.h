@@ -3,8 +3,8 @@
 // autopilot or a replayed input script, and one progress line per game event.
 #pragma once
 
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -13,7 +13,9 @@
 
 #include "app/graphics.h"
 #include "app/options.h"
+#include "app/progress_report.h"
 #include "app/run_stats.h"
+#include "engine/os/quit_signal.h"
 
 class AttractInput;
 class AttractMode;
@@ -25,6 +27,7 @@ class RunTape;
 class InputModule;
 class InputSource;
 class ScriptedInput;
+class SettingsStore;
 
 class AudioBackend;
 
@@ -73,6 +76,9 @@ public:
     // One frame of 1/60 s: the driver decides, the engine runs. False once the run
     // is over (enough levels won, the time limit, or the script finished).
     bool Step();
+    // Prints the progress lines whose settings changes are saved by now (Step does
+    // after every frame).
+    void PrintSaved();
     // Prints the summary line and returns the exit status: 0 when the levels were won.
     int Finish();
     // Start, Step until over, Finish; a start failure is reported on the error
@@ -92,7 +98,10 @@ private:
     void Restart();
     bool Demo() const;
     void WatchGame();
+    // Every line of the run goes through the report; progress waits for the file.
     void Print(const std::string& line);
+    // The summary and the status the run would end with now, kept by the report.
+    void KeepSummary();
     void PrintOrderLine(const char* what, int coins, int balance);
     void OnLevelStarted();
     void OnCredited();
@@ -117,6 +126,10 @@ private:
     double _levelStartedAt = 0;  // game time of its start
     int _balance = 0;            // the coin balance as last reported
     std::string _orderLine;      // reused by every order line
+    std::string _printLine;      // reused by every line printed
+    ProgressReport _report;
+    SettingsStore* _store = nullptr;  // the player's settings, for an ending by signal
+    QuitSignal::Fallback _previousFallback;
     long _frames = 0;
     bool _player = false;  // driven by playerInput
     RealClock _realClock;  // real-time runs

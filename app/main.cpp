@@ -23,12 +23,20 @@ constexpr int StatusNotSaved = 4;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else runs: SIGTERM and SIGINT end the run at the end of the frame,
+    // through the flush below; while no frame ends (options, opening the store, a
+    // scene loading) the watcher ends it after a moment through the fallback, which a
+    // run replaces with its own ending.
+    QuitSignal::Install();
+    QuitSignal::SetFallback([] {
+        bool saved = !SettingsStore::HasMain() || SettingsStore::Main().Flush();
+        std::fprintf(stderr, "tarvo: ended by signal %d\n", QuitSignal::Number());
+        return saved ? 1 : StatusNotSaved;
+    });
     Options options;
     if (auto status = ParseOptions(argc, argv, options)) return *status;
     // Every game file is read through SDL, which also reads an Android package's assets.
     AssetReader::Install(std::make_unique<SdlAssetReader>());
-    // SIGTERM and SIGINT end the run at the end of the frame, through the flush below.
-    QuitSignal::Install();
     try {
         // A replay takes the mode, seed, scene and settings from its file.
         RunTape tape;
@@ -75,6 +83,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         int status = RunMode(options, tape);
+        // The run is over: from here a signal waits for this thread, which ends anyway
+        // (and a fallback already running ends the program first).
+        QuitSignal::TakeUp();
+        QuitSignal::SetFallback(nullptr);
         if (QuitSignal::Requested())
             Log::Info("tarvo: ended by signal " + std::to_string(QuitSignal::Number()));
         // A run that could not keep its progress says so, unless it failed otherwise.

@@ -1,6 +1,8 @@
 // A whole headless frame of the delivery game at level 3 on the real city, driven by the
 // autopilot, against the physics library's own step of the same colliders; heap allocations
-// per frame over the measured frames. Prints one figure a line.
+// per frame over the measured frames; the frames in which a delivery's coins were credited
+// (the settings change is handed to the store's writer thread) beside the median frame.
+// Prints one figure a line.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "engine/time/frame_clock.h"
 #include "logic/enemy.h"
 #include "logic/level_mgr.h"
+#include "ui/tarvo_ui_controller.h"
 
 namespace {
 
@@ -114,6 +117,11 @@ int main(int argc, char** argv) {
         const int rounds = std::min(MeasuredFrames, FrameRounds);
         std::vector<double> thinkRounds, frameRounds, bulletRounds;
         Clock::duration thinking{}, framing{};
+        // Every frame's time, and those of the frames that credited coins; room made first,
+        // so that keeping them allocates nothing while measuring.
+        std::vector<double> allFrames, creditFrames;
+        allFrames.reserve(size_t(MeasuredFrames));
+        creditFrames.reserve(size_t(MeasuredFrames));
         uint64_t allocsBefore = AllocCounter::Count();
         int framesAllocating = 0, measured = 0;
         for (int r = 0; r < rounds; ++r) {
@@ -122,11 +130,15 @@ int main(int argc, char** argv) {
             auto t0 = Clock::now();  // each frame's end is the next one's start
             for (int i = 0; i < frames; ++i) {
                 uint64_t frameAllocs = AllocCounter::Count();
+                int coins = store->GetInt(TarvoUIController::COIN_KEY, 0);
                 autopilot.Think();
                 auto t1 = Clock::now();
                 engine.RunFrames(1, 1.0f / 60);
-                if (AllocCounter::Count() != frameAllocs) ++framesAllocating;
                 auto t2 = Clock::now();
+                if (AllocCounter::Count() != frameAllocs) ++framesAllocating;
+                allFrames.push_back(Micros(t2 - t1));
+                if (store->GetInt(TarvoUIController::COIN_KEY, 0) != coins)
+                    creditFrames.push_back(Micros(t2 - t1));
                 think += t1 - t0;
                 frame += t2 - t1;
                 t0 = t2;
@@ -166,6 +178,15 @@ int main(int argc, char** argv) {
         // Game events (an order delivered: coins flying, a sound, a log line) allocate; the
         // frames between them should not.
         std::printf("frames that allocated: %d of %d\n", framesAllocating, measured);
+        // A credit stores the balance; the commit with its fsync runs on the store's writer
+        // thread, so the credit frame should cost about what any event frame costs.
+        if (creditFrames.empty())
+            std::printf("credit frame us: no credit in the measured frames\n");
+        else
+            std::printf(
+                "credit frame us: median %.2f over %zu credits, worst %.2f (median frame %.2f)\n",
+                Median(creditFrames), creditFrames.size(),
+                *std::max_element(creditFrames.begin(), creditFrames.end()), Median(allFrames));
         SettingsStore::SetMain(nullptr);
     }
     std::filesystem::remove_all(dir);

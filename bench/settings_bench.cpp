@@ -1,4 +1,5 @@
-// Cost of a settings flush: one transaction with synchronous=FULL in WAL mode.
+// Cost of a settings flush: one transaction with synchronous=FULL in WAL mode, waited
+// for; and what a frame pays for the same change handed to the store's writer thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,6 +34,23 @@ void BM_SettingsFlushFourKeys(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SettingsFlushFourKeys)->Unit(benchmark::kMicrosecond);
+
+// A credit's pattern on the frame: one key changes and goes to the writer, which
+// commits while the frame goes on (changes that come faster than commits are merged).
+void BM_SettingsFlushInBackground(benchmark::State& state) {
+    auto dir = MakeTempDir();
+    {
+        auto store = SettingsStore::Open(dir);
+        int i = 0;
+        for (auto _ : state) {
+            store->SetInt("shopping_coin", i++);
+            benchmark::DoNotOptimize(store->FlushInBackground());
+        }
+        store->Flush();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SettingsFlushInBackground)->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsGetInt(benchmark::State& state) {
     auto dir = MakeTempDir();

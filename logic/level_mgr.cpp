@@ -72,7 +72,7 @@ void LevelMgr::OnGameFail(const Core::EventArgs&) {
     PresentationHooks::Ins().PopFailPanel();
     InGaming = false;
     // The end of a level is a moment progress must reach the disk.
-    SettingsStore::FlushMain();
+    SettingsStore::FlushMainInBackground();
 }
 
 // After the third level the stored 3 reads as the first level again.
@@ -80,8 +80,9 @@ void LevelMgr::OnGameWin(const Core::EventArgs&) {
     Log::Info("游戏胜利！！！");
     auto& config = GameConfigMgr::Ins();
     config.SetCurLevelIndex(config.CurLevelIndex() + 1);
-    // Before anyone hears of the win: a program killed right after it keeps the level.
-    SettingsStore::FlushMain();
+    // Handed to the writer before anyone hears of the win; the run's report tells
+    // of it once it is in the file.
+    SettingsStore::FlushMainInBackground();
     PresentationHooks::Ins().PlaySoundByName("win", GameAudioSource::EffectSource, false);
     PresentationHooks::Ins().PopWinPanel();
     InGaming = false;

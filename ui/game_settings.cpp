@@ -9,7 +9,7 @@ namespace GameSettings {
 namespace {
 void Store(const char* key, int value) {
     SettingsStore::Main().SetInt(key, value);
-    SettingsStore::FlushMain();
+    SettingsStore::FlushMainInBackground();
 }
 }  // namespace
 

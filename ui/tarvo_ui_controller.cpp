@@ -87,7 +87,8 @@ void TarvoUIController::SetCoin(int v) {
                   1.0f);
     SettingsStore& settings = SettingsStore::Main();
     settings.SetInt(COIN_KEY, v);
-    settings.Flush();
+    // The commit runs on the store's writer thread, off the frame.
+    settings.FlushInBackground();
 }
 
 void TarvoUIController::PopWinPanel() {

@@ -131,8 +131,12 @@ void Engine::RenderPhase() {
 void Engine::EndOfFramePhase() {
     _scene->FlushDestroyed();
     for (auto& m : _modules) m->EndOfFrame();
-    // A failed flush is retried here, a few milliseconds at most, never in a loop.
-    if (SettingsStore::HasMain()) SettingsStore::Main().RetryIfDue();
+    // The store's writer thread saves and retries on its own; a file that opened late
+    // is taken in here, between frames.
+    if (SettingsStore::HasMain()) SettingsStore::Main().Poll();
     // SIGTERM or SIGINT: this was the last frame.
-    if (QuitSignal::Requested()) quitRequested = true;
+    if (QuitSignal::Requested()) {
+        quitRequested = true;
+        QuitSignal::TakeUp();
+    }
 }

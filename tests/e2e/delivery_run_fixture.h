@@ -64,7 +64,13 @@ struct GameRun : ::testing::Test {
         }
         return done();
     }
-    std::vector<std::string> Lines() const {
+    // The run's lines so far. A line that tells of progress waits for the file, so the
+    // store is waited for first and every line whose change is saved is printed.
+    std::vector<std::string> Lines() {
+        if (run) {
+            store->Flush();
+            run->PrintSaved();
+        }
         std::vector<std::string> lines;
         std::istringstream in(out.str());
         for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -77,7 +83,7 @@ struct GameRun : ::testing::Test {
             if (l.level == LogLevel::Error) errors.push_back(l.text);
         return errors;
     }
-    bool HasLine(const std::string& prefix) const {
+    bool HasLine(const std::string& prefix) {
         for (const auto& l : Lines())
             if (l.rfind(prefix, 0) == 0) return true;
         return false;

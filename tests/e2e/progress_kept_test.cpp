@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -101,13 +104,22 @@ public:
         }
         return all;
     }
+    // Everything on the error stream so far.
     std::string Errors() {
-        std::string text;
         char chunk[4096];
         fcntl(_err, F_SETFL, O_NONBLOCK);
         ssize_t n;
-        while ((n = read(_err, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
-        return text;
+        while ((n = read(_err, chunk, sizeof chunk)) > 0) _errors.append(chunk, size_t(n));
+        return _errors;
+    }
+    // Waits until the error stream holds `text`.
+    bool WaitForError(const std::string& text, double seconds) {
+        auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Errors().find(text) == std::string::npos) {
+            if (Clock::now() >= end) return false;
+            usleep(5000);
+        }
+        return true;
     }
     std::string all;
 
@@ -116,6 +128,7 @@ private:
     pid_t _pid = -1;
     int _out = -1, _err = -1;
     std::string _buf;
+    std::string _errors;
     std::optional<int> _status;
 };
 
@@ -211,6 +224,121 @@ TEST(ProgressKept, AnUnusableDataFolderStillPlaysAndSaysProgressIsNotKept) {
                        " is a file, not a folder; progress will not be kept in this run"),
               std::string::npos)
         << err;
+}
+
+// The balance each progress line reports, in order: "order delivered: +40, balance 100, ...".
+std::vector<int> Balances(const std::string& out) {
+    std::vector<int> balances;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("order delivered", 0) == 0 || line.rfind("order timed out", 0) == 0)
+            balances.push_back(std::stoi(line.substr(line.find("balance ") + 8)));
+    return balances;
+}
+
+int Wins(const std::string& out) {
+    int wins = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        wins += line.rfind("level ", 0) == 0 && line.find(" won after ") != std::string::npos;
+    return wins;
+}
+
+// Killed right after the k-th progress line, the run has lost nothing it printed:
+// the file holds the balance of that line or of one the same seed reaches later,
+// and every level it told of as won. (tools/kill_loop.sh runs this for hundreds of kills.)
+TEST(ProgressKept, AKillRightAfterAnyProgressLineLosesNothingItPrinted) {
+    TempDir reference;
+    Child whole(Autopilot(reference.Path(), 3));
+    ASSERT_TRUE(whole.Wait(120)) << whole.all;
+    const std::vector<int> all = Balances(whole.Rest());
+    ASSERT_GE(all.size(), 8u) << whole.all;
+    for (int k : {1, 4, 7}) {
+        SCOPED_TRACE("killed after progress line " + std::to_string(k));
+        TempDir data;
+        Child run(Autopilot(data.Path(), 3));
+        int seen = 0;
+        while (seen < k) {
+            auto line = run.Line();
+            ASSERT_TRUE(line) << run.all;
+            seen += line->rfind("order ", 0) == 0 || line->find(" won after ") != std::string::npos;
+        }
+        run.Signal(SIGKILL);
+        ASSERT_EQ(run.Wait(10), -1);
+        std::string printed = run.Rest();
+        std::vector<int> told = Balances(printed);
+        ASSERT_FALSE(told.empty());
+        ASSERT_LE(told.size(), all.size());
+        ASSERT_TRUE(std::equal(told.begin(), told.end(), all.begin()))
+            << "the same seed plays the same";
+        int stored = Stored(data, "shopping_coin");
+        bool kept = false;
+        for (size_t i = told.size() - 1; i < all.size(); ++i) kept = kept || all[i] == stored;
+        EXPECT_TRUE(kept) << "stored " << stored << ", last told " << told.back() << "\n"
+                          << printed;
+        EXPECT_GE(SettingsStore::Open(data.Path())->GetInt("CurLevelIndex", 0), Wins(printed))
+            << printed;
+    }
+}
+
+// A scene of many touching colliders: its first physics step, in the run's second
+// frame, adds them all to the physics world and takes many seconds, in which no
+// frame ends.
+std::filesystem::path SlowScene(const TempDir& dir) {
+    auto file = dir / "slow.json";
+    std::ofstream out(file);
+    out << R"({"nodes": [{"name": "GameRoot", "components": [{"type": "GameRoot"}]})";
+    for (int i = 0; i < 150000; ++i)
+        out << ",{\"name\": \"N" << i << "\", \"position\": [" << i % 100 << ", 0, " << i / 100
+            << R"(], "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}}]})";
+    out << "]}";
+    return file;
+}
+
+// A signal while the run is stuck in a long step ends it within moments, with the
+// summary printed and what was set (the level from the command line) saved; a
+// second signal while ending exits at once.
+TEST(ProgressKept, ASignalDuringALongStepEndsTheRunWithItsSummary) {
+    TempDir data;
+    std::string scene = SlowScene(data).string();
+    std::vector<std::string> args = {"delivery", "--headless", "--autopilot", "--scene", scene,
+                                     "--level",  "2",          "--data-dir",  data.Path().string()};
+    // The game root of this bare scene fails its start in the first frame, which says
+    // the load is over; the second frame's physics step follows at once.
+    auto intoTheStep = [](Child& run) {
+        ASSERT_TRUE(run.WaitForError("GameRoot.Start", 120)) << run.Errors();
+        usleep(300 * 1000);
+        ASSERT_FALSE(run.Wait(0)) << "the step ended before the signal";
+    };
+    {
+        Child run(args);
+        intoTheStep(run);
+        run.Signal(SIGTERM);
+        auto sent = std::chrono::steady_clock::now();
+        auto status = run.Wait(60);
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        ASSERT_TRUE(status) << "still running 60 s after the signal";
+        std::printf("ended %.3f s after the signal\n", seconds);
+        EXPECT_LT(seconds, 5.0) << "the signal waited for the step";
+        EXPECT_EQ(*status, 1);
+        std::string out = run.Rest();
+        EXPECT_NE(out.find("summary: won 0, lost 0, delivered 0, timed out 0, balance 0"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(Stored(data, "CurLevelIndex"), 2);
+    }
+    {
+        Child run(args);
+        intoTheStep(run);
+        run.Signal(SIGINT);
+        usleep(20 * 1000);
+        run.Signal(SIGINT);
+        auto status = run.Wait(5);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 128 + SIGINT) << "an exit, not the signal's death";
+        EXPECT_EQ(run.Rest().find("summary:"), std::string::npos);
+    }
 }
 
 }  // namespace

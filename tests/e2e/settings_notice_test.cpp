@@ -30,21 +30,26 @@ TEST_F(GameRun, ALockedStoreShowsANoticeUntilTheWaitingChangesAreSaved) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir / SettingsStore::FileName).c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    ASSERT_TRUE(StepUntil([&] {
-        return run->Tally().delivered >= 1 && HasLine("order delivered");
-    })) << out.str();
-    run->Step();
-    EXPECT_EQ(text->text, "Progress could not be saved; trying again");
+    // The credit after the delivery cannot be saved: the screen says so, and the
+    // report holds its line back until the balance is in the file.
+    ASSERT_TRUE(StepUntil([&] { return store->GetInt("shopping_coin", 0) > 0; })) << out.str();
+    auto stepFor = [&](auto done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            run->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    EXPECT_TRUE(stepFor([&] { return text->text == "Progress could not be saved; trying again"; }));
     EXPECT_TRUE(notice->ActiveInHierarchy());
+    EXPECT_FALSE(HasLine("order delivered")) << out.str();
     int shown = store->GetInt("shopping_coin", 0);
     EXPECT_GT(shown, 0);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
-    std::this_thread::sleep_for(std::chrono::duration<double>(SettingsStore::RetryInterval + 0.05));
-    run->Step();
-    run->Step();
-    EXPECT_EQ(text->text, "");
+    EXPECT_TRUE(stepFor([&] { return text->text.empty(); }));
+    EXPECT_TRUE(stepFor([&] { return HasLine("order delivered"); })) << out.str();
     EXPECT_EQ(SettingsStore::Open(dir.Path())->GetInt("shopping_coin", -1), shown);
 }
 

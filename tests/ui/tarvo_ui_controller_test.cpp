@@ -3,6 +3,9 @@
 // the privacy page, which only opens web addresses.
 #include "ui/tarvo_ui_controller.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/os/url_opener.h"
 #include "engine/ui/button.h"
 #include "logic/level_mgr.h"
@@ -55,7 +58,10 @@ TEST_F(ScreensTest, WritingTheBalanceStoresItAtOnceAndCountsTheLabel) {
     Build();
     C().SetCoin(-7);
     EXPECT_EQ(Stored(), -7);
-    EXPECT_FALSE(store->HasPendingChanges());  // flushed
+    // Handed to the store's writer at once: it reaches the file with no other flush.
+    for (int i = 0; i < 1000 && store->HasPendingChanges(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(store->HasPendingChanges());
     EXPECT_EQ(s.label->text, "40");            // the count starts at the next update
     Frames(30);
     int halfway = std::stoi(s.label->text);
