@@ -5,8 +5,10 @@
 
 #include "engine/input/input_state.h"
 #include "engine/log/log.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/settings_store.h"
+#include "ui/game_settings.h"
 #include "ui/tarvo_ui_controller.h"
 
 AttractInput::AttractInput(std::unique_ptr<InputSource> player) : _player(std::move(player)) {}
@@ -67,7 +69,7 @@ bool AttractMode::SplashShown() {
 AttractMode::Action AttractMode::BeforeFrame(float lastFrameSeconds) {
     bool touched = _input.TakeTouched();
     if (_input.demo) return touched ? Action::EndDemo : Action::None;
-    if (touched || !SplashShown()) {
+    if (touched || !SplashShown() || !GameSettings::DemoOn()) {
         _idle = 0;
         return Action::None;
     }
@@ -87,6 +89,8 @@ void AttractMode::StartDemo(Scene& scene, std::optional<RoadGraph> roads) {
     _autopilot = std::make_unique<Autopilot>(scene, _input.demoInput, std::move(roads));
     _input.demo = true;
     _idle = 0;
+    // Told apart from real play; the scene loaded anew after the demo starts without it.
+    if (SceneNode* label = scene.FindPath("/Canvas/DemoLabel")) label->SetActive(true);
     Log::Info("attract: the splash was left untouched; the demo plays");
 }
 

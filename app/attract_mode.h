@@ -1,7 +1,8 @@
 // The splash screen's attract mode: left untouched for 20 seconds, the splash
 // gives way to the autopilot playing a demo on a scratch copy of the settings, so
 // the demo writes no coins, levels or settings; any input ends the demo and the
-// run starts over at the splash as it was.
+// run starts over at the splash as it was. The demo is labelled as one on screen, and
+// the settings panel can switch it off.
 #pragma once
 
 #include <filesystem>

@@ -21,6 +21,7 @@
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
 #include "engine/os/url_opener.h"
+#include "engine/render/screen.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/settings_store.h"
@@ -28,6 +29,7 @@
 #include "logic/game_root.h"
 #include "logic/level_mgr.h"
 #include "logic/logic_components.h"
+#include "logic/player.h"
 #include "logic/street_map.h"
 #include "ui/game_trace.h"
 #include "ui/presentation_components.h"
@@ -172,6 +174,7 @@ bool DeliveryRun::BuildEngine(std::string* error) {
     WatchGame();
     if (_traceFile) {
         _trace = std::make_unique<GameTrace>(*_traceFile);
+        _trace->bikePixels = _settings.bikePixels;
         _trace->Watch();
     }
     _balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
@@ -335,6 +338,7 @@ bool DeliveryRun::Step() {
     _engine->RunFrames(1, dt);
     _lastFrameTime = _engine->Clock().UnscaledDeltaTime();
     if (_trace) _trace->Write(*_engine, _frames);
+    if (_settings.stats) _figures.AfterFrame(*_engine);
     ++_frames;
     PrintSaved();
     if (_settings.tape) _settings.tape->AfterFrame(_engine->GetScene());
@@ -355,8 +359,12 @@ int DeliveryRun::Finish() {
           std::to_string(_tally.timedOut) + ", balance " +
           std::to_string(SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0)));
     _report.PrintAll();
-    if (_settings.stats && _engine)
-        _stats.Print(_settings.out ? *_settings.out : std::cout, *_engine);
+    if (_settings.stats && _engine) {
+        std::ostream& out = _settings.out ? *_settings.out : std::cout;
+        _stats.Print(out, *_engine);
+        _figures.Print(out);
+        out.flush();
+    }
     if (auto* script = Script())
         for (const auto& e : script->Errors()) Log::Error(e);
     if (_traceFile) _traceFile->flush();
@@ -412,6 +420,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
                                         : (display.realTime || options.input) &&
                                               !options.autopilot && !options.screenshot;
     tape.SetAttract(settings.attract);
+    if (!display.draw) Screen::SetSize(options.width, options.height);
     if (display.draw) {
         std::string error;
         if (!graphics.Open(display, &error)) {
@@ -432,6 +441,15 @@ int RunDelivery(const Options& options, RunTape& tape) {
         // Play in a window always records, so a run that went wrong can be sent.
         if (display.realTime) tape.RecordWindowedRun(options);
         if (options.screenshot) settings.frameLimit = std::max(options.frames, 1);
+        // Runs that draw every frame count the courier's pixels for the trace.
+        if (options.trace && !options.screenshot) {
+            graphics.CountPixelsOf([]() -> SceneNode* {
+                return Logic::Player::Ins ? &Logic::Player::Ins->Node() : nullptr;
+            });
+            settings.bikePixels = [&graphics](int& pixels, int& visible) {
+                return graphics.TakeCountedPixels(pixels, visible);
+            };
+        }
     }
     // Only play in a window hands web pages to the desktop's browser; other runs note them.
     if (!display.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());

@@ -13,6 +13,7 @@
 
 #include "app/graphics.h"
 #include "app/options.h"
+#include "app/play_figures.h"
 #include "app/progress_report.h"
 #include "app/run_stats.h"
 #include "engine/os/quit_signal.h"
@@ -48,6 +49,8 @@ struct DeliveryRunSettings {
     std::function<std::unique_ptr<AudioBackend>()> audioBackend;
     int frameLimit = 0;  // frames to run in all, the starting one included; 0: no limit
     std::optional<std::string> trace;  // file for one JSON line per frame
+    // On drawing runs: the courier's pixels and uncovered pixels in the frame just drawn.
+    std::function<bool(int& pixels, int& visible)> bikePixels;
     bool stats = false;  // the run's figures after the summary (--stats)
     // Headless frames take these seconds in turn instead of 1/60 s.
     std::vector<float> frameTimes;
@@ -134,6 +137,7 @@ private:
     bool _player = false;  // driven by playerInput
     RealClock _realClock;  // real-time runs
     RunStats _stats;
+    PlayFigures _figures;
 };
 
 // The "delivery" mode of the executable.

@@ -10,6 +10,7 @@
 #include "engine/app/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/debug_overlay.h"
+#include "engine/platform/gl_pixel_count.h"
 #include "engine/platform/gl_renderer.h"
 #include "engine/platform/mixer_audio_backend.h"
 #include "engine/platform/sdl_input_source.h"
@@ -23,7 +24,10 @@ bool DisplayAvailable() {
 
 DisplayChoice ChooseDisplay(const Options& o, bool displayAvailable, std::string* notice) {
     DisplayChoice p;
-    if (o.screenshot) {
+    p.width = o.width;
+    p.height = o.height;
+    // Measuring runs draw every frame: offscreen when headless (at the fixed frame time).
+    if (o.screenshot || (o.drawAll && o.headless)) {
         p.draw = true;
         p.offscreen = o.headless || !displayAvailable;
         return p;
@@ -72,6 +76,8 @@ Graphics::~Graphics() = default;
 bool Graphics::Open(const DisplayChoice& display, std::string* error) {
     SdlWindowOptions wo;
     wo.offscreen = display.offscreen;
+    wo.width = display.width;
+    wo.height = display.height;
     _window = SdlWindow::Open(wo, error);
     return _window != nullptr;
 }
@@ -97,6 +103,30 @@ void Graphics::AddModules(Engine& engine, bool readWindowEvents) {
     engine.AddModule(std::make_unique<ScreenshotKey>(
         engine, dataDir, [this](const std::string& file) { return Screenshot(file); }));
     AddOverlay(engine);
+    if (_countSubject) {
+        if (!_pixelCount) {
+            _pixelCount = std::make_unique<GlPixelCount>();
+            _pixelCount->subject = _countSubject;
+        }
+        GlPixelCount* count = _pixelCount.get();
+        bool* counted = &_countedThisFrame;
+        _renderer->afterMainMeshes = [count, counted](const Camera& cam, const glm::mat4& viewProj,
+                                                      unsigned framebuffer, Rect viewport,
+                                                      GlMeshPass& meshes) {
+            count->Count(cam, viewProj, framebuffer, viewport, meshes);
+            *counted = true;
+        };
+    }
+}
+
+void Graphics::CountPixelsOf(std::function<SceneNode*()> subject) {
+    _countSubject = std::move(subject);
+}
+
+bool Graphics::TakeCountedPixels(int& pixels, int& visible) {
+    if (!_pixelCount || !_countedThisFrame) return false;
+    _countedThisFrame = false;
+    return _pixelCount->Last(pixels, visible);
 }
 
 void Graphics::AddOverlay(Engine& engine) {

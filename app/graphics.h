@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,14 +12,17 @@
 class AudioBackend;
 class DebugOverlay;
 class Engine;
+class GlPixelCount;
 class GlRenderer;
+class SceneNode;
 class InputSource;
 class SdlWindow;
 
 struct DisplayChoice {
-    bool draw = false;       // open a GL context and render
-    bool offscreen = false;  // no visible window
-    bool realTime = false;   // frames take the real elapsed time (play in a window)
+    bool draw = false;               // open a GL context and render
+    bool offscreen = false;          // no visible window
+    bool realTime = false;           // frames take the real elapsed time (play in a window)
+    int width = 1280, height = 720;  // the window or offscreen picture at start
 };
 
 // Whether a desktop display can be reached.
@@ -51,6 +55,11 @@ public:
     // `readWindowEvents`: the run's input is not the window's (a script, the autopilot), so the
     // window module reads the window's close, focus and background events itself.
     void AddModules(Engine& engine, bool readWindowEvents = false);
+    // Counts the pixels of this node in every drawn picture (set before AddModules).
+    void CountPixelsOf(std::function<SceneNode*()> subject);
+    // The last drawn frame's count: the node's pixels and those not covered; false when
+    // nothing is counted or the frame was not drawn.
+    bool TakeCountedPixels(int& pixels, int& visible);
     // Input from the window's events (pointer, touches, keys, close).
     std::unique_ptr<InputSource> PlayerInput();
     // Writes the last rendered frame; prints the reason and returns false on failure.
@@ -66,6 +75,9 @@ private:
     GlRenderer* _renderer = nullptr;
     bool _drewThisFrame = false;
     DebugOverlay* _overlay = nullptr;
+    std::function<SceneNode*()> _countSubject;
+    std::unique_ptr<GlPixelCount> _pixelCount;
+    bool _countedThisFrame = false;
 };
 
 // Real seconds since the last call (0 on the first); the engine's clock caps long gaps.

@@ -89,6 +89,18 @@ std::string StoreFrameTimes(const std::string& text, std::vector<float>& field) 
     return "";
 }
 
+// "WxH": a picture size, each side 64 to 8192 pixels.
+std::string StoreSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find('x');
+    long long w = 0, h = 0;
+    if (x == std::string::npos || !ParseWhole(text.substr(0, x), 64, 8192, w).empty() ||
+        !ParseWhole(text.substr(x + 1), 64, 8192, h).empty())
+        return Quoted(text) + " is not a size WxH with sides of 64 to 8192 pixels (1280x720)";
+    width = int(w);
+    height = int(h);
+    return "";
+}
+
 // A file the run reads: it must be there and be a file.
 std::string StoreExistingFile(const std::string& text, std::optional<std::string>& field) {
     std::error_code ec;
@@ -132,6 +144,11 @@ const OptionSpec Table[] = {
      [](Options& o, const std::string& v) { return StoreExistingFile(v, o.replay); }},
     {"--stats", "", Both, "print frame, allocation and pace figures after the summary",
      [](Options& o, const std::string&) { return (o.stats = true, std::string()); }},
+    {"--draw-all", "", Both,
+     "draw every frame (offscreen when headless) without writing a screenshot",
+     [](Options& o, const std::string&) { return (o.drawAll = true, std::string()); }},
+    {"--size", "WxH", Both, "the window or offscreen picture, 64 to 8192 pixels a side (1280x720)",
+     [](Options& o, const std::string& v) { return StoreSize(v, o.width, o.height); }},
     {"--autopilot", "", Delivery, "the bot plays the delivery game",
      [](Options& o, const std::string&) { return (o.autopilot = true, std::string()); }},
     {"--levels", "N", Delivery, "levels to win before an autopilot run ends (default 1)",

@@ -30,7 +30,9 @@ struct Options {
     std::optional<std::string> dumpSteps;   // one town dump line per change (town)
     std::optional<std::string> trace;   // one JSON line per frame (delivery)
     bool stats = false;                 // print the run's figures at its end
-    std::vector<std::string> given;     // the options named on the command line, in order
+    bool drawAll = false;  // draw every frame (offscreen without a display) without a screenshot
+    int width = 1280, height = 720;  // --size WxH: the window or offscreen picture
+    std::vector<std::string> given;  // the options named on the command line, in order
 };
 
 // Reads the arguments after the program name. Nothing when the run goes on; an empty text

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int ScreenWidth = 1280, ScreenHeight = 720;
 // A script that never ends (a long wait) stops here: ten minutes at 60 frames a second.
 constexpr int MaxFrames = 60 * 60 * 10;
 
@@ -137,7 +136,7 @@ int RunTown(const Options& options, RunTape& tape) {
     engine.Stats().timePhases = options.stats;
     RunStats stats;
     stats.Begin();
-    if (!display.draw) Screen::SetSize(ScreenWidth, ScreenHeight);
+    if (!display.draw) Screen::SetSize(options.width, options.height);
     EngineParts parts;
     parts.sound = SoundFor(display);
     graphics.drawWrittenFramesOnly = options.screenshot.has_value();

@@ -1,11 +1,13 @@
 #include "logic/buyer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/events/event_mgr.h"
 #include "core/util/tween_number.h"
 #include "core/util/util_random.h"
 #include "engine/log/log.h"
+#include "engine/time/frame_clock.h"
 #include "logic/child_lookup.h"
 #include "logic/game_config_mgr.h"
 #include "logic/presentation_hooks.h"
@@ -58,9 +60,16 @@ void Buyer::XiaDan() {
     Buyer* self = this;
     float wait = static_cast<float>(_curOrderMaxWaitDuration);
     _remainder = wait;
+    _waitStartedAt = Time::GameTime();
     tweenerOnUpdateRemainderDuration = Util::TweenNumber(
         wait, 0, wait, [self](float left) { self->OnUpdateRemainderDuration(left); },
         [self] { self->OnOrderTimeOut(); });
+}
+
+float Buyer::SecondsLeft() const {
+    if (curState != BuyerState::WaitOrder) return 0;
+    double waited = Time::GameTime() - _waitStartedAt;
+    return float(std::max(0.0, double(_curOrderMaxWaitDuration) - waited));
 }
 
 void Buyer::OnUpdateRemainderDuration(float remainderWaitDuration) {

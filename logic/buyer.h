@@ -49,6 +49,9 @@ public:
     // Seconds left of the open order (0 when idle).
     float RemainderDuration() const { return curState == BuyerState::WaitOrder ? _remainder : 0; }
     int CurOrderMaxWaitDuration() const { return _curOrderMaxWaitDuration; }
+    // Seconds of the whole wait not yet waited, on the game clock (0 when idle): what the
+    // player is told, whatever curve the countdown's bar follows.
+    float SecondsLeft() const;
 
 private:
     void StopCountdown();
@@ -56,6 +59,7 @@ private:
     BuyerState curState = BuyerState::Idle;
     int _curOrderMaxWaitDuration = 0;   // seconds of waiting drawn for the current order
     float _remainder = 0;               // seconds left, as the countdown last reported
+    double _waitStartedAt = 0;          // game seconds when the current order was placed
     Ref<Shop> _targetShop;              // the shop of the current (or last) order
     std::vector<Ref<Shop>> _idleShops;  // reused by every order
 };

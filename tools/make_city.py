@@ -30,11 +30,24 @@ START = (0.0, 0.0)  # the central crossing
 MOVEMENT_SPEED = 28.0  # world units per second
 TURN_SPEED = 720.0  # degrees per second
 CAMERA_SPEED = 10.0  # follow camera's catch-up rate per second: in view again 0.5 s after a reset
-# The follow camera's place above and behind the courier: near enough that the motorbike stands
-# about 75 px tall in a 1280 x 720 picture, high enough to see the street ahead.
-CAMERA_UP = 15.0
-CAMERA_BACK = 10.5
+# The follow camera's place above and behind the courier: near enough that the motorbike stays
+# at least 45 px long in a 1280 x 720 picture, high enough that with the lead below the picture
+# shows about 2 s of travel ahead across the screen and up it, and clears most buildings.
+CAMERA_UP = 38.0
+CAMERA_BACK = 11.5
 CAMERA_PITCH = 55.0
+# World units the view leads the courier by at full speed: across the screen (the bike then
+# rides near the picture's trailing edge), up it and down it (toward the camera, where the
+# picture is shortest and a long lead would push the bike off the top).
+CAMERA_LEAD_ACROSS = 28.0
+CAMERA_LEAD_UP = 2.0
+CAMERA_LEAD_DOWN = 4.0
+CAMERA_TALL_SCREEN = 3.4  # portrait screens: the camera stands this much farther off ...
+CAMERA_TALL_LEAD_ACROSS = 28.0  # ... and leads across the narrow picture by this much
+CAMERA_LEAD_RESPONSE = 3.0  # rad/s of the lead's spring
+CAMERA_LEAD_ACCELERATION = 60.0  # world units per second squared, at most
+CAMERA_ARM = 35.0  # degrees the camera may swing up toward overhead when a building is in the way
+FADED_OPACITY = 0.2  # faint enough that the bike behind reads as seen
 # Half the map camera's view: the map covers the 200-unit radius beyond which the arrow shows,
 # so every target is either on the map or pointed at.
 MAP_HALF_VIEW = 205.0
@@ -367,8 +380,10 @@ def player_node():
         node("Goods", components=[model("bike.glb", "Goods")]),
         node("MapMark", position=(0, 3, 0), rotation=(90, 0, 0), layer="MapMark",
              components=[comp("SpriteRenderer", sprite="sprites/mark_player.png", pixelsPerUnit=PLAYER_MARK_PPU, sortingOrder=3)]),
-        node("RemainderDurationBar", position=(0, 3.2, 0), scale=(0.025, 0.025, 0.025), components=[
-            comp("Canvas", renderMode="WorldSpace"), rect(size=(160, 24)), comp("BillboardFX"),
+        # Drawn over the scenery (awnings, walls and lamps never cover it), large enough to read
+        # from the camera's height.
+        node("RemainderDurationBar", position=(0, 3.4, 0), scale=(0.04, 0.04, 0.04), components=[
+            comp("Canvas", renderMode="WorldSpace", overScenery=True), rect(size=(160, 24)), comp("BillboardFX"),
         ], children=[
             node("Background", components=[rect(size=(160, 24)), image("sprites/bar_bg.png")]),
             node("Fill", components=[rect(size=(152, 18)),
@@ -420,8 +435,12 @@ def cameras():
                   tag="MainCamera",
                   components=[comp("Camera", fieldOfView=50, farClipPlane=900, backgroundColor="#9CC8E8",
                                    cullingMask=~(1 << MAP_LAYER), depth=0),
-                              comp("CameraFollow", speed=CAMERA_SPEED),
-                              comp("WallFader", fadedOpacity=0.35),
+                              comp("CameraFollow", speed=CAMERA_SPEED, leadAcross=CAMERA_LEAD_ACROSS, leadUp=CAMERA_LEAD_UP,
+                                   leadDown=CAMERA_LEAD_DOWN, leadResponse=CAMERA_LEAD_RESPONSE,
+                                   leadMaxAcceleration=CAMERA_LEAD_ACCELERATION,
+                                   tallScreenDistance=CAMERA_TALL_SCREEN, tallLeadAcross=CAMERA_TALL_LEAD_ACROSS,
+                                   armMaxDegrees=CAMERA_ARM),
+                              comp("WallFader", fadedOpacity=FADED_OPACITY),
                               comp("ColorCorrectionCtrl", shader="Hidden/ColorCorrection", brightness=1.04,
                                    saturation=1.15, contrast=1.08)])
     # Looks straight down, top of the picture toward +z.
@@ -453,6 +472,22 @@ def pause_panel():
             menu_button("SettingsButton", "Settings", -80, menu, "PauseMenu", "OnClickSettings"),
             menu_button("QuitButton", "Quit", -180, menu, "PauseMenu", "OnClickQuit"),
         ]),
+        # Asked before the game ends; its dimming keeps presses off the menu under it.
+        node("QuitConfirm", active=False, components=[
+            rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.5])], children=[
+            node("Frame", components=[rect(size=(560, 300)), image("sprites/panel_bg.png")], children=[
+                node("Question", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(520, 80))]
+                     + label("Quit the game?", 44)),
+                node("QuitButton", components=[
+                    rect(pos=(-125, -50), size=(220, 84)), image("sprites/button.png"),
+                    comp("Button", onClick=[binding(menu, "PauseMenu", "OnClickQuitConfirmed")])], children=[
+                    node("Label", components=[rect(size=(220, 84))] + label("Quit", 34, color=ON_BUTTON))]),
+                node("CancelButton", components=[
+                    rect(pos=(125, -50), size=(220, 84)), image("sprites/button.png"),
+                    comp("Button", onClick=[binding(menu, "PauseMenu", "OnClickQuitCancel")])], children=[
+                    node("Label", components=[rect(size=(220, 84))] + label("Cancel", 34, color=ON_BUTTON))]),
+            ]),
+        ]),
     ])
 
 
@@ -461,29 +496,31 @@ def settings_panel():
     me = "/Canvas/SettingsPanel"
     rows = [("Sound", "Sound effects", "OnClickSound"), ("Music", "Music", "OnClickMusic"),
             ("FullScreen", "Full screen", "OnClickFullScreen"), ("Language", "Language", "OnClickLanguage"),
-            ("Graphics", "Graphics", "OnClickGraphics")]
+            ("Graphics", "Graphics", "OnClickGraphics"), ("Demo", "Demo on the splash", "OnClickDemo")]
     children = [node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(560, 80))]
                      + label("Settings", 56))]
+    # Six rows and the Back button fit a 720-unit-high screen.
     for i, (key, en, op) in enumerate(rows):
-        y = 176 - i * 88
-        children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 84))], children=[
-            node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 84))]
+        y = 185 - i * 72
+        children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 70))], children=[
+            node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 70))]
                  + label(en, 34, "MiddleLeft")),
             node("Switch", components=[
-                rect((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(220, 84)), image("sprites/button.png"),
+                rect((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(220, 66)), image("sprites/button.png"),
                 comp("Button", onClick=[binding(me, "SettingsPanel", op)])], children=[
-                node("State", components=[rect(size=(220, 84)), text("On", 34, color=ON_BUTTON)]),
+                node("State", components=[rect(size=(220, 66)), text("On", 34, color=ON_BUTTON)]),
             ]),
         ]))
-    children.append(menu_button("CloseButton", "Back", -270, me, "SettingsPanel", "OnClickClose", 300))
+    children.append(menu_button("CloseButton", "Back", -255, me, "SettingsPanel", "OnClickClose", 300))
     return node("SettingsPanel", active=False, components=[
         rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6]),
         comp("SettingsPanel", soundLabel=me + "/Frame/SoundRow/Switch/State",
              musicLabel=me + "/Frame/MusicRow/Switch/State",
              fullScreenLabel=me + "/Frame/FullScreenRow/Switch/State",
              languageLabel=me + "/Frame/LanguageRow/Switch/State",
-             graphicsLabel=me + "/Frame/GraphicsRow/Switch/State")], children=[
-        node("Frame", components=[rect(size=(640, 700)), image("sprites/panel_bg.png")], children=children),
+             graphicsLabel=me + "/Frame/GraphicsRow/Switch/State",
+             demoLabel=me + "/Frame/DemoRow/Switch/State")], children=[
+        node("Frame", components=[rect(size=(640, 680)), image("sprites/panel_bg.png")], children=children),
     ])
 
 
@@ -494,6 +531,11 @@ def canvas():
         node("CoinIcon", components=[rect((0, 0.5), pos=(40, 0), size=(52, 52)), image("sprites/coin.png")]),
         node("CoinText", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(78, 0), size=(150, 60)),
                                      text("0", 38, "MiddleLeft", INK)]),
+        # Under the counter: what a late order cost, for a couple of seconds.
+        node("LateNotice", components=[rect((0, 0), pivot=(0, 1), pos=(0, -8), size=(320, 44)),
+                                       text("", 32, "MiddleLeft", "#FF5A4A"),
+                                       comp("Outline", effectColor="#FFFFFF", effectDistance=[2, -2]),
+                                       comp("LateOrderNotice")]),
     ])
     info = node("InfoButton", components=[
         rect((0, 1), pivot=(0, 1), pos=(276, -24), size=(64, 64)), image("sprites/button.png"),
@@ -521,8 +563,11 @@ def canvas():
         node("Background", components=[rect((0, 0), pos=(200, 180), size=(220, 220)), image("sprites/stick_bg.png")],
              children=[node("Handle", components=[rect(size=(100, 100)), image("sprites/stick_handle.png")])]),
     ])
-    splash = node("SplashPanel", components=[rect((0, 0), (1, 1), size=(0, 0)), image("sprites/splash_bg.png")],
+    splash = node("SplashPanel", components=[rect((0, 0), (1, 1), size=(0, 0)), image("", color="#3B4250")],
                   children=[
+        # The art covers the screen at its own proportions, on a wide screen or a tall one.
+        node("Art", components=[rect(size=(1280, 1280)), image("sprites/splash_bg.png", raycastTarget=False),
+                                comp("AspectCover", aspect=1.0)]),
         # A plate behind the title keeps it readable over the clouds.
         node("TitlePlate", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), size=(1000, 220)),
                                        image("", color=[1, 1, 1, 0.8], raycastTarget=False)]),
@@ -547,14 +592,35 @@ def canvas():
         comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720],
              screenMatchMode="MatchWidthOrHeight", matchWidthOrHeight=0.5),
         rect((0, 0), (1, 1), size=(0, 0)),
-        comp("PauseMenu", pausePanel="/Canvas/PausePanel", settingsPanel="/Canvas/SettingsPanel")],
-        children=[coin_counter, info, map_panel, stick, splash, pause_panel(), settings_panel()])
+        comp("PauseMenu", pausePanel="/Canvas/PausePanel", settingsPanel="/Canvas/SettingsPanel",
+             quitConfirm="/Canvas/PausePanel/QuitConfirm")],
+        # The guidance marker draws over the counter and the map, under the stick and the panels.
+        children=[coin_counter, info, map_panel, guidance(), stick, splash, demo_label(), pause_panel(),
+                  settings_panel()])
+
+
+def guidance():
+    """The marker in the 3D view over the place to ride to, or at the screen's edge toward it."""
+    return node("Guidance", components=[
+        rect((0, 0), (1, 1), size=(0, 0)), comp("TargetMarker", marker="/Canvas/Guidance/Marker")], children=[
+        node("Marker", active=False, components=[
+            rect(size=(64, 64)), image("sprites/map_arrow.png", raycastTarget=False)]),
+    ])
+
+
+def demo_label():
+    """Over the attract demo, so it does not pass for play; the run shows it while the demo plays."""
+    return node("DemoLabel", active=False, components=[
+        rect((0.5, 1), pivot=(0.5, 1), pos=(0, -110), size=(520, 70)), image("sprites/panel_bg.png"),
+        comp("CanvasGroup", blocksRaycasts=False)], children=[
+        node("Label", components=[rect(size=(520, 70))] + label("Demo \u00b7 tap to play", 34)),
+    ])
 
 
 def audio():
     sources = [node(n, components=[comp("AudioSource", playOnAwake=False, volume=v)])
                for n, v in (("UISource", 1.0), ("MusicSource", 0.55), ("EffectSource", 0.9))]
-    return node("AudioManager", components=[comp("AudioManager", clips=["coin", "win", "lose", "music1", "music2", "moto"],
+    return node("AudioManager", components=[comp("AudioManager", clips=["coin", "late", "win", "lose", "music1", "music2", "moto"],
                                                   uiSource="/AudioManager/UISource",
                                                   backgroundMusic="/AudioManager/MusicSource",
                                                   effectSource="/AudioManager/EffectSource")], children=sources)

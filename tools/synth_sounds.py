@@ -214,6 +214,18 @@ def make_coin():
     return t, 0.7
 
 
+def make_late():
+    """The coin's counterpart for an order that ran out: the same chime, falling, duller."""
+    t = Track(0.42)
+    chime = [1.0, 0.0, 0.25, 0.0, 0.05]
+    for at, name, length, decay in ((0.0, "E5", 0.12, 0.06), (0.11, "A4", 0.3, 0.1)):
+        n = int(length * RATE)
+        env = [min(1.0, i / 40.0) * math.exp(-i / (decay * RATE)) for i in range(n)]
+        t.add(at, partials(note_freq(name), chime, env, glide=lambda x: 1.0 - 0.03 * x), 0.8)
+    fade_edges(t)
+    return t, 0.6
+
+
 def make_win():
     t = Track(1.5)
     for i, name in enumerate(("C5", "E5", "G5")):
@@ -392,6 +404,7 @@ def make_music2():
 
 SOUNDS = {
     "coin": make_coin,
+    "late": make_late,
     "win": make_win,
     "lose": make_lose,
     "place": make_place,

@@ -1,16 +1,41 @@
-// The follow camera's catch-up step.
+// The follow camera: the catch-up step toward the courier plus a lead along its travel, and
+// the spring arm that lifts the view over buildings in the way.
 #include "ui/camera_follow.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/scene/layers.h"
 #include "engine/time/frame_clock.h"
+#include "ui/player_full_control.h"
 #include "ui/scene_lookup.h"
 #include "ui/widget_hooks.h"
+
+namespace {
+constexpr float Degrees = 180.0f / float(M_PI);
+constexpr int ArmSamples = 6;  // arm angles tried between none and the most, each step
+}  // namespace
 
 void CameraFollow::Reflect(FieldVisitor& v) {
     v.Field("target", target);
     v.Field("speed", speed);
     v.Field("offset", offset);
+    v.Field("leadAcross", leadAcross);
+    v.Field("leadUp", leadUp);
+    v.Field("leadDown", leadDown);
+    v.Field("fullSpeed", fullSpeed);
+    v.Field("leadResponse", leadResponse);
+    v.Field("leadMaxAcceleration", leadMaxAcceleration);
+    v.Field("tallScreenDistance", tallScreenDistance);
+    v.Field("tallLeadAcross", tallLeadAcross);
+    v.Field("armMaxDegrees", armMaxDegrees);
+    v.Field("armRiseRate", armRiseRate);
+    v.Field("armFallRate", armFallRate);
+    v.Field("aimHeight", aimHeight);
+    v.Field("roofReach", roofReach);
 }
 
 void CameraFollow::Awake() {
@@ -21,12 +46,111 @@ void CameraFollow::Awake() {
 void CameraFollow::Start() {
     target = FindNamed(Node(), "Player").GetTransform();
     offset = GetTransform().Position() - target->Position();
+    if (auto* drive = target->Node().GetComponent<Player_FullControl>())
+        fullSpeed = drive->movementSpeed;
+    _baseRotation = GetTransform().Rotation();
+    _basePitch = GetTransform().EulerAngles().x;
+    if (_basePitch > 180) _basePitch -= 360;
 }
 
-// The camera only moves; its rotation stays as the scene set it.
+Vec3 CameraFollow::ScaledOffset(float armDegrees) const {
+    Vec3 o = offset;
+    auto* cam = Node().GetComponent<Camera>();
+    if (cam && cam->Aspect() < 1) o = o * tallScreenDistance;
+    if (armDegrees <= 0) return o;
+    // The arm swings the offset up about the courier, in the camera's vertical plane.
+    float reach = std::sqrt(o.y * o.y + o.z * o.z);
+    float elevation = std::atan2(o.y, -o.z) * Degrees;
+    float raised = std::min(elevation + armDegrees, 90.0f) / Degrees;
+    return {o.x, reach * std::sin(raised), -reach * std::cos(raised)};
+}
+
+Vec3 CameraFollow::Goal(float armDegrees) const {
+    return target->Position() + ScaledOffset(armDegrees) + _lead;
+}
+
+bool CameraFollow::Blocked(Vec3 eye) const {
+    // Two points of the courier: its middle and near its wheels; and the line once more
+    // lowered by what roofs carry above their boxes, which makes the boxes that much taller.
+    Vec3 lower{0, roofReach, 0};
+    for (float up : {aimHeight, 0.2f})
+        for (Vec3 drop : {Vec3{}, lower}) {
+            Vec3 aim = target->Position() + Vec3{0, up, 0};
+            Physics::CollidersOnSegment(_onTheLine, eye - drop, aim - drop, Layers::AllMask,
+                                        TriggerQuery::Ignore);
+            for (Collider* c : _onTheLine)
+                if (c->Node().tag == "Wall" && &c->Node() != &target->Node()) return true;
+        }
+    return false;
+}
+
+// The lead heads for a point ahead of the courier (scaled by how fast it goes, so it eases back
+// when the courier stops) on a critically damped spring whose acceleration is capped: turns and
+// U-turns swing the view over rather than jerk it.
+void CameraFollow::UpdateLead(float dt) {
+    Vec3 now = target->Position();
+    Vec3 velocity;
+    if (_haveLast && dt > 0) {
+        velocity = (now - _lastTarget) / dt;
+        velocity.y = 0;
+        // A jump (a level reset moving the courier home) is no travel.
+        if (velocity.Length() > 3 * std::max(fullSpeed, 1.0f)) velocity = {};
+    }
+    _lastTarget = now;
+    _haveLast = true;
+    float moving = velocity.Length();
+    if (moving > 0.05f * std::max(fullSpeed, 1.0f)) _heading = velocity / moving;
+    float share = fullSpeed > 0 ? std::min(moving / fullSpeed, 1.0f) : 0;
+    auto* cam = Node().GetComponent<Camera>();
+    float across = cam && cam->Aspect() < 1 && tallLeadAcross >= 0 ? tallLeadAcross : leadAcross;
+    Vec3 wanted{_heading.x * across, 0, _heading.z * (_heading.z > 0 ? leadUp : leadDown)};
+    wanted = wanted * share;
+    // The catch-up step trails a moving goal by velocity / speed; the lead makes that up too.
+    if (speed > 0 && (leadAcross > 0 || leadUp > 0 || leadDown > 0))
+        wanted = wanted + velocity / speed;
+
+    float w = leadResponse;
+    Vec3 accel = (wanted - _lead) * (w * w) - _leadVelocity * (2 * w);
+    float a = accel.Length();
+    if (a > leadMaxAcceleration && a > 0) accel = accel * (leadMaxAcceleration / a);
+    _leadVelocity = _leadVelocity + accel * dt;
+    _lead = _lead + _leadVelocity * dt;
+}
+
+// The arm rises to the lowest angle (of a few tried) from which the courier is in sight, fast,
+// and comes down again slowly once a lower one has been clear for a moment.
+void CameraFollow::UpdateArm(float dt) {
+    float most = std::clamp(std::min(armMaxDegrees, 90.0f - _basePitch), 0.0f, 90.0f);
+    if (most <= 0) return;
+    float wanted = most;
+    for (int i = 0; i <= ArmSamples; ++i) {
+        float a = most * float(i) / ArmSamples;
+        if (!Blocked(Goal(a))) {
+            wanted = a;
+            break;
+        }
+    }
+    // The camera trails its goal: while it is still blocked where it stands, keep rising.
+    if (Blocked(GetTransform().Position())) wanted = std::max(wanted, std::min(most, _arm + 1));
+    if (wanted > _arm) {
+        _arm = std::min(wanted, _arm + armRiseRate * dt);
+        _clearFor = 0;
+    } else if (wanted < _arm) {
+        _clearFor += dt;
+        if (_clearFor > 0.5f) _arm = std::max(wanted, _arm - armFallRate * dt);
+    }
+}
+
 void CameraFollow::FixedUpdate() {
-    float t = std::clamp(speed * Time::DeltaTime(), 0.0f, 1.0f);
+    float dt = Time::DeltaTime();
+    UpdateLead(dt);
+    float armBefore = _arm;
+    UpdateArm(dt);
+    float t = std::clamp(speed * dt, 0.0f, 1.0f);
     Transform& self = GetTransform();
     Vec3 position = self.Position();
-    self.SetPosition(position + ((target->Position() + offset) - position) * t);
+    self.SetPosition(position + (Goal(_arm) - position) * t);
+    // The scene's rotation stays while the arm is down; the arm pitches the view with it.
+    if (_arm != armBefore || _arm > 0)
+        self.SetRotation(Quat::AngleAxis(_arm, Vec3{1, 0, 0}) * _baseRotation);
 }

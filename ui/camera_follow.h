@@ -1,8 +1,14 @@
-// Trails the courier at the offset the scene placed the camera at.
+// Trails the courier at the offset the scene placed the camera at, looking ahead of it in its
+// direction of travel, and keeps it in sight: when a building stands between the camera and the
+// motorbike the camera swings up toward overhead (a spring arm) until the view is clear.
 #pragma once
+
+#include <vector>
 
 #include "core/tessel/singleton_mono.h"
 #include "engine/scene/scene_node.h"
+
+class Collider;
 
 class CameraFollow final : public SingletonMono<CameraFollow> {
     TARVO_COMPONENT("CameraFollow")
@@ -11,8 +17,53 @@ public:
     float speed = 5;        // catch-up rate per second
     Vec3 offset;            // camera position minus target position, taken at start
 
+    // Look-ahead: how far (world units) the view leads the courier at full speed, by the
+    // screen direction it rides in. Riding across the screen needs the most: the picture is
+    // widest there. 0 keeps the plain trailing camera.
+    float leadAcross = 0;
+    float leadUp = 0;           // riding toward +z, the top of the screen
+    float leadDown = 0;         // riding toward -z, toward the camera
+    float fullSpeed = 5;        // world units per second; the courier's own speed when it has one
+    float leadResponse = 2.2f;  // rad/s of the lead's critically damped spring
+    float leadMaxAcceleration = 45;  // world units per second squared the lead may change at
+    // On a screen taller than wide the camera stands this much farther off, so the narrow
+    // picture still shows the street ahead (the lead stays: the picture is no wider).
+    float tallScreenDistance = 1;
+    float tallLeadAcross = -1;  // the lead across a tall screen; below 0, leadAcross
+    // Spring arm: degrees the camera may swing up from its scene pitch, and how fast.
+    float armMaxDegrees = 0;
+    float armRiseRate = 90;  // degrees per second
+    float armFallRate = 25;  // degrees per second, once the view has been clear for a moment
+    float aimHeight = 0.8f;  // world units above the target's origin the view must reach
+    // World units buildings' drawn tops (parapets, tanks, roof boxes) reach above their boxes.
+    float roofReach = 5;
+
     void Reflect(FieldVisitor& v) override;
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+
+    // The lead now (world units, added to the trailing goal).
+    Vec3 Lead() const { return _lead; }
+    // Degrees the spring arm has swung up.
+    float ArmDegrees() const { return _arm; }
+    // The camera place the follow step heads for with the arm at `armDegrees`.
+    Vec3 Goal(float armDegrees) const;
+    // Whether a building stands on the line from `eye` to the courier.
+    bool Blocked(Vec3 eye) const;
+
+private:
+    void UpdateLead(float dt);
+    void UpdateArm(float dt);
+    Vec3 ScaledOffset(float armDegrees) const;
+
+    Vec3 _lead, _leadVelocity;
+    Vec3 _lastTarget;
+    bool _haveLast = false;
+    Vec3 _heading{0, 0, 1};
+    float _arm = 0;
+    float _clearFor = 0;  // seconds the view has been clear at a lower arm
+    Quat _baseRotation;
+    float _basePitch = 0;  // degrees, from the scene
+    mutable std::vector<Collider*> _onTheLine;
 };

@@ -40,6 +40,14 @@ void SetFullScreen(bool on) {
     Screen::SetFullScreen(on);
 }
 
+bool DemoOn() {
+    return SettingsStore::Main().GetInt(DemoKey, 1) > 0;
+}
+
+void SetDemoOn(bool on) {
+    Store(DemoKey, on ? 1 : 0);
+}
+
 RenderQuality::Level Graphics() {
     return RenderQuality::Wanted();
 }

@@ -1,5 +1,6 @@
-// The player's switches: sound, music, full screen, the language of the texts and the
-// graphics quality (the setting "graphics": 0 auto, 1 low, 2 high; see RenderQuality).
+// The player's switches: sound, music, full screen, the language of the texts, the
+// graphics quality (the setting "graphics": 0 auto, 1 low, 2 high; see RenderQuality) and
+// the attract demo.
 // Each change is stored and flushed at once, so it holds in the next run, and
 // applied to what is running.
 #pragma once
@@ -12,6 +13,7 @@ namespace GameSettings {
 // Our own keys beside the sound switches' "is_sound_on" and "is_music_on".
 constexpr const char* FullScreenKey = "is_fullscreen";
 constexpr const char* LanguageKey = GameLanguage::Key;  // 0 English, 1 Chinese
+constexpr const char* DemoKey = "attract_demo";  // 1: the untouched splash plays a demo
 
 bool SoundOn();
 void SetSoundOn(bool on);
@@ -19,6 +21,9 @@ bool MusicOn();
 void SetMusicOn(bool on);
 bool FullScreen();
 void SetFullScreen(bool on);
+// Whether the splash left untouched gives way to the attract demo (on unless switched off).
+bool DemoOn();
+void SetDemoOn(bool on);
 RenderQuality::Level Graphics();
 // The renderer follows from its next frame.
 void SetGraphics(RenderQuality::Level level);

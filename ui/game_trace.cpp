@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <vector>
 
 #include "core/events/event_mgr.h"
 #include "engine/app/engine.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/settings_store.h"
 #include "engine/time/frame_clock.h"
@@ -94,6 +97,12 @@ bool GameTrace::BikeHidden() {
     float left = along.Length();
     if (left < 1e-4f) return false;
     Vec3 dir = along / left;
+    // A camera inside a building sees its walls, whatever lies beyond.
+    std::vector<Collider*> around;
+    Physics::OverlapBox(around, eye, {0.05f, 0.05f, 0.05f}, {}, Layers::AllMask,
+                        TriggerQuery::Ignore);
+    for (Collider* c : around)
+        if (c->Node().tag == "Wall") return true;
     Vec3 from = eye;
     // Each cast goes on past what it met; a collider the origin lies inside is
     // not met again, so a faded building is passed through.
@@ -121,6 +130,11 @@ void GameTrace::Write(Engine& engine, long frame) {
     line += ", \"player\": " + Vector(player);
     line += ", \"camera\": " +
             (CameraFollow::Ins ? Vector(CameraFollow::Ins->GetTransform().Position()) : "null");
+    // The camera only pitches (the spring arm swings it up toward overhead).
+    if (CameraFollow::Ins) {
+        float pitch = CameraFollow::Ins->GetTransform().EulerAngles().x;
+        line += ", \"cameraPitch\": " + Number(pitch > 180 ? pitch - 360 : pitch);
+    }
 
     Logic::MapViewUI* map = Logic::MapViewUI::Ins.Get();
     const Transform* target = map && Logic::Player::Ins ? map->CurrentTarget() : nullptr;
@@ -147,7 +161,8 @@ void GameTrace::Write(Engine& engine, long frame) {
         for (auto& buyer : Logic::BuyerMgr::Ins->AllBuyer()) {
             if (buyer->CurState() != Logic::BuyerState::WaitOrder) continue;
             line += std::string(first ? "" : ", ") + "{\"buyer\": " + Quoted(buyer->Node().name) +
-                    ", \"left\": " + Number(buyer->RemainderDuration()) + "}";
+                    ", \"left\": " + Number(buyer->RemainderDuration()) +
+                    ", \"seconds\": " + Number(buyer->SecondsLeft()) + "}";
             first = false;
         }
     line += "], \"faded\": [";
@@ -158,7 +173,17 @@ void GameTrace::Write(Engine& engine, long frame) {
             first = false;
         }
     line += "]";
-    line += std::string(", \"hidden\": ") + (BikeHidden() ? "true" : "false");
+    // Drawn frames say from their pixels whether the courier is covered; others ask physics.
+    int pixels = 0, visible = 0;
+    bool hidden;
+    if (bikePixels && bikePixels(pixels, visible)) {
+        line += ", \"bikePixels\": " + std::to_string(pixels) +
+                ", \"bikeVisiblePixels\": " + std::to_string(visible);
+        hidden = pixels == 0 || double(visible) < SeenShare * double(pixels);
+    } else {
+        hidden = BikeHidden();
+    }
+    line += std::string(", \"hidden\": ") + (hidden ? "true" : "false");
     line += "}\n";
     _out << line;
 }

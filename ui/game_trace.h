@@ -3,6 +3,7 @@
 // and arrow, the open orders and the buildings drawn see-through.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -13,15 +14,21 @@ public:
     // `out` receives one line per Write; it must outlive the trace.
     explicit GameTrace(std::ostream& out);
 
+    // On runs that draw: the courier's pixels in the frame just drawn and those nothing
+    // covers, counted by the renderer; false when the frame was not counted.
+    std::function<bool(int& pixels, int& visible)> bikePixels;
+    // Share of the courier's pixels that must show for it to count as in sight.
+    static constexpr double SeenShare = 0.9;
+
     // Follows the level's end through the bus; call once the game root has started.
     void Watch();
     // The line of the frame just run.
     void Write(Engine& engine, long frame);
     // "splash", "intro", "playing", "paused", "won" or "lost".
     std::string State() const;
-    // Whether a ray from the game camera to the courier meets a "Wall" collider
-    // that is not drawn see-through (found with the physics queries, apart from
-    // the fading itself).
+    // Whether a ray from the game camera to the courier meets a "Wall" collider that is
+    // not drawn see-through, or the camera stands inside one (found with the physics
+    // queries, apart from the fading itself): the test of runs that do not draw.
     static bool BikeHidden();
 
 private:

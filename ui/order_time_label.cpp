@@ -1,4 +1,5 @@
-// Whole seconds, rounded up, so "0" only shows when the time is out.
+// Whole seconds of the wait not yet waited, rounded up, so "0" only shows when the time is
+// out; the bar beside it follows the countdown's eased value, the number does not.
 #include "ui/order_time_label.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ void OrderTimeLabel::Update() {
     float left = 0;
     for (auto& buyer : Logic::BuyerMgr::Ins->AllBuyer())
         if (buyer->CurState() == Logic::BuyerState::WaitOrder) {
-            left = buyer->RemainderDuration();
+            left = buyer->SecondsLeft();
             break;
         }
     int seconds = int(std::ceil(std::max(left, 0.0f)));

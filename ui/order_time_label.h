@@ -1,4 +1,4 @@
-// The open order's seconds left as a number beside its bar over the motorbike.
+// The open order's true seconds left as a number beside its bar over the motorbike.
 #pragma once
 
 #include "engine/scene/component.h"

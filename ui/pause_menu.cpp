@@ -16,6 +16,7 @@
 void PauseMenu::Reflect(FieldVisitor& v) {
     v.Field("pausePanel", pausePanel);
     v.Field("settingsPanel", settingsPanel);
+    v.Field("quitConfirm", quitConfirm);
 }
 
 void PauseMenu::Start() {
@@ -35,7 +36,9 @@ void PauseMenu::Update() {
     if (back) {
         SettingsPanel* settings =
             settingsPanel ? settingsPanel->GetComponent<SettingsPanel>() : nullptr;
-        if (settings && settings->IsOpen())
+        if (Confirming())
+            OnClickQuitCancel();
+        else if (settings && settings->IsOpen())
             settings->OnClickClose();
         else if (_paused)
             Resume();
@@ -73,6 +76,7 @@ void PauseMenu::Resume() {
     if (!_paused) return;
     _paused = false;
     if (settingsPanel) settingsPanel->SetActive(false);
+    if (quitConfirm) quitConfirm->SetActive(false);
     if (pausePanel) pausePanel->SetActive(false);
     Time::SetTimeScale(_savedTimeScale);
     if (AudioManager::Ins) AudioManager::Ins->ResumeAll();
@@ -103,6 +107,15 @@ void PauseMenu::OnClickSettings() {
 }
 
 void PauseMenu::OnClickQuit() {
+    if (!quitConfirm) return OnClickQuitConfirmed();
+    quitConfirm->SetActive(true);
+}
+
+void PauseMenu::OnClickQuitCancel() {
+    if (quitConfirm) quitConfirm->SetActive(false);
+}
+
+void PauseMenu::OnClickQuitConfirmed() {
     SettingsStore::FlushMain();
     if (Engine* engine = Engine::Current()) engine->quitRequested = true;
 }

@@ -13,6 +13,7 @@ class PauseMenu final : public SingletonMono<PauseMenu> {
 public:
     Ref<SceneNode> pausePanel;     // hidden until the game pauses
     Ref<SceneNode> settingsPanel;  // carries the SettingsPanel
+    Ref<SceneNode> quitConfirm;    // "Quit the game?" with Quit and Cancel, over the pause panel
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;
@@ -31,8 +32,13 @@ public:
     // Leaves the pause and starts the level again, as the lose panel's retry does.
     void OnClickRetry();
     void OnClickSettings();
-    // Ends the run once this frame is over, the settings flushed.
+    // Asks first: opens the quit confirmation (ends at once where the scene has none).
     void OnClickQuit();
+    // The confirmation's Quit: ends the run once this frame is over, the settings flushed.
+    void OnClickQuitConfirmed();
+    // The confirmation's Cancel (and Escape while it is open): back to the pause panel.
+    void OnClickQuitCancel();
+    bool Confirming() const { return quitConfirm && quitConfirm->ActiveSelf(); }
 
 private:
     bool _paused = false;

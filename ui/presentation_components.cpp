@@ -2,6 +2,7 @@
 #include "ui/presentation_components.h"
 
 #include "engine/scene/component_registry.h"
+#include "ui/aspect_cover.h"
 #include "ui/audio_manager.h"
 #include "ui/autorotate.h"
 #include "ui/billboard_fx.h"
@@ -10,17 +11,19 @@
 #include "ui/color_correction_ctrl.h"
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
+#include "ui/late_order_notice.h"
 #include "ui/order_time_label.h"
-#include "ui/pause_menu.h"
-#include "ui/settings_panel.h"
-#include "ui/wall_fader.h"
 #include "ui/panel_handler.h"
+#include "ui/pause_menu.h"
 #include "ui/player_full_control.h"
 #include "ui/popup.h"
 #include "ui/popup_opener.h"
+#include "ui/settings_panel.h"
+#include "ui/target_marker.h"
 #include "ui/tarvo_ui_controller.h"
 #include "ui/test.h"
 #include "ui/ui_currency_collect.h"
+#include "ui/wall_fader.h"
 
 namespace {
 // A button binding names a component type and one of these operations.
@@ -51,6 +54,9 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<SettingsPanel>();
     ComponentRegistry::Register<OrderTimeLabel>();
     ComponentRegistry::Register<WallFader>();
+    ComponentRegistry::Register<LateOrderNotice>();
+    ComponentRegistry::Register<TargetMarker>();
+    ComponentRegistry::Register<AspectCover>();
 
     Operation("OnClickStartGame", &TarvoUIController::OnClickStartGame);
     Operation("OnClickPopInfoBtn", &TarvoUIController::OnClickPopInfoBtn);
@@ -68,11 +74,14 @@ void RegisterPresentationComponents() {
     Operation("OnClickRetry", &PauseMenu::OnClickRetry);
     Operation("OnClickSettings", &PauseMenu::OnClickSettings);
     Operation("OnClickQuit", &PauseMenu::OnClickQuit);
+    Operation("OnClickQuitConfirmed", &PauseMenu::OnClickQuitConfirmed);
+    Operation("OnClickQuitCancel", &PauseMenu::OnClickQuitCancel);
     Operation("Open", &SettingsPanel::Open);
     Operation("OnClickSound", &SettingsPanel::OnClickSound);
     Operation("OnClickMusic", &SettingsPanel::OnClickMusic);
     Operation("OnClickFullScreen", &SettingsPanel::OnClickFullScreen);
     Operation("OnClickLanguage", &SettingsPanel::OnClickLanguage);
     Operation("OnClickGraphics", &SettingsPanel::OnClickGraphics);
+    Operation("OnClickDemo", &SettingsPanel::OnClickDemo);
     Operation("OnClickClose", &SettingsPanel::OnClickClose);
 }

@@ -14,6 +14,7 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("fullScreenLabel", fullScreenLabel);
     v.Field("languageLabel", languageLabel);
     v.Field("graphicsLabel", graphicsLabel);
+    v.Field("demoLabel", demoLabel);
 }
 
 void SettingsPanel::OnEnable() {
@@ -60,6 +61,11 @@ void SettingsPanel::OnClickGraphics() {
     Refresh();
 }
 
+void SettingsPanel::OnClickDemo() {
+    GameSettings::SetDemoOn(!GameSettings::DemoOn());
+    Refresh();
+}
+
 void SettingsPanel::OnClickClose() {
     Node().SetActive(false);
 }
@@ -73,6 +79,7 @@ void SettingsPanel::Refresh() {
     state(soundLabel, GameSettings::SoundOn());
     state(musicLabel, GameSettings::MusicOn());
     state(fullScreenLabel, GameSettings::FullScreen());
+    state(demoLabel, GameSettings::DemoOn());
     if (languageLabel) {
         // Each language is named in its own words.
         const std::string& text = Translations::Languages()[size_t(GameLanguage::Current())].name;

@@ -1,5 +1,6 @@
 // The settings panel, opened from the splash screen and the pause panel: switches
-// for sound, music, full screen, the language and the graphics quality, each stored at once.
+// for sound, music, full screen, the language, the graphics quality and the attract demo,
+// each stored at once.
 #pragma once
 
 #include "core/tessel/singleton_mono.h"
@@ -14,6 +15,7 @@ public:
     Ref<Text> fullScreenLabel;
     Ref<Text> languageLabel;
     Ref<Text> graphicsLabel;
+    Ref<Text> demoLabel;
 
     void Reflect(FieldVisitor& v) override;
     void OnEnable() override;
@@ -28,6 +30,7 @@ public:
     void OnClickLanguage();
     // Auto, low, high, auto again.
     void OnClickGraphics();
+    void OnClickDemo();
     void OnClickClose();
 
     // Writes each switch's state in the current language.

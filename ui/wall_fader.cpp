@@ -15,6 +15,7 @@ void WallFader::Reflect(FieldVisitor& v) {
     v.Field("target", target);
     v.Field("fadedOpacity", fadedOpacity);
     v.Field("targetHeight", targetHeight);
+    v.Field("roofReach", roofReach);
 }
 
 void WallFader::Start() {
@@ -40,6 +41,11 @@ void WallFader::LateUpdate() {
 
     // The physics world knows where every box is and sorts them spatially.
     Physics::CollidersOnSegment(_onTheLine, eye, aim, Layers::AllMask, TriggerQuery::Ignore);
+    // What roofs carry above a building's box covers too: the line lowered by that much.
+    Vec3 drop{0, roofReach, 0};
+    Physics::CollidersOnSegment(_lowered, eye - drop, aim - drop, Layers::AllMask,
+                                TriggerQuery::Ignore);
+    _onTheLine.insert(_onTheLine.end(), _lowered.begin(), _lowered.end());
     _inTheWay.clear();
     for (Collider* c : _onTheLine)
         if (ComponentIs<BoxCollider>(*c) && c->Node().tag == "Wall" &&

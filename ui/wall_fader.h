@@ -19,6 +19,8 @@ public:
     Ref<Transform> target;       // found by the node name "Player" at start
     float fadedOpacity = 0.25f;  // 0..1, how much of a faded building still shows
     float targetHeight = 0.8f;   // world units above the target's origin the view aims at
+    // World units buildings' drawn tops (parapets, tanks, roof boxes) reach above their boxes.
+    float roofReach = 5;
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;
@@ -41,7 +43,7 @@ private:
     std::vector<Faded> _faded;
     std::vector<std::string> _fadedNames;
     // Reused every frame.
-    std::vector<Collider*> _onTheLine;
+    std::vector<Collider*> _onTheLine, _lowered;
     std::vector<SceneNode*> _inTheWay;
     std::vector<MeshRenderer*> _renderers;
     std::vector<Faded> _spare;  // restored entries, their lists emptied but kept

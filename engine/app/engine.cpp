@@ -2,9 +2,7 @@
 
 #include <chrono>
 
-#include "engine/core/main_thread_queue.h"
-#include "engine/os/quit_signal.h"
-#include "engine/settings/settings_store.h"
+#include "engine/app/engine_services.h"
 #include "engine/time/routine.h"
 #include "engine/tween/tween.h"
 
@@ -20,6 +18,9 @@ Engine::Engine() : _serial(++gEngineSerial) {
     TweenManager::Instance().KillAll();
     _scene = std::make_unique<Scene>("Scene");
     Scene::SetCurrent(_scene.get());
+    _services.push_back(std::make_unique<MainThreadQueueService>());
+    _services.push_back(std::make_unique<SettingsService>());
+    _services.push_back(std::make_unique<QuitSignalService>(*this));
 }
 
 Engine::~Engine() {
@@ -108,7 +109,8 @@ void Engine::PhysicsSteps(int steps) {
 }
 
 void Engine::UpdatePhase() {
-    MainThreadQueue::Drain();
+    for (auto& m : _modules) m->BeforeUpdate();
+    for (auto& s : _services) s->BeforeUpdate();
     _scene->RunUpdate();
 }
 
@@ -131,12 +133,6 @@ void Engine::RenderPhase() {
 void Engine::EndOfFramePhase() {
     _scene->FlushDestroyed();
     for (auto& m : _modules) m->EndOfFrame();
-    // The store's writer thread saves and retries on its own; a file that opened late
-    // is taken in here, between frames.
-    if (SettingsStore::HasMain()) SettingsStore::Main().Poll();
-    // SIGTERM or SIGINT: this was the last frame.
-    if (QuitSignal::Requested()) {
-        quitRequested = true;
-        QuitSignal::TakeUp();
-    }
+    // The settings store's late open, then a signal's end of the run.
+    for (auto& s : _services) s->EndOfFrame();
 }

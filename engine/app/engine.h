@@ -20,6 +20,8 @@ public:
     virtual void BeginFrame() {}
     // One fixed step, after the every-physics-step hooks: simulate and report contacts.
     virtual void PhysicsStep(float /*dt*/) {}
+    // After the physics steps, right before the every-frame hooks.
+    virtual void BeforeUpdate() {}
     // After the after-frame hooks.
     virtual void Render() {}
     // After destroyed nodes were freed.
@@ -94,6 +96,9 @@ private:
     FrameStats _stats;
     std::unique_ptr<Scene> _scene;
     std::vector<std::unique_ptr<EngineModule>> _modules;
+    // The engine's own services (engine/app/engine_services.h), after the modules at each
+    // hook: the main-thread queue, the settings store's late open, the quit signal.
+    std::vector<std::unique_ptr<EngineModule>> _services;
     uint64_t _serial;  // unique over the process's engines, so a kept lookup is never stale
     uint64_t _modulesVersion = 0;
 };

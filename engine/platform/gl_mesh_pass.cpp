@@ -648,3 +648,46 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
     gl::ActiveTexture(GL_TEXTURE0);
     return calls;
 }
+
+int GlMeshPass::DrawShape(const MeshRenderer& mr) {
+    Impl& r = *_impl;
+    const GpuPieces* mesh = r.MeshOf(mr);
+    if (!mesh) return 0;
+    glm::mat4 model = ModelMatrix(mr.GetTransform());
+    const float* m = glm::value_ptr(model);
+    r.instances.assign(m, m + 16);
+    r.instances.resize(InstanceFloats, 1.0f);
+    size_t offset = r.PutInstances();
+    int calls = 0;
+    for (const auto& piece : mesh->pieces)
+        for (const GpuPart& part : piece->parts) {
+            gl::BindVertexArray(part.vao);
+            r.PointInstancesAt(offset);
+            gl::DrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, nullptr, 1);
+            ++calls;
+        }
+    gl::BindVertexArray(0);
+    return calls;
+}
+
+bool GlMeshPass::WorldBounds(const MeshRenderer& mr, Vec3& centre, float& radius) {
+    const GpuPieces* mesh = _impl->MeshOf(mr);
+    if (!mesh || mesh->pieces.empty()) return false;
+    glm::mat4 model = ModelMatrix(mr.GetTransform());
+    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                            glm::length(glm::vec3(model[2]))});
+    // One sphere round the pieces' spheres.
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const auto& piece : mesh->pieces) {
+        lo = glm::min(lo, piece->centre - glm::vec3(piece->radius));
+        hi = glm::max(hi, piece->centre + glm::vec3(piece->radius));
+    }
+    glm::vec3 c = glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1));
+    centre = {c.x, c.y, c.z};
+    radius = glm::length(hi - lo) * 0.5f * scale;
+    return true;
+}
+
+void GlMeshPass::Upload(const MeshRenderer& mr) {
+    _impl->Mesh(mr);
+}

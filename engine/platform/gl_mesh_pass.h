@@ -14,6 +14,7 @@
 #include "engine/math/vec.h"
 
 class Camera;
+class MeshRenderer;
 class Scene;
 
 struct SceneLight {
@@ -51,6 +52,15 @@ public:
     uint64_t ViewSignature(const Camera& cam, const glm::mat4& viewProj, float cell) const;
     // Draws the gathered meshes `cam` sees into the bound framebuffer (depth test on).
     int Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light, bool shadows);
+
+    // For passes of their own (the pixel count): draws the renderer's mesh, one instance, with
+    // the program bound by the caller, which reads positions at attribute 0 and the model
+    // matrix at attributes 4 to 7. Returns the draw calls made.
+    int DrawShape(const MeshRenderer& renderer);
+    // Uploads the renderer's mesh now if it is not yet (warming up before play).
+    void Upload(const MeshRenderer& renderer);
+    // The renderer's bounding sphere in the world; false when it shows no mesh.
+    bool WorldBounds(const MeshRenderer& renderer, Vec3& centre, float& radius);
 
 private:
     struct Impl;

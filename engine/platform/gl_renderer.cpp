@@ -112,6 +112,7 @@ struct GlRenderer::Impl {
     } lists;
     std::vector<Camera*> ordered;  // this frame's enabled cameras, in render order
     Camera* shadowed = nullptr;    // the game's camera: its view gets the light's shadows
+    GlRenderer::AfterMeshes* afterMainMeshes = nullptr;  // the renderer's hook, set each frame
     const std::vector<UIDrawItem>* ui = nullptr;
     struct SpriteItem {
         SpriteRenderer* sprite;
@@ -338,14 +339,21 @@ struct GlRenderer::Impl {
         gl::Enable(GL_DEPTH_TEST);
         gl::Disable(GL_BLEND);
         drawCalls += meshes->Draw(cam, viewProj, light, &cam == shadowed);
+        if (afterMainMeshes && *afterMainMeshes && &cam == shadowed)
+            (*afterMainMeshes)(cam, viewProj, drawTo->fbo, px, *meshes);
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
         DrawSprites(cam, viewProj);
         const Camera* self = &cam;
-        DrawUIItems(*ui, viewProj, [self](const UIDrawItem& item) {
-            return item.rootCanvas && item.rootCanvas->renderMode == RenderMode::WorldSpace &&
-                   item.rootCanvas->EventCamera() == self && Sees(*self, item.rootCanvas->Node());
-        });
+        // Canvases over the scenery draw last, with no depth test: nothing hides them.
+        for (bool over : {false, true}) {
+            if (over) gl::Disable(GL_DEPTH_TEST);
+            DrawUIItems(*ui, viewProj, [self, over](const UIDrawItem& item) {
+                return item.rootCanvas && item.rootCanvas->renderMode == RenderMode::WorldSpace &&
+                       item.rootCanvas->EventCamera() == self &&
+                       item.rootCanvas->overScenery == over && Sees(*self, item.rootCanvas->Node());
+            });
+        }
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_DEPTH_TEST);
         Lap(pass);
@@ -678,6 +686,23 @@ void GlRenderer::SceneUnloading(Scene&) {
     _impl->ordered.clear();
     _impl->shadowed = nullptr;
     _impl->meshes->ForgetRenderers();
+    _warm = false;
+}
+
+void GlRenderer::WarmUp(Scene& scene) {
+    Impl& r = *_impl;
+    auto warm = [&r](const SceneNode& root) {
+        for (MeshRenderer* mr : root.GetComponentsInChildren<MeshRenderer>(true)) {
+            r.meshes->Upload(*mr);
+            r.Texture(mr->material.mainTexture);
+        }
+        for (Image* image : root.GetComponentsInChildren<Image>(true)) r.Texture(image->sprite);
+        for (SpriteRenderer* s : root.GetComponentsInChildren<SpriteRenderer>(true))
+            r.Texture(s->sprite);
+    };
+    warm(scene.Root());
+    for (const auto& [name, t] : scene.Templates()) warm(t->Root());
+    _warm = true;
 }
 
 int GlRenderer::DrawCallsLastFrame() const {
@@ -688,6 +713,8 @@ void GlRenderer::Render() {
     Engine* engine = Engine::Current();
     if (!engine) return;
     Impl& r = *_impl;
+    if (!_warm) WarmUp(engine->GetScene());
+    r.afterMainMeshes = &afterMainMeshes;
     r.BeginFrame(*engine, light);
     r.ShadowPass(light);
     r.TargetPass(light);

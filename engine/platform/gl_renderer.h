@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "engine/app/engine.h"
+#include "engine/math/rect.h"
 #include "engine/math/vec.h"
 #include "engine/platform/gl_mesh_pass.h"
 #include "engine/render/render_quality.h"
+
+class Camera;
 
 class GlRenderer final : public EngineModule {
 public:
@@ -36,9 +39,18 @@ public:
     // Drawn into the picture after the UI canvases, before it is shown or read back (the
     // debug overlay); the picture's framebuffer is bound and its viewport set.
     std::function<void()> drawOnTop;
+    // Runs right after the game camera (Camera::Main) has drawn the scene's meshes, with its
+    // view-projection, the framebuffer holding that picture and its depth, and the pixels of
+    // it the camera drew (the pixel count).
+    using AfterMeshes = std::function<void(const Camera&, const glm::mat4& viewProj,
+                                           unsigned framebuffer, Rect viewport, GlMeshPass& meshes)>;
+    AfterMeshes afterMainMeshes;
 
     void Render() override;
     void SceneUnloading(Scene&) override;
+    // Uploads every mesh and picture the scene and its templates show, inactive ones too, so
+    // that nothing is uploaded in the middle of play (done by the first Render of a scene).
+    void WarmUp(Scene& scene);
 
     // The last picture: width * height RGBA pixels, the bottom row first.
     std::vector<uint8_t> ReadPixels(int& width, int& height);
@@ -64,4 +76,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     DrawCallTotals _totals;
+    bool _warm = false;
 };

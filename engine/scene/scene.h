@@ -91,6 +91,9 @@ public:
     // Templates known by name (loaded with the scene or registered by code).
     void AddTemplate(std::shared_ptr<NodeTemplate> t);
     std::shared_ptr<const NodeTemplate> FindTemplate(std::string_view name) const;
+    const std::map<std::string, std::shared_ptr<NodeTemplate>, std::less<>>& Templates() const {
+        return _templates;
+    }
 
     // Lifecycle plumbing used by SceneNode and Transform.
     void NodeActivityChanged(SceneNode& node, bool wasActive);

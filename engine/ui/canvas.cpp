@@ -17,6 +17,7 @@ void Canvas::Reflect(FieldVisitor& v) {
     v.Field("overrideSorting", overrideSorting);
     v.Field("worldCamera", worldCamera);
     v.Field("receivesPointer", receivesPointer);
+    v.Field("overScenery", overScenery);
 }
 
 void Canvas::Awake() {

@@ -25,6 +25,7 @@ public:
     bool overrideSorting = false;  // a nested canvas with its own sorting order
     Ref<Camera> worldCamera;       // world space: the camera that sees it (main camera if empty)
     bool receivesPointer = true;   // false: its graphics never catch the pointer
+    bool overScenery = false;      // world space: drawn over the scene's meshes, never hidden
 
     void Reflect(FieldVisitor& v) override;
     void Awake() override;

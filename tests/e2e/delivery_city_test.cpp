@@ -162,7 +162,8 @@ TEST_F(City, HoldsTheActorsTemplatesAndCluesTheRulesNeed) {
     }
     std::set<std::string> clips;
     for (auto& clip : AudioManager::Ins->clips) clips.insert(clip->name);
-    EXPECT_EQ(clips, (std::set<std::string>{"coin", "win", "lose", "music1", "music2", "moto"}));
+    EXPECT_EQ(clips,
+              (std::set<std::string>{"coin", "late", "win", "lose", "music1", "music2", "moto"}));
     EXPECT_TRUE(S().FindTemplate("Coin"));
     EXPECT_TRUE(S().FindTemplate("EnemyTemplate"));
     ASSERT_NE(S().Find("Main Camera"), nullptr);

@@ -119,6 +119,32 @@ TEST_F(Paused, RetryFromThePauseRestartsTheLevel) {
     EXPECT_TRUE(LoggedErrors().empty());
 }
 
+// Quit asks first: Cancel and Escape go back to the pause panel, the game still paused;
+// only the confirmation's Quit ends the run.
+TEST_F(Paused, QuitAsksFirstAndEscapeOrCancelKeepsTheGame) {
+    const std::string confirm = "/Canvas/PausePanel/QuitConfirm";
+    Play(Riding() + "key escape\nwait 5\nclick /Canvas/PausePanel/Frame/QuitButton\nwait 5\n" +
+         "key escape\nwait 5\nclick /Canvas/PausePanel/Frame/QuitButton\nwait 5\nclick " + confirm +
+         "/Frame/CancelButton\nwait 5\nclick /Canvas/PausePanel/Frame/QuitButton\n" +
+         "wait 5\nclick " + confirm + "/Frame/QuitButton\nwait 600\n");
+    struct Step {
+        const char* what;
+        bool confirming;
+    };
+    // Each click or key is followed by a few frames; the state is read at their end.
+    for (Step step : {Step{"asked", true}, Step{"escape", false}, Step{"asked again", true},
+                      Step{"cancel", false}, Step{"asked a third time", true}}) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(StepUntil([&] { return PauseMenu::Ins->Confirming() == step.confirming; }));
+        EXPECT_TRUE(PauseMenu::Ins->Paused());
+        EXPECT_TRUE(PanelOpen());
+    }
+    int frames = 0;
+    while (run->Step()) ++frames;
+    EXPECT_LT(frames, 60);  // ended by the confirmation, not by the script running out
+    EXPECT_TRUE(run->GetEngine().quitRequested);
+}
+
 // F11 and Alt+Enter switch full screen anywhere, the splash included, and the
 // choice is stored at once.
 TEST_F(Paused, F11AndAltEnterSwitchFullScreenAndStoreIt) {

@@ -251,4 +251,19 @@ TEST(Replay, TheSplashLeftAloneStartsADemoThatLeavesTheSettingsAlone) {
     EXPECT_FALSE(fs::exists(dir / "d" / "attract"));
 }
 
+// The settings panel's demo switch, stored off, keeps the untouched splash as it is.
+TEST(Replay, TheDemoSwitchedOffLeavesTheSplashAlone) {
+    TempDir dir;
+    {
+        auto store = SettingsStore::Open(dir / "d");
+        store->SetInt("attract_demo", 0);
+        ASSERT_TRUE(store->Flush());
+    }
+    WriteFile(dir / "idle.txt", "wait 1300\nwait 600\n");
+    Outcome idle = RunTarvo("delivery --headless --seed 5 --input " + Quoted(dir / "idle.txt") +
+                            " --data-dir " + Quoted(dir / "d"));
+    EXPECT_EQ(idle.out.find("attract:"), std::string::npos) << idle.out;
+    EXPECT_NE(idle.out.find("summary: won 0"), std::string::npos) << idle.out;
+}
+
 }  // namespace

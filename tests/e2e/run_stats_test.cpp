@@ -43,7 +43,8 @@ std::vector<std::string> StatsAfter(const std::vector<std::string>& lines,
     return stats;
 }
 
-void ExpectFigures(const std::vector<std::string>& stats) {
+// `delivery`: the game's own figures follow: the frame time spread and the view ahead.
+void ExpectFigures(const std::vector<std::string>& stats, bool delivery) {
     const std::string num = "[0-9]+(\\.[0-9]+)?";
     std::vector<std::regex> expected = {
         std::regex("stats: frames [1-9][0-9]*"),
@@ -60,6 +61,12 @@ void ExpectFigures(const std::vector<std::string>& stats) {
 #endif
     expected.push_back(std::regex("stats: game seconds per wall second " + num));
     expected.push_back(std::regex("stats: nodes [1-9][0-9]* active [0-9]+"));
+    if (delivery) {
+        expected.push_back(
+            std::regex("stats: frame us median " + num + " p99 " + num + " worst " + num));
+        expected.push_back(std::regex("stats: frames over 4x median [0-9]+"));
+        expected.push_back(std::regex("stats: seen ahead seconds median " + num));
+    }
     ASSERT_EQ(stats.size(), expected.size());
     for (size_t i = 0; i < stats.size(); ++i)
         EXPECT_TRUE(std::regex_match(stats[i], expected[i])) << stats[i];
@@ -71,10 +78,10 @@ TEST(RunStats, DeliveryAndTownRunsEndWithTheirFigures) {
         "delivery --headless --autopilot --seed 3 --max-minutes 0.1 --stats "
         "--data-dir '" +
         data.Path().string() + "'");
-    ExpectFigures(StatsAfter(delivery, "summary:"));
+    ExpectFigures(StatsAfter(delivery, "summary:"), true);
     auto town =
         RunLines("town --headless --frames 30 --stats --data-dir '" + data.Path().string() + "'");
-    ExpectFigures(StatsAfter(town, "town:"));
+    ExpectFigures(StatsAfter(town, "town:"), false);
 }
 
 // A run that draws adds its draw calls, each render pass's main-thread time and the median

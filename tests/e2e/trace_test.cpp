@@ -56,7 +56,7 @@ struct TwoLevels {
 void TwoLevels::EveryFrameIsTracedWithTheFieldsItPromises() {
     ASSERT_GT(frames.size(), 1000u);
     for (const char* field : {"frame", "time", "timeScale", "state", "level", "balance", "player",
-                              "camera", "target", "arrow", "map", "orders", "faded"})
+                              "camera", "cameraPitch", "target", "arrow", "map", "orders", "faded"})
         EXPECT_TRUE(frames.front().contains(field)) << field;
     std::set<std::string> states;
     long last = -1;
@@ -108,90 +108,92 @@ void TwoLevels::TheBikeIsInSightOnAtLeast99PercentOfPlayedFrames() {
     EXPECT_GE(double(inSight), 0.99 * double(played));
 }
 
-// The game camera as the city places it: its pitch about x (it never turns) and
-// its vertical field of view, read from the scene file.
+// The game camera as the city places it: its vertical field of view, read from the
+// scene file; its pitch about x (it never turns) is traced frame by frame, as the camera
+// swings up over buildings in the way.
 struct GameCamera {
-    double pitch = 0, fov = 0;  // degrees
+    double fov = 0;  // degrees
+    int width = 1280, height = 720;
     GameCamera() {
         std::ifstream in(TARVO_ASSETS_DIR "/delivery.json");
         nlohmann::json scene = nlohmann::json::parse(in);
         for (const auto& n : scene["nodes"]) {
             if (n["name"] != "Main Camera") continue;
-            pitch = n["rotation"][0];
             for (const auto& c : n["components"])
                 if (c["type"] == "Camera") fov = c["fields"]["fieldOfView"];
         }
     }
-    // Screen position in pixels of a 1280 x 720 picture, y up, of a world point seen
-    // from `eye`; false when behind the camera.
-    bool Project(const double eye[3], const double p[3], double& x, double& y) const {
-        double a = pitch * M_PI / 180;
-        double dx = p[0] - eye[0], dy = p[1] - eye[1], dz = p[2] - eye[2];
+    // Screen position in pixels, y up, of a world point seen from the frame's camera;
+    // false when behind the camera.
+    bool Project(const nlohmann::json& f, const double p[3], double& x, double& y) const {
+        double a = f["cameraPitch"].get<double>() * M_PI / 180;
+        double dx = p[0] - double(f["camera"][0]), dy = p[1] - double(f["camera"][1]),
+               dz = p[2] - double(f["camera"][2]);
         // Camera axes: right +x; forward (0, -sin a, cos a); up (0, cos a, sin a).
         double depth = -dy * std::sin(a) + dz * std::cos(a);
         double up = dy * std::cos(a) + dz * std::sin(a);
         if (depth <= 0.01) return false;
         double t = std::tan(fov * M_PI / 360);
-        x = 640 + dx / depth / (t * 1280.0 / 720.0) * 640;
-        y = 360 + up / depth / t * 360;
+        x = width / 2.0 + dx / depth / (t * width / height) * (width / 2.0);
+        y = height / 2.0 + up / depth / t * (height / 2.0);
         return true;
     }
 };
 
-// The motorbike's box, about its origin: wheels to the rider's head, and along
-// its length whichever way it faces (the narrower view is counted).
-double BikePixelsTall(const GameCamera& cam, const nlohmann::json& f) {
-    double eye[3] = {f["camera"][0], f["camera"][1], f["camera"][2]};
+// The motorbike's length on screen: its box (wheels to the rider's head, 2.4 units long,
+// facing the way it last moved) projected, measured along the screen axis of its heading.
+double BikePixelsLong(const GameCamera& cam, const nlohmann::json& f, bool alongZ) {
     double o[3] = {f["player"][0], f["player"][1], f["player"][2]};
-    double least = 1e9;
-    for (bool alongZ : {true, false}) {
-        double lo = 1e9, hi = -1e9;
-        for (double h : {-0.6, 1.55})
-            for (double l : {-1.2, 1.2})
-                for (double w : {-0.35, 0.35}) {
-                    double p[3] = {o[0] + (alongZ ? w : l), o[1] + h, o[2] + (alongZ ? l : w)};
-                    double x = 0, y = 0;
-                    if (!cam.Project(eye, p, x, y)) return 0;
-                    lo = std::min(lo, y);
-                    hi = std::max(hi, y);
-                }
-        least = std::min(least, hi - lo);
-    }
-    return least;
+    double lo = 1e9, hi = -1e9;
+    for (double h : {-0.6, 1.55})
+        for (double l : {-1.2, 1.2})
+            for (double w : {-0.35, 0.35}) {
+                double p[3] = {o[0] + (alongZ ? w : l), o[1] + h, o[2] + (alongZ ? l : w)};
+                double x = 0, y = 0;
+                if (!cam.Project(f, p, x, y)) return 0;
+                lo = std::min(lo, alongZ ? y : x);
+                hi = std::max(hi, alongZ ? y : x);
+            }
+    return hi - lo;
 }
 
 bool BikeInView(const GameCamera& cam, const nlohmann::json& f) {
-    double eye[3] = {f["camera"][0], f["camera"][1], f["camera"][2]};
     double p[3] = {f["player"][0], double(f["player"][1]) + 0.5, f["player"][2]};
     double x = 0, y = 0;
-    return cam.Project(eye, p, x, y) && x > 0 && x < 1280 && y > 0 && y < 720;
+    return cam.Project(f, p, x, y) && x > 0 && x < cam.width && y > 0 && y < cam.height;
 }
 
-// At 1280 x 720 the motorbike stands at least 60 px tall, and within half a second
-// of every level start or retry it is in the picture.
+// At 1280 x 720 the motorbike is at least 45 px long, and within half a second of
+// every level start or retry it is in the picture.
 void TwoLevels::TheBikeIsLargeEnoughAndInViewSoonAfterEveryStart() {
     GameCamera cam;
     ASSERT_GT(cam.fov, 0);
     double smallest = 1e9;
     int starts = 0;
     size_t settled = 0;  // the first frame after the catch-up of the last start
+    bool alongZ = true;  // the bike's heading, from its last move
     for (size_t i = 0; i < frames.size(); ++i) {
         const auto& f = frames[i];
         if (f["state"] != "playing") continue;
         bool started = i > 0 && frames[i - 1]["state"] != "playing";
         if (started) settled = i + 30;
-        if (i >= settled) smallest = std::min(smallest, BikePixelsTall(cam, f));
+        if (i > 0) {
+            double dx = double(f["player"][0]) - double(frames[i - 1]["player"][0]);
+            double dz = double(f["player"][2]) - double(frames[i - 1]["player"][2]);
+            if (std::hypot(dx, dz) > 1e-3) alongZ = std::fabs(dz) > std::fabs(dx);
+        }
+        if (i >= settled) smallest = std::min(smallest, BikePixelsLong(cam, f, alongZ));
         if (!started) continue;
         ++starts;
         size_t soon = std::min(frames.size() - 1, i + 30);  // half a second at 60 frames
         EXPECT_TRUE(BikeInView(cam, frames[soon])) << "frame " << frames[soon]["frame"];
     }
     std::printf(
-        "bike: at least %.0f px tall on every played frame from half a second after a "
+        "bike: at least %.0f px long on every played frame from half a second after a "
         "start; %d starts\n",
         smallest, starts);
     EXPECT_GE(starts, 2);
-    EXPECT_GE(smallest, 60);
+    EXPECT_GE(smallest, 45);
 }
 
 TEST(Trace, ATwoLevelRunKeepsTheBikeInSightAndItsTargetGuided) {
@@ -213,6 +215,34 @@ TEST(Trace, ATwoLevelRunKeepsTheBikeInSightAndItsTargetGuided) {
         SCOPED_TRACE("size and return to view");
         run.TheBikeIsLargeEnoughAndInViewSoonAfterEveryStart();
     }
+}
+
+// A run that draws every frame (offscreen, small) counts the bike's pixels in each drawn
+// picture; those nothing covers are no more than all of them, and "hidden" says whether
+// fewer than 90% show. Riding the first street, the bike is in sight.
+TEST(Trace, ADrawnRunCountsTheBikesPixelsAndHiddenAgrees) {
+    TempDir data;
+    std::string trace = (data.Path() / "trace.jsonl").string();
+    int status = RunTarvo(
+        "delivery --headless --autopilot --seed 1 --max-minutes 0.05 --draw-all "
+        "--size 320x180 --data-dir '" +
+        data.Path().string() + "' --trace '" + trace + "'");
+    EXPECT_EQ(status, 1);  // the time limit came before a win
+    std::vector<nlohmann::json> frames = ReadTrace(trace);
+    ASSERT_GT(frames.size(), 100u);
+    long played = 0, seen = 0;
+    for (const auto& f : frames) {
+        ASSERT_TRUE(f.contains("bikePixels")) << f["frame"];
+        long pixels = f["bikePixels"], visible = f["bikeVisiblePixels"];
+        EXPECT_LE(visible, pixels);
+        EXPECT_EQ(f["hidden"].get<bool>(), pixels == 0 || double(visible) < 0.9 * double(pixels))
+            << f["frame"];
+        if (f["state"] != "playing") continue;
+        ++played;
+        seen += pixels > 0 && !f["hidden"].get<bool>();
+    }
+    EXPECT_GT(played, 60);
+    EXPECT_GE(double(seen), 0.9 * double(played));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/engine.h"
+#include "engine/core/main_thread_queue.h"
 #include "engine/log/log.h"
 #include "engine/random/random_source.h"
 #include "engine/tween/tween.h"
@@ -20,7 +21,9 @@ struct PhysicsProbe : EngineModule {
     explicit PhysicsProbe(Journal* journal) : j(journal) {}
     void BeginFrame() override { j->Add("input"); }
     void PhysicsStep(float) override { j->Add("physics"); }
+    void BeforeUpdate() override { j->Add("before update"); }
     void Render() override { j->Add("render"); }
+    void EndOfFrame() override { j->Add("end of frame"); }
 };
 
 TEST(FrameOrder, PhasesRunInTheDesignedOrderWithinAFrame) {
@@ -35,9 +38,14 @@ TEST(FrameOrder, PhasesRunInTheDesignedOrderWithinAFrame) {
     Tweens::To([] { return 0.0f; }, [&](float) { j.Add("tween"); }, 1, 10);
     engine.RunFrames(1);  // the first frame also runs Start
     j.lines.clear();
+    // Work another thread hands in runs as the engine's own service, after the modules'
+    // slot and before the every-frame hooks.
+    MainThreadQueue::Post([&] { j.Add("posted work"); });
     engine.Frame(0.02f);  // exactly one physics step
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"input", "r.FixedUpdate", "physics", "r.Update",
-                                                 "routine", "tween", "r.LateUpdate", "render"}));
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"input", "r.FixedUpdate", "physics",
+                                                 "before update", "posted work", "r.Update",
+                                                 "routine", "tween", "r.LateUpdate", "render",
+                                                 "end of frame"}));
 }
 
 TEST(FrameOrder, StartRunsOnceBeforeTheFirstUpdate) {

@@ -381,5 +381,31 @@ TEST_F(OrderFlow, AShopOrBuyerDestroyedDuringItsCountdownEndsTheCountdown) {
     EXPECT_EQ(Seen(EOrder::OnOrderTimeOut), timeOuts);
 }
 
+// The number the player reads is the whole wait minus the time waited on the game clock,
+// whatever curve the countdown (and the bar it drives) follows.
+TEST_F(OrderFlow, TheSecondsLeftAreTheWaitMinusTheTimeWaited) {
+    Boot(2, 2);
+    Notify(ELevelLife::OnLevelStart);
+    Buyer* buyer = WaitingBuyer();
+    ASSERT_NE(buyer, nullptr);
+    float wait = float(buyer->CurOrderMaxWaitDuration());
+    ASSERT_GT(wait, 20);
+    EXPECT_NEAR(buyer->SecondsLeft(), wait, 1e-3);
+    float waited = 0;
+    for (float at : {wait / 4, wait / 2, wait - 10, wait - 0.5f}) {
+        SCOPED_TRACE(at);
+        Seconds(at - waited);
+        waited = at;
+        EXPECT_NEAR(buyer->SecondsLeft(), wait - at, Dt + 1e-3f);
+        // The eased countdown is ahead of the clock until its very end.
+        EXPECT_LT(buyer->RemainderDuration(), buyer->SecondsLeft());
+    }
+    Seconds(1);  // timed out; the next order counts from its own start
+    ASSERT_EQ(Seen(EOrder::OnOrderTimeOut), 1);
+    Buyer* next = WaitingBuyer();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NEAR(next->SecondsLeft(), float(next->CurOrderMaxWaitDuration()), 1.0f);
+}
+
 }  // namespace
 }  // namespace DeliveryTest

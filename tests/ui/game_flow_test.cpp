@@ -25,7 +25,7 @@ struct GameFlow : DeliveryTest::City, SceneBuilder {
         RegisterRenderComponents();
         RegisterAudioComponents();
         RegisterPresentationComponents();
-        for (const char* name : {"coin", "win", "lose", "music1", "music2", "moto"})
+        for (const char* name : {"coin", "late", "win", "lose", "music1", "music2", "moto"})
             audio.Clips().Add(audiotest::Tone(name, 0.5f));
         // The real screens and sounds take over from the fixture's stand-ins; the
         // city's bars are plain nodes, so its widget stand-ins stay.

@@ -114,7 +114,7 @@ struct SceneBuilder {
             n->GetTransform().Find("Music")->Node().GetComponent<AudioSource>();
         manager->effectSource =
             n->GetTransform().Find("Effects")->Node().GetComponent<AudioSource>();
-        for (const char* name : {"coin", "win", "lose", "music1", "music2", "moto"})
+        for (const char* name : {"coin", "late", "win", "lose", "music1", "music2", "moto"})
             manager->clips.push_back(Clips().Get(name));
         n->SetActive(true);
         return manager;
@@ -214,7 +214,7 @@ struct PresentationFixture : ::testing::Test, SceneBuilder {
         RegisterRenderComponents();
         RegisterAudioComponents();
         RegisterPresentationComponents();
-        for (const char* name : {"coin", "win", "lose", "music1", "music2"})
+        for (const char* name : {"coin", "late", "win", "lose", "music1", "music2"})
             audio.Clips().Add(audiotest::Tone(name, 0.5f));
         audio.Clips().Add(audiotest::Tone("moto", 0.25f));
     }

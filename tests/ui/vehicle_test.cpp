@@ -339,5 +339,100 @@ TEST_F(Vehicle, BuildingsBetweenTheCameraAndTheBikeFadeAndComeBack) {
     EXPECT_FLOAT_EQ(between->opacity, 1);
 }
 
+// The view leads the bike along its travel, by the lead of the screen direction it
+// rides in (plus what the catch-up step trails by), and eases back once it stops.
+TEST_F(Vehicle, TheViewLeadsTheBikeAlongItsTravelAndEasesBackWhenItStops) {
+    SceneNode* cam = Node("Camera");
+    cam->GetTransform().SetPosition({0, 10.5f, -8});
+    auto* follow = cam->AddComponent<CameraFollow>();
+    follow->leadAcross = 10;
+    follow->leadUp = 4;
+    follow->leadDown = 2;
+    Steps(1);
+    EXPECT_FLOAT_EQ(follow->fullSpeed, drive->movementSpeed);
+    struct Case {
+        Vec2 stick;
+        Vec3 lead;  // at full speed
+    };
+    const Case cases[] = {{{1, 0}, {10, 0, 0}}, {{0, 1}, {0, 0, 4}}, {{0, -1}, {0, 0, -2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stick.x << "," << c.stick.y);
+        Hold(c.stick);
+        Steps(250);  // five seconds: the lead's spring has settled
+        Vec3 travel = Vec3{c.stick.x, 0, c.stick.y} * drive->movementSpeed;
+        ExpectNear(follow->Lead(), c.lead + travel / follow->speed, 0.05f);
+        // The camera trails its goal by what the lead made up: it stands the lead ahead.
+        ExpectNear(cam->GetTransform().Position(), Position() + follow->offset + c.lead, 0.2f);
+        Hold(std::nullopt);
+        Steps(250);
+        ExpectNear(follow->Lead(), {0, 0, 0}, 0.05f);
+    }
+}
+
+// A U-turn swings the lead over to the other side without a jerk: its acceleration never
+// passes the cap, and the camera's own stays within what the catch-up step and the cap give.
+TEST_F(Vehicle, AUTurnSwingsTheViewOverWithBoundedAcceleration) {
+    SceneNode* cam = Node("Camera");
+    cam->GetTransform().SetPosition({0, 10.5f, -8});
+    auto* follow = cam->AddComponent<CameraFollow>();
+    follow->leadAcross = 12;
+    follow->leadMaxAcceleration = 20;
+    Hold(Vec2{1, 0});
+    Steps(250);
+    EXPECT_GT(follow->Lead().x, 11);
+    Hold(Vec2{-1, 0});
+    Vec3 lead[3] = {follow->Lead(), follow->Lead(), follow->Lead()};
+    float most = 0;
+    for (int i = 0; i < 300; ++i) {
+        Steps(1);
+        lead[0] = lead[1];
+        lead[1] = lead[2];
+        lead[2] = follow->Lead();
+        if (i < 2) continue;
+        Vec3 accel = (lead[2] - lead[1] * 2 + lead[0]) / (Step * Step);
+        most = std::max(most, accel.Length());
+    }
+    EXPECT_LE(most, follow->leadMaxAcceleration * 1.01f);
+    EXPECT_GT(most, follow->leadMaxAcceleration * 0.5f);  // the cap was what held it
+    EXPECT_LT(follow->Lead().x, -11);
+}
+
+// A building between the camera and the bike swings the camera up (toward overhead) until
+// the bike is in sight, also when the building stands under a node with a trigger (a shop's
+// door); once the view is clear again the arm comes back down to the scene's pitch.
+TEST_F(Vehicle, ABuildingInTheWayLiftsTheCameraUntilTheBikeIsInSight) {
+    for (bool underTrigger : {false, true}) {
+        SCOPED_TRACE(underTrigger ? "under a trigger" : "alone");
+        SceneNode* cam = Node("Camera");
+        cam->GetTransform().SetPosition({0, 20, -14});
+        cam->GetTransform().SetEulerAngles({55, 0, 0});
+        auto* follow = cam->AddComponent<CameraFollow>();
+        follow->armMaxDegrees = 35;
+        // Sized by its scale, as the city's buildings are.
+        SceneNode* building = Block("Building", {0, 6, -7}, {1, 1, 1}, "Wall");
+        building->GetTransform().SetLocalScale({20, 12, 4});
+        SceneNode* door = nullptr;
+        if (underTrigger) {
+            door = Block("Shop", {0, 0.5f, -4}, {4, 1, 2}, "Untagged", true);
+            building->GetTransform().SetParent(&door->GetTransform());
+        }
+        Steps(1);
+        EXPECT_TRUE(follow->Blocked(cam->GetTransform().Position()));
+        Steps(150);
+        EXPECT_GT(follow->ArmDegrees(), 0);
+        EXPECT_FALSE(follow->Blocked(cam->GetTransform().Position()));
+        EXPECT_GT(cam->GetTransform().EulerAngles().x, 55.5f);
+
+        (door ? door : building)->SetActive(false);
+        Steps(400);
+        EXPECT_EQ(follow->ArmDegrees(), 0);
+        EXPECT_NEAR(cam->GetTransform().EulerAngles().x, 55, 1e-3);
+        cam->SetActive(false);
+        S().Destroy(cam);
+        S().Destroy(door ? door : building);
+        Steps(1);
+    }
+}
+
 }  // namespace
 }  // namespace PresentationTest

@@ -1,0 +1,74 @@
+// Where the guidance marker goes: over a target on screen, pointing down; at the edge toward
+// one off screen (or behind the camera); never over the bike.
+#include "ui/target_marker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float Aspect = 16.0f / 9, Margin = 0.07f, Top = 0.17f, Clear = 0.1f;
+
+bool OnTheEdge(Vec2 at) {
+    float mx = Margin / Aspect;
+    return std::fabs(at.x - mx) < 1e-4f || std::fabs(at.x - (1 - mx)) < 1e-4f ||
+           std::fabs(at.y - Margin) < 1e-4f || std::fabs(at.y - (1 - Top)) < 1e-4f;
+}
+
+float Along(Vec2 a, Vec2 b) {
+    return (a.x * b.x + a.y * b.y) / (a.Length() * b.Length());
+}
+
+TEST(TargetMarker, SitsOverATargetOnScreenAndAtTheEdgeTowardOneOffIt) {
+    struct Case {
+        const char* what;
+        Vec3 target;  // viewport x, y and depth
+        bool onScreen;
+        Vec2 toward;  // screen direction the marker points in
+    };
+    const Case cases[] = {
+        {"on screen", {0.3f, 0.6f, 20}, true, {0, -1}},
+        {"off to the right", {1.6f, 0.5f, 20}, false, {1, 0}},
+        {"off the top left", {-0.4f, 1.5f, 20}, false, {-0.9f * Aspect, 1}},
+        {"below", {0.5f, -0.8f, 20}, false, {0, -1}},
+        {"behind the camera, seen mirrored", {0.2f, 0.9f, -5}, false, {0.3f * Aspect, -0.4f}},
+        {"under the top band", {0.5f, 0.95f, 20}, false, {0, 1}},
+    };
+    Vec2 bike{0.5f, 0.3f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = TargetMarker::Place(c.target, bike, Aspect, Margin, Top, Clear);
+        EXPECT_EQ(p.onScreen, c.onScreen);
+        EXPECT_GT(Along(p.pointing, c.toward), 0.99f);
+        if (c.onScreen) {
+            EXPECT_NEAR(p.at.x, c.target.x, 1e-5f);
+            EXPECT_NEAR(p.at.y, c.target.y, 1e-5f);
+        } else {
+            EXPECT_TRUE(OnTheEdge(p.at)) << p.at.x << "," << p.at.y;
+            // The marker lies from the centre the way it points.
+            EXPECT_GT(Along({(p.at.x - 0.5f) * Aspect, p.at.y - 0.5f}, p.pointing), 0.99f);
+        }
+    }
+}
+
+TEST(TargetMarker, KeepsClearOfTheBike) {
+    struct Case {
+        const char* what;
+        Vec3 target;
+        Vec2 bike;
+    };
+    const Case cases[] = {
+        {"target right over the bike", {0.5f, 0.5f, 20}, {0.5f, 0.5f}},
+        {"edge marker beside the bike at the right edge", {1.5f, 0.5f, 20}, {0.95f, 0.5f}},
+        {"edge marker beside the bike at the bottom", {0.5f, -1, 20}, {0.5f, 0.08f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = TargetMarker::Place(c.target, c.bike, Aspect, Margin, Top, Clear);
+        Vec2 gap{(p.at.x - c.bike.x) * Aspect, p.at.y - c.bike.y};
+        EXPECT_GE(gap.Length(), Clear * 0.99f);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Placing the guidance marker from the game camera's view of the target each frame.
+#include "ui/target_marker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/camera.h"
+#include "engine/scene/scene_node.h"
+#include "logic/level_mgr.h"
+#include "logic/map_view_ui.h"
+#include "logic/player.h"
+
+namespace {
+constexpr float Degrees = 180.0f / float(M_PI);
+}
+
+void TargetMarker::Reflect(FieldVisitor& v) {
+    v.Field("marker", marker);
+    v.Field("aboveTarget", aboveTarget);
+    v.Field("edgeMargin", edgeMargin);
+    v.Field("topMargin", topMargin);
+    v.Field("bikeClearance", bikeClearance);
+}
+
+TargetMarker::Placement TargetMarker::Place(Vec3 target, Vec2 bike, float aspect, float margin,
+                                            float top, float clearance) {
+    // Work in a square space: x scaled by the aspect, so margins are the same on every edge.
+    float mx = margin / aspect, my = margin;
+    bool inFront = target.z > 0;
+    Vec2 p{target.x, target.y};
+    if (inFront && p.x >= mx && p.x <= 1 - mx && p.y >= my && p.y <= 1 - top) {
+        Placement out{p, {0, -1}, true};
+        // Over the bike it would hide it: lift it clear above.
+        Vec2 d{(p.x - bike.x) * aspect, p.y - bike.y};
+        if (std::fabs(d.x) < clearance && d.y > -clearance && d.y < clearance)
+            out.at.y = std::min(bike.y + clearance, 1 - top);
+        return out;
+    }
+    // Off screen: along the line from the centre toward the target (mirrored when it lies
+    // behind the camera), stopped at the margin inside the edge.
+    Vec2 d{(p.x - 0.5f) * aspect, p.y - 0.5f};
+    if (!inFront) d = Vec2{-d.x, -d.y};
+    if (d.Length() < 1e-6f) d = {0, -1};
+    float halfW = (0.5f - mx) * aspect;
+    float halfH = d.y > 0 ? 0.5f - top : 0.5f - my;
+    float tx = std::fabs(d.x) > 1e-6f ? halfW / std::fabs(d.x) : 1e9f;
+    float ty = std::fabs(d.y) > 1e-6f ? halfH / std::fabs(d.y) : 1e9f;
+    float t = std::min(tx, ty);
+    Vec2 at{0.5f + d.x * t / aspect, 0.5f + d.y * t};
+    // At the edge right by the bike it would cover it: slide along the edge, away from it.
+    Vec2 gap{(at.x - bike.x) * aspect, at.y - bike.y};
+    if (gap.Length() < clearance) {
+        if (tx <= ty)  // on a side edge
+            at.y = std::clamp(at.y + (at.y >= bike.y ? clearance : -clearance), my, 1 - top);
+        else
+            at.x =
+                std::clamp(at.x + (at.x >= bike.x ? clearance : -clearance) / aspect, mx, 1 - mx);
+    }
+    return {at, d.Normalized(), false};
+}
+
+bool TargetMarker::Shown() const {
+    return marker && marker->Node().ActiveSelf();
+}
+
+void TargetMarker::LateUpdate() {
+    if (!marker) return;
+    Logic::MapViewUI* map = Logic::MapViewUI::Ins.Get();
+    const Transform* target = map ? map->CurrentTarget() : nullptr;
+    Camera* cam = Camera::Main();
+    bool show = target && cam && Logic::Player::Ins && Logic::LevelMgr::Ins().InGaming;
+    if (marker->Node().ActiveSelf() != show) marker->Node().SetActive(show);
+    if (!show) return;
+    Vec3 seen = cam->WorldToViewportPoint(target->Position() + Vec3{0, aboveTarget, 0});
+    Vec3 bike = cam->WorldToViewportPoint(Logic::Player::Ins->GetTransform().Position());
+    Placement p =
+        Place(seen, {bike.x, bike.y}, cam->Aspect(), edgeMargin, topMargin, bikeClearance);
+    marker->anchorMin = marker->anchorMax = p.at;
+    marker->SetAnchoredPosition({0, 0});
+    float angle = std::atan2(p.pointing.y, p.pointing.x) * Degrees + 90;
+    marker->GetTransform().SetLocalRotation(Quat::AngleAxis(angle, {0, 0, 1}));
+}

@@ -1,0 +1,36 @@
+// Shows in the 3D view where to ride: a marker over the current target (the shop to pick up
+// from, then the buyer) while it is on screen, and at the screen's edge pointing toward it
+// while it is not. It keeps clear of the motorbike.
+#pragma once
+
+#include "core/tessel/singleton_mono.h"
+#include "engine/math/vec.h"
+#include "engine/ui/rect_transform.h"
+
+class Camera;
+
+class TargetMarker final : public SingletonMono<TargetMarker> {
+    TARVO_COMPONENT("TargetMarker")
+public:
+    Ref<RectTransform> marker;   // the arrow, drawn pointing down at rotation 0
+    float aboveTarget = 9;       // world units over the target's origin the marker points at
+    float edgeMargin = 0.07f;    // share of the screen's height kept clear at its edges
+    float topMargin = 0.17f;     // the same at the top, where the counter and the map stand
+    float bikeClearance = 0.1f;  // share of the screen's height kept between marker and bike
+
+    void Reflect(FieldVisitor& v) override;
+    void LateUpdate() override;
+
+    // Where the marker goes for a target seen at `target` (viewport x, y; z the depth in
+    // front of the camera) with the bike at `bike` on a screen of `aspect` (width / height):
+    // the viewport point and the screen direction it points in (down when over the target).
+    struct Placement {
+        Vec2 at;
+        Vec2 pointing;
+        bool onScreen;
+    };
+    static Placement Place(Vec3 target, Vec2 bike, float aspect, float margin, float top,
+                           float clearance);
+
+    bool Shown() const;
+};
