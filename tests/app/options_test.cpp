@@ -43,6 +43,8 @@ TEST(CommandLine, EveryBadOptionExitsTwoWithOneLineNamingIt) {
         {"--max-minutes nan", "--max-minutes", "'nan' is not a number"},
         {"--frame-time 0.01,x", "--frame-time", "'x' is not a number"},
         {"--frame-time 0.5", "--frame-time", "'0.5' is out of range (0 to 0.333 seconds)"},
+        {"--size 10x10", "--size", "'10x10' is not a size WxH with sides of 64 to 8192 pixels"},
+        {"--size 1280", "--size", "'1280' is not a size WxH"},
         {"town --grid 9", "--grid", "'9' is out of range (10 to 256)"},
         {"town --grid 1e3", "--grid", "'1e3' is not a whole number"},
         {"delivery --grid 20", "--grid", "belongs to the town builder, not to the delivery game"},
@@ -92,7 +94,10 @@ TEST(CommandLine, GoodLinesAreReadIntoTheOptions) {
         EXPECT_FALSE(problem) << *problem;
         return o;
     };
-    Options a = read({"--levels=3", "--seed", "7", "--frame-time", "0.01,0.02", "--headless"});
+    Options a = read({"--levels=3", "--seed", "7", "--frame-time", "0.01,0.02", "--headless",
+                      "--size", "800x600"});
+    EXPECT_EQ(a.width, 800);
+    EXPECT_EQ(a.height, 600);
     EXPECT_EQ(a.mode, "delivery");
     EXPECT_EQ(a.levels, 3);
     EXPECT_EQ(a.seed, 7u);
