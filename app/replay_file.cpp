@@ -164,10 +164,15 @@ private:
             if (w.size() != 2 || w[0] != Magic)
                 throw LineError{"not a replay file (expected '" + std::string(Magic) + " " +
                                 std::to_string(Replay::Version) + "', got '" + Shown(line) + "')"};
-            if (w[1] != std::to_string(Replay::Version))
+            int version = 0;
+            for (int v = Replay::OldestVersion; v <= Replay::Version; ++v)
+                if (w[1] == std::to_string(v)) version = v;
+            if (version == 0)
                 throw LineError{"version " + Shown(w[1]) +
-                                " is not supported (this build reads version " +
+                                " is not supported (this build reads versions " +
+                                std::to_string(Replay::OldestVersion) + " to " +
                                 std::to_string(Replay::Version) + ")"};
+            _replay.version = version;
             return;
         }
         if (line.empty() || line[0] == '#') return;
@@ -208,6 +213,18 @@ private:
             _replay.attract = Integer<int>(w[1], "attract", 0, 1) == 1;
         } else if (key == "setting") {
             _replay.settings.push_back(Setting(w));
+        } else if (key == "grid" || key == "town") {
+            if (_replay.version < 2)
+                throw LineError{std::string(key) + ": a version " +
+                                std::to_string(_replay.version) + " file has no such field"};
+            if (key == "grid") {
+                Count(w, 3, "grid WIDTH HEIGHT");
+                _replay.gridWidth = Integer<int>(w[1], "width", 1, 256);
+                _replay.gridHeight = Integer<int>(w[2], "height", 1, 256);
+            } else {
+                Count(w, 2, "town CODE");
+                _replay.town = std::string(w[1]);
+            }
         } else {
             throw LineError{"unknown field '" + Shown(key) + "'"};
         }
@@ -229,6 +246,19 @@ private:
             if (!_hasMode || !_hasSeed)
                 throw LineError{std::string("the header lacks its '") +
                                 (_hasMode ? "seed" : "mode") + "' line"};
+            bool town = _replay.mode == "town";
+            if (!town && (_replay.gridWidth > 0 || !_replay.town.empty()))
+                throw LineError{"'grid' and 'town' belong to town recordings, this is a " +
+                                _replay.mode + " one"};
+            // From version 2 a town recording says where it began; both lines or neither.
+            if (town && _replay.version >= 2 && (_replay.gridWidth == 0 || _replay.town.empty()))
+                throw LineError{std::string("the header lacks its '") +
+                                (_replay.gridWidth == 0 ? "grid" : "town") + "' line"};
+            // The builder has no levels to win: its runs all record one.
+            if (town && _replay.levels != 1)
+                throw LineError{"levels: " + std::to_string(_replay.levels) +
+                                " in a town recording, whose runs have no levels to win "
+                                "(they record 'levels 1')"};
             _bodyStarted = true;
         }
         std::string_view key = w[0];
@@ -365,6 +395,8 @@ bool ReplayWriter::Open(const std::string& path, const Replay& h, std::string* e
          << "scene " << (h.scene.empty() ? "-" : h.scene) << '\n'
          << "levels " << h.levels << '\n'
          << "attract " << (h.attract ? 1 : 0) << '\n';
+    if (h.gridWidth > 0) _out << "grid " << h.gridWidth << ' ' << h.gridHeight << '\n';
+    if (!h.town.empty()) _out << "town " << h.town << '\n';
     for (auto& [key, value] : h.settings) _out << "setting " << key << ' ' << value << '\n';
     _out.flush();
     return bool(_out);

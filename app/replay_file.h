@@ -27,7 +27,9 @@ struct StateCheck {
 using SettingValues = std::vector<std::pair<std::string, int>>;
 
 struct Replay {
-    static constexpr int Version = 1;
+    // Version 2 adds the town's start ("grid" and "town" lines); version 1 files still read.
+    static constexpr int Version = 2;
+    static constexpr int OldestVersion = 1;
     // A file larger than this is refused before it is read.
     static constexpr uint64_t MaxBytes = 64ull << 20;
     // Four hours at 60 frames a second: what one file may hold.
@@ -38,6 +40,11 @@ struct Replay {
     std::string scene;       // the delivery scene file; empty: the game's own city
     int levels = 1;          // levels the run was to win (its exit status depends on it)
     bool attract = false;    // the splash's attract mode was on
+    int version = Version;   // of the file read
+    // Town recordings from version 2: the grid's size before the first frame and the town
+    // the run began with, as a share code. 0 and empty when not recorded.
+    int gridWidth = 0, gridHeight = 0;
+    std::string town;
     SettingValues settings;  // at the start, in key order
     std::vector<RecordedFrame> frames;
     std::vector<StateCheck> checks;

@@ -37,23 +37,34 @@ std::unique_ptr<InputSource> RunRecorder::Wrap(std::unique_ptr<InputSource> sour
             // its script) goes on counting.
             RecordedFrame f = polled;
             f.frame = _frames + 1;
-            if (!_started) {
-                // The settings as the game is about to read them: after the command
-                // line's level was stored, before any game code ran.
-                _started = true;
-                _header.settings = CurrentSettings();
-                std::string error;
-                _writer.Open(_path, _header, &error);
-            }
             _frames = f.frame;
             _seconds += f.time;
+            if (!_started) {
+                // The settings as the game is about to read them: after the command
+                // line's level was stored, before any game code ran. The header goes out
+                // with the first frame, once it has run.
+                _started = true;
+                _header.settings = CurrentSettings();
+                _firstFrame = f;
+                return;
+            }
             _writer.AddFrame(f);
         });
     recording->windowSize = [] { return Screen::Size(); };
     return recording;
 }
 
+void RunRecorder::WriteHeader() {
+    if (!_firstFrame) return;
+    if (completeHeader) completeHeader(_header);
+    std::string error;
+    _writer.Open(_path, _header, &error);
+    _writer.AddFrame(*_firstFrame);
+    _firstFrame.reset();
+}
+
 void RunRecorder::AfterFrame(Scene& scene) {
+    WriteHeader();
     long second = long(std::floor(_seconds + 1e-9));
     if (second == _lastSecond || _frames == 0) return;
     _lastSecond = second;
@@ -62,6 +73,7 @@ void RunRecorder::AfterFrame(Scene& scene) {
 }
 
 bool RunRecorder::Finish(Scene& scene) {
+    WriteHeader();
     if (_frames > 0 && _lastCheck != _frames) _writer.AddCheck({_frames, _read(scene)});
     return _writer.Finish(_frames, CurrentSettings());
 }

@@ -38,9 +38,15 @@ public:
     bool Finish(Scene& scene);
     const std::string& Path() const { return _writer.Path(); }
     void SetAttract(bool on) { _header.attract = on; }
+    // Called after the first frame, before the header is written, for what the run knows
+    // only then (where a town run began).
+    std::function<void(Replay&)> completeHeader;
 
 private:
+    void WriteHeader();
+
     Replay _header;
+    std::optional<RecordedFrame> _firstFrame;  // polled, written with the header after it
     StateReader _read;
     ReplayWriter _writer;
     std::string _path;

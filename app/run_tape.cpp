@@ -20,6 +20,8 @@ bool RunTape::LoadReplay(const std::string& path, Options& options, std::string*
     options.input.reset();
     options.autopilot = false;
     options.level.reset();
+    // A town replay begins where the recording did, not from a code given now.
+    options.importCode.reset();
     _mode = replay->mode;
     _attract = replay->attract;
     _seed = replay->seed;
@@ -50,6 +52,7 @@ Replay RunTape::HeaderFor(const Options& options) const {
 bool RunTape::Record(const std::string& path, const Options& options, std::string* error) {
     _mode = options.mode;
     _recorder = std::make_unique<RunRecorder>(HeaderFor(options), StateReaderFor(_mode));
+    _recorder->completeHeader = _completeHeader;
     if (_recorder->Open(path, error)) return true;
     _recorder.reset();
     return false;
@@ -61,6 +64,11 @@ void RunTape::RecordWindowedRun(const Options& options) {
     KeepPreviousRecording(file);
     std::string error;
     if (!Record(file.string(), options, &error)) Log::Warning(error + "; this run is not recorded");
+}
+
+void RunTape::CompleteHeader(std::function<void(Replay&)> complete) {
+    _completeHeader = std::move(complete);
+    if (_recorder) _recorder->completeHeader = _completeHeader;
 }
 
 void RunTape::SetAttract(bool on) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@ public:
     bool Recording() const { return _recorder != nullptr; }
     // Whether the run had the splash's attract mode on (kept in the recording).
     void SetAttract(bool on);
+    // Fills in, after the first frame, what the recording's header holds of the run's
+    // start that only the run knows then (a town run's grid and starting town).
+    void CompleteHeader(std::function<void(Replay&)> complete);
 
     // The input the run reads: the recording's when replaying (`live`, a
     // window's input, then only closes the window), `live` wrapped when
@@ -66,5 +70,6 @@ private:
     bool _attract = false;
     std::unique_ptr<RunRecorder> _recorder;
     std::unique_ptr<ReplayChecker> _checker;
+    std::function<void(Replay&)> _completeHeader;
     std::string _mode = "delivery";
 };

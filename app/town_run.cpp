@@ -15,6 +15,7 @@
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
+#include "builder/town_keeper.h"
 #include "builder/town_session.h"
 #include "engine/app/engine.h"
 #include "engine/input/input.h"
@@ -33,6 +34,8 @@ namespace {
 
 // A script that never ends (a long wait) stops here: ten minutes at 60 frames a second.
 constexpr int MaxFrames = 60 * 60 * 10;
+// Exit statuses, as the delivery game has them.
+constexpr int StatusDone = 0, StatusNotStarted = 2, StatusNotSaved = 4;
 
 std::optional<Vec2> OnScreen(Vec3 screen) {
     if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > float(Screen::Width()) ||
@@ -90,20 +93,23 @@ int PrintTownCode(Scene& scene, const Options& options, const std::string& townF
     auto code = ExportTownCode(townFile, side, &error);
     if (!code) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
-        return 1;
+        return StatusNotStarted;
     }
     std::printf("%s\n", code->c_str());
-    return 0;
+    return StatusDone;
+}
+
+// A run that could not start says why.
+int Refused(const std::string& error) {
+    std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+    return StatusNotStarted;
 }
 
 }  // namespace
 
 int RunTown(const Options& options, RunTape& tape) {
     if (options.grid)
-        if (auto refusal = CheckGridSide(*options.grid)) {
-            std::fprintf(stderr, "tarvo: %s\n", refusal->c_str());
-            return 1;
-        }
+        if (auto refusal = CheckGridSide(*options.grid)) return Refused(*refusal);
     std::string notice;
     DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
@@ -115,20 +121,20 @@ int RunTown(const Options& options, RunTape& tape) {
     if (options.input) {
         std::string error;
         script = LoadInputScript(*options.input, &error);
-        if (!script) {
-            std::fprintf(stderr, "tarvo: %s\n", error.c_str());
-            return 1;
-        }
+        if (!script) return Refused(error);
+        // The scene starts in the first frame (the kept town loads, the buttons are bound):
+        // the script's first command runs in the frame after it.
+        ScriptCommand startFrame;
+        startFrame.kind = ScriptCommandKind::Wait;
+        startFrame.frames = 1;
+        script->commands.insert(script->commands.begin(), startFrame);
     }
 
     // Declared before the engine so the GL context outlives the renderer the engine owns.
     Graphics graphics;
     if (display.draw) {
         std::string error;
-        if (!graphics.Open(display, &error)) {
-            std::fprintf(stderr, "tarvo: %s\n", error.c_str());
-            return 2;
-        }
+        if (!graphics.Open(display, &error)) return Refused(error);
     }
     // Play in a window always records, so a run that went wrong can be sent.
     if (display.realTime) tape.RecordWindowedRun(options);
@@ -158,21 +164,29 @@ int RunTown(const Options& options, RunTape& tape) {
     Layers::Reset();
     std::string sceneError;
     std::string sceneFile = options.scene ? *options.scene : DataPath::Of("town.json").string();
-    if (!LoadSceneFile(sceneFile, scene, &sceneError)) {
-        std::fprintf(stderr, "tarvo: %s\n", sceneError.c_str());
-        return 1;
-    }
+    if (!LoadSceneFile(sceneFile, scene, &sceneError)) return Refused(sceneError);
 
     TownSessionOptions sessionOptions = SessionOptions(options);
     // A replay plays a recorded session; it must not load the player's town nor save its
-    // steps over it.
-    if (tape.Replaying()) sessionOptions.townFile.clear();
+    // steps over it. From version 2 it begins on the recorded grid with the recorded town.
+    if (tape.Replaying()) {
+        sessionOptions.townFile.clear();
+        const Replay& recorded = tape.Loaded();
+        if (!recorded.town.empty()) {
+            sessionOptions.startGrid.emplace(recorded.gridWidth, recorded.gridHeight);
+            sessionOptions.startCode = recorded.town;
+        }
+    }
     if (options.exportCode) return PrintTownCode(scene, options, sessionOptions.townFile);
     TownSession session;
-    if (std::string error; !session.Prepare(scene, sessionOptions, &error)) {
-        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
-        return 1;
-    }
+    if (std::string error; !session.Prepare(scene, sessionOptions, &error)) return Refused(error);
+    // A recording keeps where the town began: the grid and the town after the first frame.
+    tape.CompleteHeader([&session, &scene](Replay& header) {
+        TownStart start = session.Start(scene);
+        header.gridWidth = start.width;
+        header.gridHeight = start.height;
+        header.town = start.code;
+    });
     // In a window the town's codes go through the system clipboard.
     if (display.realTime) Clipboard::Install(std::make_unique<SdlClipboard>());
 
@@ -193,14 +207,15 @@ int RunTown(const Options& options, RunTape& tape) {
         ++frames;
         tape.AfterFrame(scene);
     };
-    // The first frame starts every component (the kept town loads); the script's commands
-    // begin with it, and a share code asked for is loaded after it.
-    frame(1.0f / 60.0f);
+    // The first frame starts every component (the kept town loads); a share code asked for
+    // is loaded after it, before the recording notes where the town began.
+    engine.Frame(tape.FrameTime(1.0f / 60.0f));
+    ++frames;
     if (std::string error; !session.AfterFirstFrame(scene, &error)) {
-        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
         Clipboard::Install(nullptr);
-        return 1;
+        return Refused(error);
     }
+    tape.AfterFrame(scene);
     if (tape.Replaying()) {
         while (!tape.ReplayOver() && !engine.quitRequested) frame(1.0f / 60.0f);
     } else {
@@ -227,9 +242,16 @@ int RunTown(const Options& options, RunTape& tape) {
                 structures);
     std::fflush(stdout);
     if (options.stats) stats.Print(std::cout, engine);
-    int status = scripted && !scripted->Errors().empty() ? 1 : 0;
-    if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = 1;
-    if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = 2;
+    // A script line that could not be played is bad input, as is an output that could not
+    // be written.
+    int status = scripted && !scripted->Errors().empty() ? StatusNotStarted : StatusDone;
+    if (options.dumpTown && !WriteDump(scene, *options.dumpTown)) status = StatusNotStarted;
+    if (options.screenshot && !graphics.Screenshot(*options.screenshot)) status = StatusNotStarted;
+    if (auto* keeper = scene.FindComponent<TownKeeper>(); keeper && keeper->ProgressLost()) {
+        std::fprintf(stderr, "tarvo: the town could not be saved: %s\n",
+                     keeper->SaveError().c_str());
+        if (status == StatusDone) status = StatusNotSaved;
+    }
     std::fflush(stdout);
     Clipboard::Install(nullptr);
     // A replay that played back as recorded succeeds; one that parted exits 3.

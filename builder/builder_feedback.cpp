@@ -43,7 +43,7 @@ const char* BuilderFeedback::HintFor(BuilderMode mode) {
         case BuilderMode::None:
             break;
     }
-    return "Choose a mode on the left";
+    return "Pick a tool on the left: road, house, special building or bulldoze";
 }
 
 // The log keeps the placement rules' own texts; the player reads what stands in the way.

@@ -20,9 +20,8 @@ void GameManager::Start() {
     uiController->OnSpecialPlacement.Add(
         Delegate<void()>::Bind(this, &GameManager::SpecialPlacementHandler));
     uiController->OnBulldoze.Add(Delegate<void()>::Bind(this, &GameManager::BulldozeHandler));
-    // Players meet the builder ready to draw roads: the road mode is chosen at start.
-    RoadPlacementHandler();
-    if (uiController->placeRoadButton) uiController->ModifyOutline(*uiController->placeRoadButton);
+    // The builder starts in no mode: presses do nothing until a mode button is chosen (the
+    // hint line asks for one).
 }
 
 void GameManager::Update() {

@@ -1,5 +1,5 @@
 // The builder's mode controller: binds the input slots to the road drawing, the building
-// placement or the bulldozer for the chosen mode (road mode from the start), and moves and
+// placement or the bulldozer for the chosen mode (no mode until a button is chosen), and moves and
 // zooms the camera with the axes and the wheel.
 #pragma once
 

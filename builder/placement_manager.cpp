@@ -78,6 +78,7 @@ void PlacementManager::AddUnique(StructureMap& map, Vec3Int position, StructureM
 void PlacementManager::PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate& structureTemplate,
                                            CellType type) {
     ++revision;
+    ++committedRevision;
     Cells().Set(position.x, position.z, type);
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(structureDictionary, position, model);
@@ -109,7 +110,47 @@ void PlacementManager::DestroyNatureAt(Vec3Int position) {
     auto hits = Physics::BoxCastAll(center, {0.5f, 0.5f, 0.5f}, GetTransform().Up(), Quat{}, 1.0f,
                                     Layers::GetMask({"Nature"}));
     Scene& scene = *Node().GetScene();
-    for (const RaycastHit& hit : hits) scene.Destroy(hit.node);
+    for (const RaycastHit& hit : hits) {
+        if (!hit.node || !hit.node->Alive()) continue;
+        // A node destroyed earlier in this frame is still in the physics scene: keep one copy.
+        bool kept = false;
+        for (const ClearedNature& c : _clearedNature) kept = kept || c.node.Get() == hit.node;
+        if (!kept) {
+            Transform* parent = hit.node->GetTransform().Parent();
+            _clearedNature.push_back({NodeTemplate::FromNode(*hit.node, hit.node->name),
+                                      Ref<SceneNode>(parent ? &parent->Node() : nullptr),
+                                      Ref<SceneNode>(hit.node),
+                                      hit.node->name,
+                                      {position.x, 0, position.z}});
+        }
+        scene.Destroy(hit.node);
+    }
+}
+
+void PlacementManager::RestoreNature(const TownData& town) {
+    Scene& scene = *Node().GetScene();
+    auto built = [&](int x, int z) {
+        return x >= 0 && z >= 0 && x < town.width && z < town.height &&
+               town.At(x, z) != CellType::Empty;
+    };
+    std::vector<Vec3Int> around;
+    for (auto it = _clearedNature.begin(); it != _clearedNature.end();) {
+        if (built(it->cell.x, it->cell.z)) {
+            ++it;
+            continue;
+        }
+        Transform* parent = it->parent ? &it->parent->GetTransform() : nullptr;
+        SceneNode* back = scene.Instantiate(*it->copy, parent);
+        back->name = it->name;
+        around.push_back(it->cell);
+        it = _clearedNature.erase(it);
+    }
+    // A restored object may reach over a neighbouring cell that is built in this town.
+    for (Vec3Int c : around)
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx != 0 || dz != 0) && built(c.x + dx, c.z + dz))
+                    DestroyNatureAt({c.x + dx, 0, c.z + dz});
 }
 
 std::vector<Vec3Int> PlacementManager::GetNeighboursOfTypeFor(Vec3Int position,
@@ -148,6 +189,7 @@ void PlacementManager::RemoveAllTemporaryStructures() {
 
 void PlacementManager::AddtemporaryStructuresToStructureDictionary() {
     ++revision;
+    if (!temporaryRoadobjects.empty()) ++committedRevision;
     for (auto& [position, model] : temporaryRoadobjects) {
         AddUnique(structureDictionary, position, model.Get());
         DestroyNatureAt(position);
@@ -178,6 +220,7 @@ bool PlacementManager::RemoveStructureAt(Vec3Int position) {
     if (it == structureDictionary.end()) it = structureDictionary.find(position);
     if (it == structureDictionary.end()) return false;
     ++revision;
+    ++committedRevision;
     if (it->second) Node().GetScene()->Destroy(&it->second->Node());
     structureDictionary.erase(it);
     Cells().Set(position.x, position.z, CellType::Empty);
@@ -199,6 +242,7 @@ bool PlacementManager::ReplaceTown(const TownData& town, std::string* error) {
         models.push_back(std::move(found));
     }
     ++revision;
+    ++committedRevision;
     for (auto& [position, model] : temporaryRoadobjects)
         if (model) scene.Destroy(&model->Node());
     temporaryRoadobjects.clear();
@@ -243,5 +287,6 @@ bool PlacementManager::ReplaceTown(const TownData& town, std::string* error) {
         AddUnique(structureDictionary, position, model);
         DestroyNatureAt(position);
     }
+    RestoreNature(town);
     return true;
 }

@@ -34,6 +34,9 @@ public:
     // Counts the changes of the grid and of the registries, so that watchers (the undo
     // journal) can tell whether anything happened since they last looked.
     uint64_t revision = 0;
+    // Counts the changes of what is committed alone (a structure placed, committed or
+    // removed, the town replaced); a drawing moving its temporary tiles leaves it as it is.
+    uint64_t committedRevision = 0;
     // Where swapped models go while set (the road drawing keeps them during a drag).
     ModelShelf* modelShelf = nullptr;
 
@@ -58,7 +61,8 @@ public:
     // A node named after `type` under this node at `position`, showing the template.
     StructureModel* CreateANewStructureModel(Vec3Int position,
                                              const NodeTemplate& structureTemplate, CellType type);
-    // Destroys the owners of the colliders on the "Nature" layer over the cell.
+    // Destroys the owners of the colliders on the "Nature" layer over the cell, keeping a
+    // copy of each so that ReplaceTown can bring it back where the cell is free again.
     void DestroyNatureAt(Vec3Int position);
 
     // Neighbours inside the grid of kind `type`, left, right, down, up, each with y = 0.
@@ -86,9 +90,22 @@ public:
     // destroyed, the grid takes the town's size and kinds, roads written in the town's
     // road-list order, and each structure shows its model with its turn. Templates are
     // found by name in the scene. On a fault nothing changes and the text says what.
+    // Nature cleared by structures that the town does not have stands again.
     bool ReplaceTown(const TownData& town, std::string* error);
 
 private:
+    // A nature object that a structure cleared: a copy of it, where it stood and the cell
+    // whose structure cleared it.
+    struct ClearedNature {
+        std::shared_ptr<NodeTemplate> copy;
+        Ref<SceneNode> parent;
+        Ref<SceneNode> node;  // the destroyed node until the end of its frame
+        std::string name;
+        Vec3Int cell;
+    };
+    void RestoreNature(const TownData& town);
+
+    std::vector<ClearedNature> _clearedNature;
     Grid& Cells() const;
     mutable std::vector<Point> _pathPoints;  // the search's answer, before it becomes positions
     static void AddUnique(StructureMap& map, Vec3Int position, StructureModel* model);

@@ -193,7 +193,11 @@ std::optional<TownData> DecodeShareCode(std::string_view code, std::string* erro
 
     try {
         BitReader r(*bytes);
-        TownData town = TownData::Empty(int(r.Get(8)) + 1, int(r.Get(8)) + 1);
+        // Width first, then height: two statements, since the order in which the arguments
+        // of one call are read is not fixed.
+        const int width = int(r.Get(8)) + 1;
+        const int height = int(r.Get(8)) + 1;
+        TownData town = TownData::Empty(width, height);
         std::vector<std::string> models(r.Get(8));
         for (std::string& name : models) {
             size_t length = r.Get(6);

@@ -14,13 +14,32 @@ TownData TownData::Empty(int width, int height) {
     return town;
 }
 
-TownData CaptureTown(const PlacementManager& placementManager) {
+TownData CaptureTown(const PlacementManager& placementManager, const TownData* before) {
     const Grid& grid = *placementManager.placementGrid;
     TownData town = TownData::Empty(grid.Width(), grid.Height());
     for (int z = 0; z < grid.Height(); ++z)
         for (int x = 0; x < grid.Width(); ++x)
             town.cells[size_t(z) * size_t(grid.Width()) + size_t(x)] = grid(x, z);
     town.roads = grid.RoadList();
+    const auto& drawn = placementManager.temporaryRoadobjects;
+    if (!drawn.empty()) {
+        for (auto& [position, model] : drawn)
+            town.cells[size_t(position.z) * size_t(town.width) + size_t(position.x)] =
+                CellType::Empty;
+        std::erase_if(town.roads, [&](Point p) { return drawn.contains({p.X, 0, p.Y}); });
+    }
+    auto besideDrawing = [&](Vec3Int p) {
+        for (Vec3Int d : {Vec3Int{-1, 0, 0}, Vec3Int{1, 0, 0}, Vec3Int{0, 0, -1}, Vec3Int{0, 0, 1}})
+            if (drawn.contains({p.x + d.x, 0, p.z + d.z})) return true;
+        return false;
+    };
+    auto shapeBefore = [&](Vec3Int p) -> const TownStructure* {
+        if (!before || before->width != town.width || before->height != town.height) return nullptr;
+        if (before->At(p.x, p.z) != CellType::Road) return nullptr;
+        for (const TownStructure& s : before->structures)
+            if (s.x == p.x && s.z == p.z) return &s;
+        return nullptr;
+    };
     for (auto& [position, model] : placementManager.structureDictionary) {
         if (!model) continue;
         TownStructure s;
@@ -29,6 +48,11 @@ TownData CaptureTown(const PlacementManager& placementManager) {
         s.kind = model->Node().name == "Road" ? CellType::Road : CellType::Structure;
         s.model = model->ModelName();
         s.turn = model->TurnDegrees();
+        if (s.kind == CellType::Road && !drawn.empty() && besideDrawing(position))
+            if (const TownStructure* was = shapeBefore(position)) {
+                s.model = was->model;
+                s.turn = was->turn;
+            }
         town.structures.push_back(std::move(s));
     }
     std::sort(town.structures.begin(), town.structures.end(),

@@ -38,8 +38,10 @@ struct TownData {
     static TownData Empty(int width, int height);
 };
 
-// The committed town of the placement manager (temporary road tiles left out).
-TownData CaptureTown(const PlacementManager& placementManager);
+// The committed town of the placement manager. The tiles of a road being drawn are left out,
+// and a committed road beside one of them, which the drawing turned to join it, shows the
+// shape it has in `before` (the town as last committed) when that holds a road there.
+TownData CaptureTown(const PlacementManager& placementManager, const TownData* before = nullptr);
 
 // Checks that the data describes a town the builder could have made: sizes 1 .. MaxSide,
 // every cell Empty, Road or Structure, the road list naming each road cell once, one

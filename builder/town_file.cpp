@@ -1,15 +1,15 @@
 // Reading and writing the kept town.
 #include "builder/town_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "builder/share_code.h"
+#include "engine/io/atomic_write.h"
+#include "engine/io/move_aside.h"
+#include "engine/io/read_file.h"
 
 namespace {
 
@@ -17,44 +17,43 @@ constexpr const char* Header = "tarvo town 1";
 // The code of the largest town is a few hundred kilobytes at most.
 constexpr size_t MaxFileSize = 1 << 20;
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 }  // namespace
+
+std::optional<std::string> CheckTownPath(const std::string& path) {
+    // stat follows links: a link to a town is the town; a dangling one is no town yet.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+    return "town: " + path +
+           ": not a regular file (a folder, a device or a pipe); a town cannot be kept there";
+}
 
 TownFileRead ReadTownFile(const std::string& path) {
     TownFileRead out;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return out;
-    out.status = TownFileRead::Status::Damaged;
-    auto fail = [&](const std::string& what) {
+    auto fail = [&](TownFileRead::Status status, const std::string& what) {
+        out.status = status;
         out.error = "town: " + path + ": " + what;
         return out;
     };
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) return fail("cannot read the file (" + ec.message() + ")");
-    if (size > MaxFileSize)
-        return fail("the file is " + std::to_string(size) + " bytes, more than a town takes");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return fail(std::string("cannot open the file (") + std::strerror(errno) + ")");
-    std::string text(size_t(size), '\0');
-    size_t read = std::fread(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    text.resize(read);
+    if (auto refusal = CheckTownPath(path)) {
+        out.status = TownFileRead::Status::NotAFile;
+        out.error = *refusal;
+        return out;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return out;
+        return fail(TownFileRead::Status::Damaged,
+                    std::string("cannot read the file (") + std::strerror(errno) + ")");
+    }
+    std::string text, error;
+    if (!FileRead::ReadCapped(path, MaxFileSize, text, &error))
+        return fail(TownFileRead::Status::Damaged, error);
     size_t newline = text.find('\n');
     if (newline == std::string::npos || text.substr(0, newline) != Header)
-        return fail(std::string("not a town file (the first line is not '") + Header + "')");
-    std::string error;
+        return fail(TownFileRead::Status::Damaged,
+                    std::string("not a town file (the first line is not '") + Header + "')");
     auto town = DecodeShareCode(std::string_view(text).substr(newline + 1), &error);
-    if (!town) return fail(error);
+    if (!town) return fail(TownFileRead::Status::Damaged, error);
     out.status = TownFileRead::Status::Loaded;
     out.town = std::move(*town);
     return out;
@@ -62,44 +61,19 @@ TownFileRead ReadTownFile(const std::string& path) {
 
 bool WriteTownFile(const std::string& path, const TownData& town, std::string* error,
                    const RoadTileNames* roadTiles) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = "town: " + path + ": " + what + " (" + std::strerror(errno) + ")";
-        return false;
-    };
-    std::filesystem::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + temporary);
     std::string text = std::string(Header) + "\n" + EncodeShareCode(town, roadTiles) + "\n";
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return fail("cannot write " + temporary);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return fail("cannot replace the file");
-    }
-    // The rename itself reaches the disk with the folder.
-    std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    std::string why;
+    if (AtomicWrite::WriteFile(path, text, &why)) return true;
+    if (error) *error = "town: " + why;
+    return false;
 }
 
-std::optional<std::string> MoveTownFileAside(const std::string& path) {
-    for (int n = 1; n < 1000; ++n) {
-        std::string aside = path + ".damaged-" + std::to_string(n);
-        std::error_code ec;
-        if (std::filesystem::exists(aside, ec)) continue;
-        if (std::rename(path.c_str(), aside.c_str()) != 0) return std::nullopt;
-        return aside;
+std::optional<std::string> MoveTownFileAside(const std::string& path, std::string* error) {
+    std::string why;
+    auto aside = MoveAside(AtomicWrite::ResolveTarget(path), &why);
+    if (!aside) {
+        if (error) *error = "town: " + why;
+        return std::nullopt;
     }
-    return std::nullopt;
+    return aside->string();
 }

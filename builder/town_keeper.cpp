@@ -34,9 +34,18 @@ void TownKeeper::Start() {
         });
     if (pasteNoButton) pasteNoButton->onClick.AddListener([this] { ClosePastePanel(); });
     if (pastePanel) pastePanel->SetActive(false);
-    LoadKeptTown();
+    if (startTown) {
+        std::string error;
+        _saving = false;
+        if (!placementManager->ReplaceTown(*startTown, &error)) Tell("town: " + error, true);
+    } else {
+        LoadKeptTown();
+    }
     _journal.Reset(CaptureTown(*placementManager));
     _seenRevision = placementManager->revision;
+    _seenCommitted = placementManager->committedRevision;
+    // The town at start is what the file holds (or what a missing file stands for).
+    _savedNow = _saving && !townFile.empty();
     if (onChange) onChange("start");
 }
 
@@ -53,30 +62,35 @@ void TownKeeper::LoadKeptTown() {
     TownFileRead read = ReadTownFile(townFile);
     if (read.status == TownFileRead::Status::Missing) return;
     std::string error = read.error;
+    if (read.status == TownFileRead::Status::NotAFile) {
+        // Not a file of ours: neither read, nor moved, nor written.
+        _saving = false;
+        _saveError = error;
+        Tell(error + "; this town is not kept", true);
+        return;
+    }
     if (read.status == TownFileRead::Status::Loaded) {
         const PlacementManager& placement = *placementManager;
         if (gridSizeFixed &&
             (read.town.width != placement.width || read.town.height != placement.height)) {
             _saving = false;
-            std::string w = std::to_string(read.town.width), h = std::to_string(read.town.height);
-            std::string gw = std::to_string(placement.width), gh = std::to_string(placement.height);
-            Tell("town: " + townFile + ": a " + w + " x " + h + " town, not the " + gw + " x " + gh +
-                     " grid asked for; an empty town starts and the file is left as it is",
-                 Translations::Fill(Tr("The kept town is {0} x {1}, not {2} x {3}: an empty town "
-                                       "starts and the file is left as it is"),
-                                    {w, h, gw, gh}),
-                 true);
+            _saveError = "town: " + townFile + ": a " + std::to_string(read.town.width) + " x " +
+                         std::to_string(read.town.height) + " town, not the " +
+                         std::to_string(placement.width) + " x " +
+                         std::to_string(placement.height) + " grid asked for";
+            Tell(_saveError + "; an empty town starts and the file is left as it is", true);
             return;
         }
         if (placementManager->ReplaceTown(read.town, &error)) return;
         error = "town: " + townFile + ": " + error;
     }
-    std::optional<std::string> aside = MoveTownFileAside(townFile);
+    std::string why;
+    std::optional<std::string> aside = MoveTownFileAside(townFile, &why);
     if (!aside) {
         // Nothing may be saved over a file that could not be moved: it would be lost.
         _saving = false;
-        Tell(error + "; it could not be moved aside, so this town is not kept",
-             Tr("The kept town cannot be read nor moved aside: this town will not be kept"), true);
+        _saveError = error + "; it could not be moved aside (" + why + ")";
+        Tell(_saveError + ", so this town is not kept", true);
         return;
     }
     Tell(error + "; moved to " + *aside + ", an empty town starts",
@@ -100,12 +114,30 @@ void TownKeeper::Update() {
 }
 
 void TownKeeper::LateUpdate() {
-    // A step is committed when the town changed and no drawing is open: a released road,
-    // a building placed, something bulldozed.
+    // A step is committed when the town changed: a released road, a building placed,
+    // something bulldozed. While a drawing is open (its release may have landed on a
+    // button) only what is committed counts, and is kept at once: the drawing's tiles
+    // are no part of the town yet.
     PlacementManager& placement = *placementManager;
-    if (placement.revision == _seenRevision || (roadManager && roadManager->placementMode)) return;
-    _seenRevision = placement.revision;
-    if (!_journal.Record(CaptureTown(placement))) return;
+    if (placement.revision == _seenRevision) return;
+    bool drawing = roadManager && roadManager->placementMode;
+    bool committed = placement.committedRevision != _seenCommitted;
+    if (drawing && !committed) return;
+    if (!drawing) _seenRevision = placement.revision;
+    _seenCommitted = placement.committedRevision;
+    if (!committed) {
+        // A drawing ended with nothing to commit (its end could not be reached): no step,
+        // and a road it had turned towards it takes back its committed shape.
+        if (CaptureTown(placement) != _journal.Current()) {
+            std::string error;
+            if (!placement.ReplaceTown(_journal.Current(), &error)) Tell("town: " + error, true);
+            _seenRevision = placement.revision;
+            _seenCommitted = placement.committedRevision;
+        }
+        return;
+    }
+    TownData now = CaptureTown(placement, drawing ? &_journal.Current() : nullptr);
+    if (!_journal.Record(std::move(now))) return;
     Save();
     if (onChange) onChange("commit");
 }
@@ -118,6 +150,7 @@ void TownKeeper::Apply(const TownData& town, const char* what) {
         return;
     }
     _seenRevision = placementManager->revision;
+    _seenCommitted = placementManager->committedRevision;
     if (std::string_view(what) == "paste" || std::string_view(what) == "load")
         _journal.Record(town);
     Save();
@@ -125,41 +158,60 @@ void TownKeeper::Apply(const TownData& town, const char* what) {
 }
 
 bool TownKeeper::Undo() {
-    if (roadManager) roadManager->CancelDrawing();
-    // A drawing dropped just now may have left the town as it was; record nothing.
-    _seenRevision = placementManager->revision;
-    auto town = _journal.Undo();
-    if (!town) {
-        if (feedback) feedback->ShowMessage(Tr("Nothing to undo"));
-        return false;
-    }
-    Apply(*town, "undo");
-    return true;
+    return ApplyStep(_journal.Undo(), "undo", "Nothing to undo");
 }
 
 bool TownKeeper::Redo() {
+    return ApplyStep(_journal.Redo(), "redo", "Nothing to redo");
+}
+
+bool TownKeeper::ApplyStep(std::optional<TownData> town, const char* what, const char* nothing) {
+    bool drawing = roadManager && roadManager->placementMode;
     if (roadManager) roadManager->CancelDrawing();
-    _seenRevision = placementManager->revision;
-    auto town = _journal.Redo();
-    if (!town) {
-        if (feedback) feedback->ShowMessage(Tr("Nothing to redo"));
-        return false;
+    if (town) {
+        Apply(*town, what);
+        return true;
     }
-    Apply(*town, "redo");
-    return true;
+    // The dropped drawing may have left a road it had joined turned towards it; the town
+    // goes back to exactly what was committed, and no step is recorded.
+    if (drawing) {
+        std::string error;
+        if (!placementManager->ReplaceTown(_journal.Current(), &error))
+            Tell("town: " + error, true);
+    }
+    _seenRevision = placementManager->revision;
+    _seenCommitted = placementManager->committedRevision;
+    if (feedback) feedback->ShowMessage(Tr(nothing));
+    return false;
 }
 
 void TownKeeper::Save() {
-    if (!_saving || townFile.empty()) return;
+    _savedNow = false;
+    if (townFile.empty()) return;
+    if (!_saving) {
+        // The file could not be used at start: this change is not kept.
+        _lost = true;
+        return;
+    }
     std::string error;
     auto tiles = RoadTiles();
-    if (!WriteTownFile(townFile, _journal.Current(), &error, tiles ? &*tiles : nullptr))
+    if (!WriteTownFile(townFile, _journal.Current(), &error, tiles ? &*tiles : nullptr)) {
+        _lost = true;
+        _saveError = error;
         Tell(error, Tr("The town could not be saved"), true);
+        return;
+    }
+    _savedNow = true;
+    _lost = false;
+}
+
+std::string TownKeeper::CurrentCode() const {
+    auto tiles = RoadTiles();
+    return EncodeShareCode(_journal.Current(), tiles ? &*tiles : nullptr);
 }
 
 std::string TownKeeper::CopyCode() {
-    auto tiles = RoadTiles();
-    std::string code = EncodeShareCode(_journal.Current(), tiles ? &*tiles : nullptr);
+    std::string code = CurrentCode();
     Clipboard::Current().SetText(code);
     std::string count = std::to_string(code.size());
     Log::Info("Code copied (" + count + " characters)");

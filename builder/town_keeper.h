@@ -32,6 +32,9 @@ public:
 
     // Set by the program before the first frame.
     std::string townFile;  // empty: nothing is loaded or saved
+    // The town to start from instead of the kept one (a replay's starting town): loaded at
+    // start as it is, no step and nothing saved.
+    std::optional<TownData> startTown;
     // The grid size was asked for: a kept town of another size is not loaded and its file
     // is left untouched (nothing is saved over it).
     bool gridSizeFixed = false;
@@ -44,10 +47,20 @@ public:
     void Update() override;
     void LateUpdate() override;
 
+    // Both drop a drawing still open. With nothing to undo (or redo) the committed town
+    // stays exactly as it was.
     bool Undo();
     bool Redo();
+    // Whether the town as it is now is the one kept on disk (false without a town file).
+    bool Saved() const { return _savedNow; }
+    // A change of this run is not on disk: the last save failed, or the file cannot be
+    // kept. `SaveError` says why.
+    bool ProgressLost() const { return _lost; }
+    const std::string& SaveError() const { return _saveError; }
     // Puts the town's share code on the clipboard and returns it.
     std::string CopyCode();
+    // The share code of the town as last committed.
+    std::string CurrentCode() const;
     // Reads the clipboard; a code that fits opens the question, else the refusal shows.
     void PasteCode();
     // Replaces the town by the one of `code` as one step. Refused (and nothing changes) when
@@ -58,6 +71,7 @@ public:
 private:
     void LoadKeptTown();
     void Apply(const TownData& town, const char* what);
+    bool ApplyStep(std::optional<TownData> town, const char* what, const char* nothing);
     void Save();
     // The log gets the details; the player reads `screenText`, in their language.
     void Tell(const std::string& logText, const std::string& screenText, bool isError);
@@ -70,6 +84,10 @@ private:
 
     TownJournal _journal;
     uint64_t _seenRevision = 0;
+    uint64_t _seenCommitted = 0;
     bool _saving = true;
+    bool _savedNow = false;
+    bool _lost = false;
+    std::string _saveError;
     std::optional<TownData> _pending;  // the pasted town waiting for the answer
 };

@@ -36,20 +36,51 @@ bool TownSession::Prepare(Scene& scene, const TownSessionOptions& options, std::
         placement->width = placement->height = *options.gridSide;
         keeper->gridSizeFixed = true;
     }
+    if (options.startGrid) {
+        auto [w, h] = *options.startGrid;
+        if (w < 1 || h < 1 || w > TownData::MaxSide || h > TownData::MaxSide) {
+            if (error)
+                *error = "the grid " + std::to_string(w) + " x " + std::to_string(h) +
+                         " is outside 1 .. " + std::to_string(TownData::MaxSide);
+            return false;
+        }
+        placement->width = w;
+        placement->height = h;
+    }
+    if (options.startCode) {
+        auto town = DecodeShareCode(*options.startCode, error);
+        if (!town) return false;
+        keeper->startTown = std::move(*town);
+    }
+    _width = placement->width;
+    _height = placement->height;
+    if (!options.townFile.empty())
+        if (auto refusal = CheckTownPath(options.townFile)) {
+            if (error) *error = *refusal;
+            return false;
+        }
     keeper->townFile = options.townFile;
     if (options.stepDumps) {
         // Truncated now; each change appends one line.
         std::ofstream(*options.stepDumps, std::ios::binary | std::ios::trunc);
         std::string file = *options.stepDumps;
-        keeper->onChange = [file, placement = Ref<PlacementManager>(placement)](const char* what) {
+        keeper->onChange = [file, placement = Ref<PlacementManager>(placement),
+                            keeper = Ref<TownKeeper>(keeper)](const char* what) {
             std::ofstream out(file, std::ios::binary | std::ios::app);
             nlohmann::ordered_json line;
             line["change"] = what;
             line["town"] = DumpTown(*placement);
+            line["saved"] = keeper->Saved();
             out << line.dump() << "\n";
         };
     }
     return true;
+}
+
+TownStart TownSession::Start(Scene& scene) const {
+    TownStart start{_width, _height, {}};
+    if (auto* keeper = scene.FindComponent<TownKeeper>()) start.code = keeper->CurrentCode();
+    return start;
 }
 
 bool TownSession::AfterFirstFrame(Scene& scene, std::string* error) {
@@ -61,7 +92,8 @@ bool TownSession::AfterFirstFrame(Scene& scene, std::string* error) {
 std::optional<std::string> ExportTownCode(const std::string& townFile, int side,
                                           std::string* error) {
     TownFileRead read = ReadTownFile(townFile);
-    if (read.status == TownFileRead::Status::Damaged) {
+    if (read.status == TownFileRead::Status::Damaged ||
+        read.status == TownFileRead::Status::NotAFile) {
         if (error) *error = read.error;
         return std::nullopt;
     }

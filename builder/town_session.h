@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/math/vec.h"
 
@@ -15,6 +16,16 @@ struct TownSessionOptions {
     std::optional<int> gridSide;            // an N x N town instead of the scene's size
     std::optional<std::string> importCode;  // loaded after the first frame
     std::optional<std::string> stepDumps;   // one dump line per change of the town
+    // A replay's start: the grid's size before the first frame and the town it began with
+    // (a share code), loaded at start in place of the kept town.
+    std::optional<std::pair<int, int>> startGrid;
+    std::optional<std::string> startCode;
+};
+
+// Where a run of the builder began, as a recording keeps it.
+struct TownStart {
+    int width = 0, height = 0;  // the grid before the first frame
+    std::string code;           // the town after it (the kept town, or the code loaded)
 };
 
 // The sides --grid accepts.
@@ -30,14 +41,19 @@ std::string DefaultTownFile(const std::string& dataDir, std::optional<int> gridS
 class TownSession {
 public:
     // Before the first frame: sizes the grid and hands the keeper its file. False (with
-    // `error`) when the scene has no town builder in it.
+    // `error`) when the scene has no town builder in it, the town file is no regular file,
+    // or the starting town of a replay is refused.
     bool Prepare(Scene& scene, const TownSessionOptions& options, std::string* error);
     // After the first frame: loads the share code asked for. False with `error` when it is
     // refused; the town is then unchanged.
     bool AfterFirstFrame(Scene& scene, std::string* error);
+    // The grid size seen by Prepare and, once the first frame ran, the town the run began
+    // with.
+    TownStart Start(Scene& scene) const;
 
 private:
     TownSessionOptions _options;
+    int _width = 0, _height = 0;
 };
 
 // --export-code: the share code of the town kept in `townFile`, or nothing with `error`

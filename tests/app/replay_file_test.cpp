@@ -116,10 +116,15 @@ TEST(ReplayFile, DamagedFilesAreRefusedNamingTheLine) {
         std::string message;
     };
     const Case cases[] = {
-        {"tarvo-replay 1", "tarvo-replay 2",
-         "replay: t.replay: line 1: version 2 is not supported (this build reads version 1)"},
+        {"tarvo-replay 1", "tarvo-replay 3",
+         "replay: t.replay: line 1: version 3 is not supported (this build reads versions 1 to 2)"},
         {"tarvo-replay 1", "PK\x03\x04 zip",
-         "replay: t.replay: line 1: not a replay file (expected 'tarvo-replay 1', got 'PK?? zip')"},
+         "replay: t.replay: line 1: not a replay file (expected 'tarvo-replay 2', got 'PK?? zip')"},
+        {"seed 5\n", "seed 5\ngrid 30 30\n",
+         "replay: t.replay: line 4: grid: a version 1 file has no such field"},
+        {"seed 5\n", "seed 5\nlevels 3\n",
+         "replay: t.replay: line 7: levels: 3 in a town recording, whose runs have no levels to win "
+         "(they record 'levels 1')"},
         {"end 3\n", "",
          "replay: t.replay: line 10: the file ends without its 'end' line: it was cut short"},
         {"end 3\n", "end 3", "replay: t.replay: line 10: cut short in the middle of the line"},
@@ -167,6 +172,57 @@ TEST(ReplayFile, DamagedFilesAreRefusedNamingTheLine) {
         std::string error;
         EXPECT_FALSE(ParseReplay(text, "t.replay", &error)) << c.to;
         EXPECT_EQ(error, c.message) << "case: " << c.to;
+    }
+}
+
+// Version 2 town recordings say where the town began; version 1 ones, and delivery ones,
+// do not.
+TEST(ReplayFile, TownStartOfVersionTwoReadsBackAndIsChecked) {
+    TempDir dir;
+    std::string path = (dir / "town.replay").string();
+    Replay header;
+    header.mode = "town";
+    header.seed = 9;
+    header.gridWidth = 40;
+    header.gridHeight = 12;
+    header.town = "TV1.EwsAAAA";
+    ReplayWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, header, &error)) << error;
+    writer.AddFrame(Frame(1, 1 / 60.f));
+    ASSERT_TRUE(writer.Finish(1, {}));
+    auto replay = ReadReplay(path, &error);
+    ASSERT_TRUE(replay) << error << "\n" << ReadAll(path);
+    EXPECT_EQ(replay->version, 2);
+    EXPECT_EQ(replay->gridWidth, 40);
+    EXPECT_EQ(replay->gridHeight, 12);
+    EXPECT_EQ(replay->town, "TV1.EwsAAAA");
+
+    auto old = ParseReplay(Good, "t.replay", &error);
+    ASSERT_TRUE(old) << error;
+    EXPECT_EQ(old->version, 1);
+    EXPECT_TRUE(old->town.empty());
+
+    std::string two = std::string(Good).replace(0, 14, "tarvo-replay 2");
+    struct Case {
+        std::string from, to, message;
+    };
+    const Case cases[] = {
+        {"seed 5\n", "seed 5\ntown TV1.A\n",
+         "replay: t.replay: line 7: the header lacks its 'grid' line"},
+        {"seed 5\n", "seed 5\ngrid 30 30\n",
+         "replay: t.replay: line 7: the header lacks its 'town' line"},
+        {"seed 5\n", "seed 5\ngrid 0 30\n",
+         "replay: t.replay: line 4: width: '0' is not a whole number from 1 to 256"},
+        {"mode town\nseed 5\n", "mode delivery\nseed 5\ngrid 30 30\ntown TV1.A\n",
+         "replay: t.replay: line 8: 'grid' and 'town' belong to town recordings, this is a "
+         "delivery one"},
+    };
+    for (const Case& c : cases) {
+        std::string text = two;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        EXPECT_FALSE(ParseReplay(text, "t.replay", &error)) << c.to;
+        EXPECT_EQ(error, c.message) << c.to;
     }
 }
 

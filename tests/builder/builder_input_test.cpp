@@ -1,5 +1,6 @@
 // Builder input: the pointer through the camera and the ground, the mode buttons and
 // their bindings, and the camera mover.
+#include "builder/builder_feedback.h"
 #include "builder/game_manager.h"
 #include "builder/input_manager.h"
 #include "builder/test_scene.h"
@@ -171,11 +172,25 @@ TEST_F(TownSceneTest, EveryCellOfTheGridIsOnScreenClearOfTheButtons) {
     }
 }
 
+TEST_F(TownSceneTest, BuilderStartsInNoModeWherePressesDoNothing) {
+    size_t hold = 0, up = 0;
+    EXPECT_EQ(game->mode, BuilderMode::None);
+    EXPECT_EQ(Slots(hold, up), 0u);
+    EXPECT_EQ(hold + up, 0u);
+    for (const Ref<Button>& b : buttons->buttonList) EXPECT_FALSE(Outlined(b));
+    Hold({5, 0, 5});
+    Hold({8, 0, 5});
+    Release();
+    EXPECT_TRUE(placement->temporaryRoadobjects.empty());
+    EXPECT_TRUE(placement->structureDictionary.empty());
+    // The hint line asks for a tool.
+    auto* hint = scene.FindComponent<BuilderFeedback>()->hintText.Get();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text.rfind("Pick a tool on the left", 0), 0u) << hint->text;
+}
+
 TEST_F(TownSceneTest, ChoosingAModeTwiceBindsEachSlotOnce) {
     size_t hold = 0, up = 0;
-    // The builder opens in road mode, its button outlined.
-    EXPECT_EQ(Slots(hold, up), 1u);
-    EXPECT_TRUE(Outlined(buttons->placeRoadButton));
     ClickButton(buttons->placeRoadButton);
     ClickButton(buttons->placeRoadButton);
     EXPECT_EQ(Slots(hold, up), 1u);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -164,6 +165,82 @@ TEST_F(KeptTownTest, EveryStepIsSavedAndTheSavedTownLoadsAsItWas) {
     ASSERT_TRUE(placement->ReplaceTown(read.town, &error)) << error;
     Frame();
     EXPECT_EQ(Dump(), saved);
+}
+
+TEST_F(KeptTownTest, DrawingThatCommitsNothingRecordsNoStepAndLeavesTheTownAsItWas) {
+    Open(dir / "town.tvt");
+    // A lone road at (5, 5), and the corner cell (0, 0) shut in by two houses.
+    Road({5, 0, 5}, {5, 0, 5});
+    Road({0, 0, 2}, {2, 0, 2});
+    Road({2, 0, 0}, {2, 0, 1});
+    Press(&GameManager::HousePlacementHandler, {1, 0, 0});
+    Press(&GameManager::HousePlacementHandler, {0, 0, 1});
+    const std::string committed = Dump();
+    const size_t steps = changes.size();
+    // A drawing beside the lone road turns it; the pointer then reaches a cell the drawing
+    // cannot reach, and the release commits nothing.
+    game->RoadPlacementHandler();
+    auto* roads = scene.FindComponent<RoadManager>();
+    roads->PlaceRoad({5, 0, 4});
+    Frame();
+    ASSERT_EQ(Shown(*placement, {5, 0, 5}), "deadEnd@90");
+    roads->PlaceRoad({0, 0, 0});
+    Frame();
+    ASSERT_TRUE(placement->temporaryRoadobjects.empty());
+    roads->FinishPlacingRoad();
+    Frame();
+    EXPECT_EQ(changes.size(), steps);
+    EXPECT_EQ(Dump(), committed);
+    EXPECT_EQ(Shown(*placement, {5, 0, 5}), "deadEnd@0");
+}
+
+// The trees and rocks of the scene standing now, by name.
+std::vector<std::string> Nature(Scene& scene) {
+    std::vector<std::string> names;
+    for (const auto& child : scene.FindPath("/Nature")->Children())
+        if (child->Alive() && child->ActiveSelf()) names.push_back(child->name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(KeptTownTest, UndoBringsBackTheNatureAStepClearedAndRedoClearsItAgain) {
+    Open(dir / "town.tvt");
+    auto all = Nature(scene);
+    ASSERT_GT(all.size(), 10u);
+    // "Tree 1" stands on the cell (23, 1): a road across row 1 and a house on (22, 2).
+    Road({20, 0, 1}, {26, 0, 1});
+    auto afterRoad = Nature(scene);
+    ASSERT_LT(afterRoad.size(), all.size());
+    EXPECT_EQ(std::count(afterRoad.begin(), afterRoad.end(), "Tree 1"), 0);
+    Press(&GameManager::HousePlacementHandler, {23, 0, 2});
+    auto afterHouse = Nature(scene);
+
+    ASSERT_TRUE(keeper->Undo());
+    Frame();
+    EXPECT_EQ(Nature(scene), afterRoad);
+    ASSERT_TRUE(keeper->Undo());
+    Frame();
+    EXPECT_EQ(Nature(scene), all);
+    // What stands again is the object as it was, where it was.
+    SceneNode* tree = scene.FindPath("/Nature/Tree 1");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_NEAR(tree->GetTransform().Position().x, 23.07f, 1e-4f);
+    EXPECT_NEAR(tree->GetTransform().Position().z, 1.09f, 1e-4f);
+    EXPECT_EQ(tree->layer, Layers::NameToLayer("Nature"));
+
+    ASSERT_TRUE(keeper->Redo());
+    Frame();
+    EXPECT_EQ(Nature(scene), afterRoad);
+    ASSERT_TRUE(keeper->Redo());
+    Frame();
+    EXPECT_EQ(Nature(scene), afterHouse);
+    // And the restored tree is cleared by a new step as the first one was.
+    ASSERT_TRUE(keeper->Undo());
+    ASSERT_TRUE(keeper->Undo());
+    Frame();
+    Road({23, 0, 0}, {23, 0, 3});
+    auto afterNewRoad = Nature(scene);
+    EXPECT_EQ(std::count(afterNewRoad.begin(), afterNewRoad.end(), "Tree 1"), 0);
 }
 
 // A 30 x 30 town file with one road.

@@ -47,7 +47,8 @@ TEST(TownRun, PointOffTheScreenIsReportedWithItsLine) {
     TempDir dir;
     std::ofstream(dir / "script.txt")
         << "mode road\npress 0 0\n# far behind the camera\ndrag 0 -400\n";
-    EXPECT_EQ(RunTown(dir / "script.txt", dir, ""), 1);
+    // A line that cannot be played is bad input.
+    EXPECT_EQ(RunTown(dir / "script.txt", dir, ""), 2);
     EXPECT_NE(ReadFile(dir / "data" / "tarvo.log").find("script.txt:4: drag"), std::string::npos)
         << ReadFile(dir / "data" / "tarvo.log");
 }

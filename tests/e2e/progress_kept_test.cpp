@@ -353,7 +353,7 @@ TEST(HostileRun, ATownSceneWithAHugeGridIsRefused) {
                "--data-dir", data.Path().string()});
     auto status = run.Wait(30);
     ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(*status, 2);  // could not start
     EXPECT_NE(run.Errors().find("PlacementManager.width: expected an integer from 1 to 256, "
                                 "found 65536"),
               std::string::npos);

@@ -192,13 +192,13 @@ TEST(Replay, CutShortAndOtherVersionFilesAreRefusedWithTheirPlace) {
               std::string::npos)
         << a.err;
 
-    fs::path other = r.dir / "v2.replay";
-    WriteFile(other, "tarvo-replay 2" + text.substr(text.find('\n')));
+    fs::path other = r.dir / "v3.replay";
+    WriteFile(other, "tarvo-replay 3" + text.substr(text.find('\n')));
     Outcome b =
         RunTarvo("--replay " + Quoted(other) + " --headless --data-dir " + Quoted(r.dir / "b"));
     EXPECT_EQ(b.status, 2);
     EXPECT_NE(b.err.find("replay: " + other.string() +
-                         ": line 1: version 2 is not supported (this build reads version 1)"),
+                         ": line 1: version 3 is not supported (this build reads versions 1 to 2)"),
               std::string::npos)
         << b.err;
 }
