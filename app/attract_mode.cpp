@@ -1,9 +1,8 @@
 // Idle detection on the splash, the demo's input and its scratch settings.
 #include "app/attract_mode.h"
 
-#include <system_error>
-
 #include "engine/input/input_state.h"
+#include "engine/io/remove_folder.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
@@ -79,10 +78,7 @@ AttractMode::Action AttractMode::BeforeFrame(float lastFrameSeconds) {
 
 void AttractMode::StartDemo(Scene& scene, std::optional<RoadGraph> roads) {
     _real = &SettingsStore::Main();
-    _scratchDir = _real->FilePath().parent_path() / "attract";
-    std::error_code ec;
-    std::filesystem::remove_all(_scratchDir, ec);
-    _scratch = SettingsStore::Open(_scratchDir);
+    _scratch = OpenScratch();
     for (auto& [key, value] : _real->Values()) _scratch->SetInt(key, value);
     SettingsStore::SetMain(_scratch.get());
     _input.demoInput = ProgrammaticInput();
@@ -92,6 +88,25 @@ void AttractMode::StartDemo(Scene& scene, std::optional<RoadGraph> roads) {
     // Told apart from real play; the scene loaded anew after the demo starts without it.
     if (SceneNode* label = scene.FindPath("/Canvas/DemoLabel")) label->SetActive(true);
     Log::Info("attract: the splash was left untouched; the demo plays");
+}
+
+std::unique_ptr<SettingsStore> AttractMode::OpenScratch() {
+    _scratchDir.clear();
+    // Without a file of the real settings there is no data directory to keep a scratch
+    // folder in (a path made from nothing would name one in the working directory).
+    if (_real->FilePath().empty() || DeleteRoot().empty())
+        return SettingsStore::InMemory("the demo keeps its settings in memory");
+    std::filesystem::path dir = _real->FilePath().parent_path() / "attract";
+    try {
+        RemoveFolder(dir);
+        auto store = SettingsStore::Open(dir);
+        _scratchDir = dir;
+        return store;
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("attract: ") + e.what() +
+                     "; the demo keeps its settings in memory");
+        return SettingsStore::InMemory("the demo keeps its settings in memory");
+    }
 }
 
 void AttractMode::Think() {
@@ -104,8 +119,14 @@ void AttractMode::EndDemo() {
     if (_real) SettingsStore::SetMain(_real);
     _real = nullptr;
     _scratch.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(_scratchDir, ec);
+    if (!_scratchDir.empty()) {
+        try {
+            RemoveFolder(_scratchDir);
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("attract: ") + e.what());
+        }
+        _scratchDir.clear();
+    }
     _idle = 0;
     Log::Info("attract: input during the demo; back to the splash");
 }

@@ -51,8 +51,9 @@ public:
     Action BeforeFrame(float lastFrameSeconds);
     bool DemoPlaying() const { return _input.demo; }
 
-    // Swaps in the scratch settings (a copy of the real ones in <data dir>/attract)
-    // and lets the autopilot play on `scene`.
+    // Swaps in the scratch settings (a copy of the real ones in <data dir>/attract,
+    // or in memory when the run has no data directory) and lets the autopilot play
+    // on `scene`.
     void StartDemo(Scene& scene, std::optional<RoadGraph> roads);
     // The autopilot's decisions for the coming frame.
     void Think();
@@ -62,11 +63,12 @@ public:
 
 private:
     static bool SplashShown();
+    std::unique_ptr<SettingsStore> OpenScratch();
 
     AttractInput& _input;
     double _idle = 0;
     std::unique_ptr<Autopilot> _autopilot;
     std::unique_ptr<SettingsStore> _scratch;
     SettingsStore* _real = nullptr;
-    std::filesystem::path _scratchDir;
+    std::filesystem::path _scratchDir;  // empty: the scratch store lives in memory
 };

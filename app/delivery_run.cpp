@@ -215,6 +215,14 @@ void DeliveryRun::WatchGame() {
     bus.RegHandler(EOrder::OnOrderTimeOut, on([this] { OnTimedOut(); }));
     bus.RegHandler(ELevelLife::OnLevelWin, on([this] { OnWon(); }));
     bus.RegHandler(ELevelLife::OnLevelFail, on([this] { OnLost(); }));
+    // A delivery made just before a loss or a retry is still paid, without judging.
+    if (TarvoUIController::Ins)
+        TarvoUIController::Ins->onCreditAfterAttempt = [this] {
+            int balance = SettingsStore::Main().GetInt(TarvoUIController::COIN_KEY, 0);
+            int gained = balance - _balance;
+            _balance = balance;
+            PrintOrderLine("order credited after the attempt ended: +", gained, balance);
+        };
 }
 
 void DeliveryRun::Print(const std::string& line) {

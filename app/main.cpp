@@ -10,6 +10,7 @@
 #include "app/run_tape.h"
 #include "core/language.h"
 #include "engine/io/asset_reader.h"
+#include "engine/io/remove_folder.h"
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
 #include "engine/platform/sdl_asset_reader.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
         std::string dataNote = "no data directory";
         try {
             dataDir = ResolveDataDir(options.dataDir);
+            // The one folder the run may delete in; without it nothing is deleted.
+            SetDeleteRoot(dataDir);
             Log::OpenFile((dataDir / "tarvo.log").string());
             dataNote = "data in " + dataDir.string();
             // A replay keeps its settings apart, so the player's own progress stays as it is.

@@ -362,7 +362,13 @@ std::optional<Replay> ReadReplay(const std::string& path, std::string* error) {
         return std::nullopt;
     };
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return fail("no such file");
+    // A pipe or a device would block the read or never end; only files are replays.
+    auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        return fail(ec && ec != std::errc::no_such_file_or_directory
+                        ? "cannot inspect the file (" + ec.message() + ")"
+                        : "no such file");
+    if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
     uint64_t size = std::filesystem::file_size(path, ec);
     if (ec) return fail("cannot read its size (" + ec.message() + ")");
     if (size > Replay::MaxBytes)

@@ -6,6 +6,8 @@
 
 #include "app/state_hash.h"
 #include "engine/input/recorded_input.h"
+#include "engine/io/remove_folder.h"
+#include "engine/log/log.h"
 #include "engine/render/screen.h"
 #include "engine/settings/settings_store.h"
 
@@ -136,19 +138,19 @@ void ReplayChecker::Finish() {
             if (k == key) {
                 found = true;
                 if (v != value)
-                    Diverge(framesRun, "setting " + key + " is " + std::to_string(v) +
+                    Diverge(framesRun, "setting " + Log::Field(key) + " is " + std::to_string(v) +
                                            " at the end, recorded " + std::to_string(value));
             }
         if (!found)
-            Diverge(framesRun,
-                    "setting " + key + " is missing at the end, recorded " + std::to_string(value));
+            Diverge(framesRun, "setting " + Log::Field(key) + " is missing at the end, recorded " +
+                                   std::to_string(value));
     }
     for (auto& [k, v] : now) {
         bool known = false;
         for (auto& [key, value] : _replay.finalSettings) known = known || key == k;
         if (!known)
-            Diverge(framesRun,
-                    "setting " + k + " is " + std::to_string(v) + " at the end, not recorded");
+            Diverge(framesRun, "setting " + Log::Field(k) + " is " + std::to_string(v) +
+                                   " at the end, not recorded");
     }
 }
 
@@ -164,8 +166,13 @@ void KeepPreviousRecording(const std::filesystem::path& file) {
 std::filesystem::path PrepareReplayDataDir(const std::filesystem::path& dataDir,
                                            const SettingValues& settings) {
     std::filesystem::path dir = dataDir / "replay";
+    // Settings an earlier replay left would mix with the recording's.
+    try {
+        RemoveFolder(dir);
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw SettingsError("replay: cannot empty the folder " + dir.string() + ": " + e.what());
+    }
     std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir, ec);
     if (ec)
         throw SettingsError("replay: cannot make the folder " + dir.string() + ": " + ec.message());

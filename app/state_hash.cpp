@@ -6,6 +6,7 @@
 
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
+#include "engine/log/log.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/settings_store.h"
@@ -140,13 +141,16 @@ std::string FirstDifference(const std::vector<StatePart>& now,
         const StatePart* n = nullptr;
         for (const StatePart& p : now)
             if (p.name == r.name) n = &p;
-        if (!n) return r.name + " is missing, recorded " + r.value;
-        if (n->value != r.value) return r.name + " is " + n->value + ", recorded " + r.value;
+        // Names and values come from the recording: long ones are cut for the message.
+        using Log::Field;
+        if (!n) return Field(r.name) + " is missing, recorded " + Field(r.value);
+        if (n->value != r.value)
+            return Field(r.name) + " is " + Field(n->value) + ", recorded " + Field(r.value);
     }
     for (const StatePart& n : now) {
         bool known = false;
         for (const StatePart& r : recorded) known = known || r.name == n.name;
-        if (!known) return n.name + " is " + n.value + ", not recorded";
+        if (!known) return Log::Field(n.name) + " is " + Log::Field(n.value) + ", not recorded";
     }
     return "";
 }

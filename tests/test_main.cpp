@@ -1,16 +1,20 @@
 // Test runner: keeps the console quiet so failures stand out (tests read the log
-// through LogCapture), and drops the plain singletons after each test so every
-// test starts with fresh managers.
+// through LogCapture), and drops the plain singletons (and the folder deletes
+// are confined to) after each test so every test starts with fresh managers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "core/tessel/singleton.h"
+#include "engine/io/remove_folder.h"
 #include "engine/log/log.h"
 
 namespace {
 class FreshSingletons : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override { Tessel::SingletonRegistry::ResetAll(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        Tessel::SingletonRegistry::ResetAll();
+        SetDeleteRoot({});
+    }
 };
 }  // namespace
 

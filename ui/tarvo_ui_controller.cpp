@@ -49,7 +49,6 @@ void TarvoUIController::Start() {
     opener = GetComponent<PopupOpener>();
     coinEffectMgr = Node().GetComponentInChildren<CoinEffectMgr>();
     // Room for the credits' routines: deliveries less than 0.6 s apart are rare.
-    _pendingCredits.reserve(4);
     ReserveRoutines(4);
     joystick->SetActive(false);
     coinText->text = std::to_string(Coin());
@@ -61,16 +60,15 @@ void TarvoUIController::OnInit(GameRoot& root) {
     splashPanel->SetActive(true);
     using H = Core::EventHandler;
     auto& bus = Core::EventMgr::Ins();
-    auto cancel = [self = Ref<TarvoUIController>(this)](const Core::EventArgs&) {
-        if (self) self->CancelPendingCredits();
+    auto end = [self = Ref<TarvoUIController>(this)](const Core::EventArgs&) {
+        if (self) self->EndAttempt();
     };
-    bus.RegHandler(Core::ELevelLife::OnLevelFail, H(cancel));
-    bus.RegHandler(Core::ELevelLife::OnLevelReset, H(cancel));
+    bus.RegHandler(Core::ELevelLife::OnLevelFail, H(end));
+    bus.RegHandler(Core::ELevelLife::OnLevelReset, H(end));
 }
 
-void TarvoUIController::CancelPendingCredits() {
-    for (const RoutineHandle& credit : _pendingCredits) StopRoutine(credit);
-    _pendingCredits.clear();
+void TarvoUIController::EndAttempt() {
+    ++_attempt;
 }
 
 int TarvoUIController::Coin() const {
@@ -123,19 +121,22 @@ void TarvoUIController::ShowMoneyEffect(Vec3 startPos, int count) {
     coins.targetPos = targetCoinT;
     AudioManager::Ins->PlayEffectSound("coin");
     coins.StartEffect(startPos, count);
-    std::erase_if(_pendingCredits, [](const RoutineHandle& h) { return !h.Running(); });
-    _pendingCredits.push_back(StartRoutine(AddMoneyRoutine()));
+    StartRoutine(AddMoneyRoutine(_attempt));
 }
 
 // Each credit reads the balance when it is made, so deliveries less than 0.6 s
 // apart are all counted. The credit is the order money, whatever flew.
-Routine TarvoUIController::AddMoneyRoutine() {
+Routine TarvoUIController::AddMoneyRoutine(int attempt) {
     co_await WaitSeconds{0.6f};
     int money = Logic::GameConfigMgr::Ins().CurLevelConfig().OrderMoney;
     SetCoin(Util::SaturatingAdd(Coin(), money));
-    auto& level = Logic::LevelMgr::Ins();
-    level.CurLevelCoinTotal = Util::SaturatingAdd(level.CurLevelCoinTotal, money);
-    level.WinJudge();
+    if (attempt != _attempt) {
+        if (onCreditAfterAttempt) onCreditAfterAttempt();
+    } else {
+        auto& level = Logic::LevelMgr::Ins();
+        level.CurLevelCoinTotal = Util::SaturatingAdd(level.CurLevelCoinTotal, money);
+        level.WinJudge();
+    }
 }
 
 void TarvoUIController::OnClickBtnPrivacy() {

@@ -3,8 +3,8 @@
 // delivery.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "core/tessel/singleton_mono.h"
 #include "engine/ui/text.h"
@@ -55,12 +55,16 @@ public:
     void ShowMoneyEffect(Vec3 startPos, int count);
     void OnClickBtnPrivacy();
 
-    // A loss or a retry drops every credit still waiting: the delivery belonged to
-    // the attempt that ended.
-    void CancelPendingCredits();
+    // A loss or a retry ends the attempt. A credit still waiting is paid when due,
+    // since the delivery happened and coins earned in a lost attempt are kept, but it
+    // no longer counts toward the level nor judges it: the lost level is not won
+    // after the fact, and the retry's attempt starts from nothing.
+    void EndAttempt();
+    // Told of each credit paid after its attempt ended (the headless runs print it).
+    std::function<void()> onCreditAfterAttempt;
 
 private:
-    Routine AddMoneyRoutine();
+    Routine AddMoneyRoutine(int attempt);
 
-    std::vector<RoutineHandle> _pendingCredits;
+    int _attempt = 0;  // attempts ended so far; a credit judges only its own
 };

@@ -18,7 +18,7 @@
 
 #include "engine/core/main_thread_queue.h"
 #include "engine/crypto/md5.h"
-#include "engine/io/clear_folder.h"
+#include "engine/io/remove_folder.h"
 #include "engine/log/log.h"
 
 namespace Util {
@@ -283,7 +283,7 @@ void WriteToFileAsync(const std::string& filePath, std::string content,
 }
 
 void DeleteFolder(const std::string& path) {
-    ClearFolder(path);
+    RemoveFolder(path, FolderItself::Keep);
 }
 
 std::string md5file(const std::string& file) {

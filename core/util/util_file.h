@@ -31,7 +31,8 @@ void WriteToFileAsync(const std::string& filePath, std::string content,
 
 // Deletes everything inside `path`; `path` itself stays. Links inside are
 // deleted as links, never what they point to, and a `path` that is itself a
-// link is refused. Throws std::filesystem::filesystem_error on failure.
+// link is refused, as is any `path` outside the data directory (RemoveFolder,
+// engine/io/remove_folder.h). Throws std::filesystem::filesystem_error on failure.
 void DeleteFolder(const std::string& path);
 
 // MD5 of the file's bytes as 32 lower-case hexadecimal digits. Throws

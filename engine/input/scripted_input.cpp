@@ -68,7 +68,7 @@ Vec2 TwoNumbers(const std::vector<std::string_view>& w, const char* names) {
     float a = 0, b = 0;
     for (int i = 1; i <= 2; ++i)
         if (!ParseFloat(w[i], i == 1 ? a : b))
-            throw LineError{std::string(w[0]) + ": '" + std::string(w[i]) + "' is not a number"};
+            throw LineError{std::string(w[0]) + ": '" + Log::Field(w[i]) + "' is not a number"};
     return {a, b};
 }
 
@@ -91,7 +91,7 @@ std::vector<ScriptCommand> ParseLine(std::string_view line) {
         c.kind = ScriptCommandKind::Wait;
         if (w.size() != 2) throw LineError{"wait: expected a number of frames"};
         if (!ParseInt(w[1], c.frames) || c.frames < 0)
-            throw LineError{"wait: '" + std::string(w[1]) + "' is not a whole number of frames"};
+            throw LineError{"wait: '" + Log::Field(w[1]) + "' is not a whole number of frames"};
     } else if (name == "stick") {
         c.kind = ScriptCommandKind::Stick;
         c.values = TwoNumbers(w, "H V");
@@ -105,44 +105,50 @@ std::vector<ScriptCommand> ParseLine(std::string_view line) {
                             (name == "click" ? ": missing the UI path" : ": missing the key name")};
         c.text = rest;
         if (name == "key" && KeyParts(rest).empty())
-            throw LineError{"key: '" + rest + "' names no key"};
+            throw LineError{"key: '" + Log::Field(rest) + "' names no key"};
     } else if (name == "mode") {
         c.kind = ScriptCommandKind::Mode;
         if (w.size() != 2 ||
             (w[1] != "road" && w[1] != "house" && w[1] != "special" && w[1] != "bulldoze"))
-            throw LineError{"mode: expected road, house, special or bulldoze, got '" + rest + "'"};
+            throw LineError{"mode: expected road, house, special or bulldoze, got '" +
+                            Log::Field(rest) + "'"};
         c.text = w[1];
     } else if (name == "press" || name == "drag") {
         c.kind = name == "press" ? ScriptCommandKind::Press : ScriptCommandKind::Drag;
         c.values = TwoNumbers(w, "X Z");
     } else if (name == "focus") {
         if (w.size() != 2 || (w[1] != "off" && w[1] != "on"))
-            throw LineError{"focus: expected off or on, got '" + rest + "'"};
+            throw LineError{"focus: expected off or on, got '" + Log::Field(rest) + "'"};
         c.kind = w[1] == "off" ? ScriptCommandKind::FocusOff : ScriptCommandKind::FocusOn;
     } else if (name == "background" || name == "foreground") {
         if (w.size() != 1)
-            throw LineError{std::string(name) + ": takes no arguments, got '" + rest + "'"};
+            throw LineError{std::string(name) + ": takes no arguments, got '" + Log::Field(rest) +
+                            "'"};
         c.kind = name == "background" ? ScriptCommandKind::Background
                                       : ScriptCommandKind::Foreground;
     } else if (name == "release") {
         c.kind = ScriptCommandKind::Release;
-        if (w.size() != 1) throw LineError{"release: takes no arguments, got '" + rest + "'"};
+        if (w.size() != 1)
+            throw LineError{"release: takes no arguments, got '" + Log::Field(rest) + "'"};
     } else if (name == "undo" || name == "redo" || name == "copy-code") {
         if (w.size() != 1)
-            throw LineError{std::string(name) + ": takes no arguments, got '" + rest + "'"};
+            throw LineError{std::string(name) + ": takes no arguments, got '" + Log::Field(rest) +
+                            "'"};
         return {Control(name == "copy-code" ? "copy" : std::string(name))};
     } else if (name == "zoom") {
         c.kind = ScriptCommandKind::Zoom;
         if (w.size() != 2 || !ParseFloat(w[1], c.values.x))
-            throw LineError{"zoom: expected one number of wheel steps, got '" + rest + "'"};
+            throw LineError{"zoom: expected one number of wheel steps, got '" +
+                            Log::Field(rest) + "'"};
     } else if (name == "paste-code") {
-        if (w.size() != 2) throw LineError{"paste-code: expected one code, got '" + rest + "'"};
+        if (w.size() != 2)
+            throw LineError{"paste-code: expected one code, got '" + Log::Field(rest) + "'"};
         ScriptCommand clip;
         clip.kind = ScriptCommandKind::Clipboard;
         clip.text = w[1];
         return {clip, Control("paste"), Control("paste-confirm", true)};
     } else {
-        throw LineError{"unknown command '" + std::string(name) +
+        throw LineError{"unknown command '" + Log::Field(name) +
                         "' (expected wait, stick, click, key, mode, press, drag, release, undo, "
                         "redo, zoom, copy-code, paste-code, focus, background or foreground)"};
     }

@@ -107,7 +107,14 @@ fs::path Shown(const fs::path& root, const std::vector<Level>& levels) {
 }  // namespace
 
 void ClearFolder(const fs::path& folder) {
-    Fd cur(OpenWithoutLinks(folder));
+    Fd open(OpenWithoutLinks(folder));
+    ClearOpenFolder(open.fd, folder);
+}
+
+void ClearOpenFolder(int folderFd, const fs::path& folder) {
+    int own = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) Fail("cannot open folder", folder, errno);
+    Fd cur(own);
     struct stat rootSt {};
     if (fstat(cur.fd, &rootSt) != 0) Fail("cannot inspect", folder, errno);
     std::vector<Level> down;  // the folders entered below `folder`, outermost first

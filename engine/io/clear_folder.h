@@ -1,4 +1,5 @@
-// Emptying a folder without ever reaching outside it.
+// Emptying a folder without ever reaching outside it: the walk underneath
+// RemoveFolder (engine/io/remove_folder.h), which is what the program calls.
 #pragma once
 
 #include <filesystem>
@@ -10,3 +11,7 @@
 // std::filesystem::filesystem_error naming the path that failed; entries
 // handled before the failure are gone.
 void ClearFolder(const std::filesystem::path& folder);
+
+// The same for a folder already open at `folderFd` (which stays open and
+// unmoved); `folder` names it in messages.
+void ClearOpenFolder(int folderFd, const std::filesystem::path& folder);

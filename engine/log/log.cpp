@@ -102,7 +102,15 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 
 namespace Log {
 
-void Write(LogLevel level, std::string_view text) {
+void Write(LogLevel level, std::string_view raw) {
+    // Text from damaged files reaches messages: what is shown and kept is valid UTF-8.
+    // Plain ASCII, nearly every line, is taken as it is.
+    bool plain = std::all_of(raw.begin(), raw.end(), [](char c) {
+        return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n';
+    });
+    std::string escaped;
+    if (!plain) escaped = Printable(raw);
+    std::string_view text = plain ? raw : std::string_view(escaped);
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.consoleOn) s.console->log(ToSpd(level), "{}", text);

@@ -36,6 +36,17 @@ bool OpenFile(const std::string& path, FileLimits limits = {});
 void CloseFile();
 // Console output on or off (headless progress runs keep stdout for their own lines).
 void SetConsole(bool on);
+
+// Longest a field from outside (a settings key, a name, a value) is shown in a
+// message, in characters.
+constexpr size_t FieldChars = 200;
+// `text` as it goes into a message: cut after FieldChars characters, with
+// "... (N bytes in all)" after a cut one.
+std::string Field(std::string_view text);
+// `text` as valid UTF-8 for the console and the log file: bytes that are no part
+// of a UTF-8 character, and control characters other than tab and newline,
+// become \xNN. Every line written goes through it.
+std::string Printable(std::string_view text);
 }  // namespace Log
 
 // Collects every line written while it lives. Captures nest; each sees all lines.

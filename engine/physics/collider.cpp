@@ -26,7 +26,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 
 void BoxCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("size", size);
+    v.Field("size", size, FieldRange::Positive);
 }
 
 ColliderShape BoxCollider::Shape() const {
@@ -40,7 +40,7 @@ ColliderShape BoxCollider::Shape() const {
 
 void SphereCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("radius", radius);
+    v.Field("radius", radius, FieldRange::Positive);
 }
 
 ColliderShape SphereCollider::Shape() const {
@@ -54,8 +54,8 @@ ColliderShape SphereCollider::Shape() const {
 
 void CapsuleCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("radius", radius);
-    v.Field("height", height);
+    v.Field("radius", radius, FieldRange::Positive);
+    v.Field("height", height, FieldRange::Positive);
     v.Field("direction", direction, {"X", "Y", "Z"});
 }
 
@@ -71,7 +71,7 @@ ColliderShape CapsuleCollider::Shape() const {
 
 void PlaneCollider::Reflect(FieldVisitor& v) {
     Collider::Reflect(v);
-    v.Field("size", size);
+    v.Field("size", size, FieldRange::Positive);
 }
 
 ColliderShape PlaneCollider::Shape() const {

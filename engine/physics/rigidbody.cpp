@@ -9,7 +9,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::Reflect(FieldVisitor& v) {
-    v.Field("mass", mass);
+    v.Field("mass", mass, FieldRange::Positive);
     v.Field("isKinematic", isKinematic);
     v.Field("useGravity", useGravity);
     v.Field("freezeRotationX", freezeRotationX);

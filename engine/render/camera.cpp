@@ -18,11 +18,11 @@ float SafeDepth(float z) {
 }  // namespace
 
 void Camera::Reflect(FieldVisitor& v) {
-    v.Field("fieldOfView", fieldOfView);
-    v.Field("nearClipPlane", nearClipPlane);
-    v.Field("farClipPlane", farClipPlane);
+    v.Field("fieldOfView", fieldOfView, FieldRange::Positive);
+    v.Field("nearClipPlane", nearClipPlane, FieldRange::Positive);
+    v.Field("farClipPlane", farClipPlane, FieldRange::Positive);
     v.Field("orthographic", orthographic);
-    v.Field("orthographicSize", orthographicSize);
+    v.Field("orthographicSize", orthographicSize, FieldRange::Positive);
     v.Field("depth", depth);
     v.Field("clearFlags", clearFlags, {"SolidColor", "Depth", "Nothing"});
     v.Field("backgroundColor", backgroundColor);

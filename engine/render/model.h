@@ -35,6 +35,10 @@ struct ModelMesh {
 struct Model {
     // Larger files are refused before they are read (the biggest of ours is far below).
     static constexpr size_t MaxFileBytes = size_t{32} << 20;
+    // Totals over every mesh, checked before a primitive is appended: a mesh used by many
+    // nodes is copied for each, so the file's size alone does not bound them.
+    static constexpr size_t MaxVertices = size_t{1} << 21;
+    static constexpr size_t MaxIndices = size_t{3} << 21;
 
     std::string name;  // the file as named (an asset path)
     std::vector<ModelMesh> meshes;
@@ -49,7 +53,8 @@ struct Model {
     // the mesh), its world transform applied; nodes of the same name add to one mesh.
     // Null, with "model: <name>: <what>" in `error`, for anything malformed: a wrong magic, a
     // truncated file, an external URI, an accessor or index out of range, a texture that is
-    // no picture.
+    // no picture, a hierarchy that is not a forest (a node that is a child twice, has two
+    // parents or is also a root), more than MaxVertices or MaxIndices in all.
     static std::shared_ptr<Model> FromBytes(const std::vector<uint8_t>& bytes,
                                             const std::string& name, std::string* error);
     // Reads `path`, refusing files over MaxFileBytes before reading them.

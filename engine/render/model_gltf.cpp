@@ -80,13 +80,32 @@ bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned ch
 
 struct ImageSink {
     std::string modelName;
+    const tinygltf::Model* model;  // being read; its buffers come before its images
     std::map<int, std::shared_ptr<Texture>> decoded;
 };
+
+// Whether [bytes, bytes + size) lies inside one of the model's buffers. TinyGLTF hands an
+// image's buffer view over without checking it against its buffer.
+bool InsideABuffer(const tinygltf::Model& m, const unsigned char* bytes, int size) {
+    if (size < 0) return false;
+    auto at = reinterpret_cast<uintptr_t>(bytes);
+    for (const tinygltf::Buffer& b : m.buffers) {
+        auto begin = reinterpret_cast<uintptr_t>(b.data.data());
+        if (at >= begin && at <= begin + b.data.size() &&
+            size_t(size) <= begin + b.data.size() - at)
+            return true;
+    }
+    return false;
+}
 
 bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
                  const unsigned char* bytes, int size, void* user) {
     auto& sink = *static_cast<ImageSink*>(user);
-    std::vector<uint8_t> data(bytes, bytes + std::max(size, 0));
+    if (!InsideABuffer(*sink.model, bytes, size)) {
+        if (err) *err += "image " + std::to_string(index) + " runs past the end of its buffer\n";
+        return false;
+    }
+    std::vector<uint8_t> data(bytes, bytes + size);
     std::string why;
     auto texture = Texture::Decode(data, sink.modelName + "#image" + std::to_string(index), &why);
     if (!texture) {
@@ -245,6 +264,37 @@ glm::mat4 LocalMatrix(const tinygltf::Node& n) {
     return m;
 }
 
+// The hierarchy must be a forest: every node reached once at most. A node listed as a child
+// twice, or by two parents, or both a root and a child, would be walked once per way to it,
+// and a chain of such nodes doubles the work at every level.
+void CheckForest(const tinygltf::Model& m, const std::vector<int>& roots) {
+    auto node = [](size_t i) { return "node " + std::to_string(i); };
+    constexpr int Root = -2, None = -1;
+    std::vector<int> parent(m.nodes.size(), None);
+    for (int r : roots) {
+        if (r < 0 || size_t(r) >= m.nodes.size())
+            throw Bad(node(size_t(std::max(r, 0))) + " is out of range (the model has " +
+                      std::to_string(m.nodes.size()) + ")");
+        if (parent[size_t(r)] == Root) throw Bad(node(size_t(r)) + " is a root of the scene twice");
+        parent[size_t(r)] = Root;
+    }
+    for (size_t i = 0; i < m.nodes.size(); ++i)
+        for (int c : m.nodes[i].children) {
+            if (c < 0 || size_t(c) >= m.nodes.size())
+                throw Bad(node(i) + " names child " + std::to_string(c) +
+                          ", out of range (the model has " + std::to_string(m.nodes.size()) + ")");
+            int& p = parent[size_t(c)];
+            if (p == Root)
+                throw Bad(node(size_t(c)) + " is a root of the scene and also a child of " +
+                          node(i));
+            if (p == int(i)) throw Bad(node(size_t(c)) + " is a child of " + node(i) + " twice");
+            if (p != None)
+                throw Bad(node(size_t(c)) + " has two parents, " + node(size_t(p)) + " and " +
+                          node(i));
+            p = int(i);
+        }
+}
+
 class Flattener {
 public:
     Flattener(const tinygltf::Model& m, Model& out, const std::map<int, int>& imageToTexture)
@@ -254,8 +304,8 @@ public:
         if (index < 0 || size_t(index) >= _m.nodes.size())
             throw Bad("node " + std::to_string(index) + " is out of range (the model has " +
                       std::to_string(_m.nodes.size()) + ")");
-        // A cycle in the hierarchy would otherwise never end.
-        if (depth > 64) throw Bad("the node hierarchy is deeper than 64 levels (a cycle?)");
+        // A forest has no cycles (CheckForest), but a chain may still be long.
+        if (depth > 64) throw Bad("the node hierarchy is deeper than 64 levels");
         const tinygltf::Node& n = _m.nodes[size_t(index)];
         glm::mat4 world = parent * LocalMatrix(n);
         if (n.mesh >= 0) {
@@ -272,6 +322,22 @@ public:
     }
 
 private:
+    size_t AccessorCount(int index) const {
+        if (index < 0 || size_t(index) >= _m.accessors.size()) return 0;  // refused when read
+        return _m.accessors[size_t(index)].count;
+    }
+
+    void Reserve(const std::string& what, size_t vertices, size_t indices) {
+        if (vertices > Model::MaxVertices - _vertices)
+            throw Bad(what + " brings the model past " + std::to_string(Model::MaxVertices) +
+                      " vertices");
+        if (indices > Model::MaxIndices - _indices)
+            throw Bad(what + " brings the model past " + std::to_string(Model::MaxIndices) +
+                      " indices");
+        _vertices += vertices;
+        _indices += indices;
+    }
+
     ModelMesh& MeshNamed(const std::string& name) {
         for (auto& m : _out.meshes)
             if (m.name == name) return m;
@@ -293,6 +359,11 @@ private:
                 return it == prim.attributes.end() ? -1 : it->second;
             };
             if (attr("POSITION") < 0) throw Bad(what + " has no POSITION");
+            // The totals are checked before anything is read or appended: a mesh named by many
+            // nodes is copied once per node, and its bytes alone do not bound that.
+            Reserve(
+                what, AccessorCount(attr("POSITION")),
+                prim.indices >= 0 ? AccessorCount(prim.indices) : AccessorCount(attr("POSITION")));
             std::vector<float> pos = _read.Floats(attr("POSITION"), 3);
             size_t count = pos.size() / 3;
             auto sameCount = [&](const std::vector<float>& v, int comps, const char* key) {
@@ -392,6 +463,7 @@ private:
     Model& _out;
     Reader _read;
     const std::map<int, int>& _imageToTexture;
+    size_t _vertices = 0, _indices = 0;  // appended so far, over every mesh
 };
 
 void ComputeBounds(ModelMesh& mesh) {
@@ -434,9 +506,9 @@ std::shared_ptr<Model> Model::FromBytes(const std::vector<uint8_t>& bytes, const
         CheckContainer(bytes);
         tinygltf::TinyGLTF gltf;
         gltf.SetFsCallbacks({&NoFileExists, &SamePath, &NoRead, &NoWrite, nullptr});
-        ImageSink sink{name, {}};
-        gltf.SetImageLoader(&DecodeImage, &sink);
         tinygltf::Model m;
+        ImageSink sink{name, &m, {}};
+        gltf.SetImageLoader(&DecodeImage, &sink);
         std::string err, warn;
         bool ok = gltf.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(),
                                             static_cast<unsigned int>(bytes.size()), "");
@@ -465,6 +537,7 @@ std::shared_ptr<Model> Model::FromBytes(const std::vector<uint8_t>& bytes, const
             for (size_t i = 0; i < m.nodes.size(); ++i)
                 if (!isChild[i]) roots.push_back(int(i));
         }
+        CheckForest(m, roots);
         for (int r : roots) flat.Node(r, glm::mat4(1.0f), 0);
         for (auto& mesh : model->meshes) ComputeBounds(mesh);
         if (model->meshes.empty()) throw Bad("no node of the scene carries a mesh");

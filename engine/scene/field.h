@@ -120,6 +120,11 @@ private:
     std::vector<S>& _v;
 };
 
+// What a number measures, so that scene loading can refuse values that make no
+// sense: a size, radius, mass or scale is above 0 (`Positive`); a distance or time
+// where 0 means something is 0 or more (`NonNegative`).
+enum class FieldRange { Positive, NonNegative };
+
 template <class T>
 concept Reflectable = requires(T t, FieldVisitor& v) {
     t.Reflect(v);
@@ -157,6 +162,14 @@ public:
         (void)max;
         Field(name, v);
     }
+    // A measure (each component of a vector): scene loading refuses a value below
+    // its range, or beyond MaxCoordinate; other visitors see a plain field.
+    virtual void Field(const char* name, float& v, FieldRange) { Field(name, v); }
+    virtual void Field(const char* name, Vec2& v, FieldRange) { Field(name, v); }
+    virtual void Field(const char* name, Vec3& v, FieldRange) { Field(name, v); }
+    // Largest magnitude scene loading takes in a position, a vector or a measure
+    // (world units, pixels): far beyond any scene, and well inside float precision.
+    static constexpr float MaxCoordinate = 1e6f;
 
     template <class T>
     void Field(const char* name, Ref<T>& r) {
@@ -187,6 +200,12 @@ public:
     void Field(const char* name, CountedField<T, Counter>& f) {
         T before = f._value;
         Field(name, f._value);
+        if (!(f._value == before)) ++Counter::count;
+    }
+    template <class T, class Counter>
+    void Field(const char* name, CountedField<T, Counter>& f, FieldRange m) {
+        T before = f._value;
+        Field(name, f._value, m);
         if (!(f._value == before)) ++Counter::count;
     }
     template <class T, class Counter>

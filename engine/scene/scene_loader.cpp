@@ -210,12 +210,35 @@ public:
     void Field(const char* name, Vec2& v) override {
         std::vector<float> f;
         if (auto* j = Take(name))
-            ReadFloats(*j, 2, 2, f) ? void(v = Vec2{f[0], f[1]}) : Bad(name, "[x, y]", *j);
+            ReadFloats(*j, 2, 2, f) && Coordinates(f) ? void(v = Vec2{f[0], f[1]})
+                                                      : Bad(name, "[x, y]" + InRange(), *j);
     }
     void Field(const char* name, Vec3& v) override {
         std::vector<float> f;
         if (auto* j = Take(name))
-            ReadFloats(*j, 3, 3, f) ? void(v = Vec3{f[0], f[1], f[2]}) : Bad(name, "[x, y, z]", *j);
+            ReadFloats(*j, 3, 3, f) && Coordinates(f) ? void(v = Vec3{f[0], f[1], f[2]})
+                                                      : Bad(name, "[x, y, z]" + InRange(), *j);
+    }
+    void Field(const char* name, float& v, FieldRange m) override {
+        auto* j = Take(name);
+        if (!j) return;
+        if (IsFloat(*j) && Measures({j->get<float>()}, m))
+            v = j->get<float>();
+        else
+            Bad(name, "a number " + InRange(m), *j);
+    }
+    void Field(const char* name, Vec2& v, FieldRange m) override {
+        std::vector<float> f;
+        if (auto* j = Take(name))
+            ReadFloats(*j, 2, 2, f) && Measures(f, m) ? void(v = Vec2{f[0], f[1]})
+                                                      : Bad(name, "[x, y], each " + InRange(m), *j);
+    }
+    void Field(const char* name, Vec3& v, FieldRange m) override {
+        std::vector<float> f;
+        if (auto* j = Take(name))
+            ReadFloats(*j, 3, 3, f) && Measures(f, m)
+                ? void(v = Vec3{f[0], f[1], f[2]})
+                : Bad(name, "[x, y, z], each " + InRange(m), *j);
     }
     void Field(const char* name, Vec3Int& v) override {
         auto* j = Take(name);
@@ -251,7 +274,8 @@ public:
         v.clear();
         std::vector<float> f;
         for (auto& e : *j) {
-            if (!ReadFloats(e, 3, 3, f)) return Bad(name, "a list of [x, y, z]", *j);
+            if (!ReadFloats(e, 3, 3, f) || !Coordinates(f))
+                return Bad(name, "a list of [x, y, z]" + InRange(), *j);
             v.push_back(Vec3{f[0], f[1], f[2]});
         }
     }
@@ -358,6 +382,22 @@ private:
         if (it == _fields.end()) return nullptr;
         _used.insert(name);
         return &*it;
+    }
+    // Positions and vectors: a value past MaxCoordinate (3e38, say) is no place in a scene.
+    static bool Coordinates(const std::vector<float>& f) {
+        for (float x : f)
+            if (std::fabs(x) > MaxCoordinate) return false;
+        return true;
+    }
+    static bool Measures(const std::vector<float>& f, FieldRange m) {
+        for (float x : f)
+            if (x > MaxCoordinate || (m == FieldRange::Positive ? !(x > 0) : !(x >= 0)))
+                return false;
+        return true;
+    }
+    static std::string InRange() { return " within -1000000 and 1000000"; }
+    static std::string InRange(FieldRange m) {
+        return m == FieldRange::Positive ? "above 0 and at most 1000000" : "from 0 to 1000000";
     }
     void Bad(const char* name, const std::string& expected, const json& found) {
         _ctx.Error(_where + "." + name, "expected " + expected + ", found " + Describe(found));
@@ -554,7 +594,7 @@ std::unique_ptr<SceneNode> LoadContext::BuildNode(const json& j, const std::stri
             v.Field("active", active);
             v.Field("position", position);
             v.Field("rotation", rotation);
-            v.Field("scale", scale);
+            v.Field("scale", scale, FieldRange::Positive);
         }
     } ownFields{tag, layer, active, position, rotation, scale};
     FieldApplier reader(*this, own, path, Phase::Values);

@@ -161,7 +161,7 @@ bool CheckSchema(sqlite3* db, const fs::path& file) {
             hasTable = true;
             continue;
         }
-        throw DamagedFile{"unexpected " + o[0] + " '" + o[1] + "'"};
+        throw DamagedFile{"unexpected " + Log::Field(o[0]) + " '" + Log::Field(o[1]) + "'"};
     }
     if (!hasTable) return false;
     // cid, name, type, notnull, dflt_value, pk
@@ -171,7 +171,8 @@ bool CheckSchema(sqlite3* db, const fs::path& file) {
               cols[1][3] == "1" && cols[1][5] == "0";
     if (!ok) {
         std::string found;
-        for (auto& c : cols) found += (found.empty() ? "" : ", ") + c[1] + " " + c[2];
+        for (auto& c : cols)
+            found += (found.empty() ? "" : ", ") + Log::Field(c[1]) + " " + Log::Field(c[2]);
         throw DamagedFile{"table 'settings' has columns (" + found +
                           "), expected (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"};
     }

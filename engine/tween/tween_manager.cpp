@@ -14,6 +14,9 @@ namespace {
 
 // Records per block of the pool; blocks are never freed, so a record never moves.
 constexpr size_t ChunkSize = 64;
+// Seconds of a sequence's clock within which an item counts as due: float sums of
+// frame times land just short of an item's start as often as on it.
+constexpr float SequenceSlack = 1e-6f;
 
 void StartTween(TweenRecord& r) {
     switch (r.kind) {
@@ -42,7 +45,7 @@ void ApplySequence(TweenRecord& seq) {
     for (size_t i = 0; i < data.items.size(); ++i) {
         if (seq.ended) return;
         SequenceData::Item& it = data.items[i];
-        if (seq.elapsed + 1e-6f < it.at) continue;
+        if (seq.elapsed + SequenceSlack < it.at) continue;
         if (!it.tween) {
             if (!it.fired) {
                 it.fired = true;
@@ -57,6 +60,15 @@ void ApplySequence(TweenRecord& seq) {
         }
         TweenRecord& child = *it.tween.Record();
         if (child.ended) continue;
+        // A child whose end is due by the same measure as the callbacks ends now: stepped
+        // by the difference it could fall a hair short, and a callback placed after it
+        // would run a frame before it completes.
+        bool linkGone = child.hasLink && !child.link;
+        if (!linkGone &&
+            seq.elapsed + SequenceSlack >= it.at + child.delay + TweenDuration(child)) {
+            CompleteTween(child);
+            continue;
+        }
         float consumed =
             child.delayElapsed >= child.delay ? child.delay + child.elapsed : child.delayElapsed;
         float step = (seq.elapsed - it.at) - consumed;
@@ -108,7 +120,10 @@ void ApplyTween(TweenRecord& r, float t) {
 template <bool FloatOnly>
 inline bool RunStep(TweenRecord& r, float dt) {
     r.elapsed += dt;
-    float d = !FloatOnly && r.kind == TweenKind::Sequence ? TweenDuration(r) : r.duration;
+    bool sequence = !FloatOnly && r.kind == TweenKind::Sequence;
+    float d = sequence ? TweenDuration(r) : r.duration;
+    // A sequence ends with its last item, due by its items' measure.
+    if (sequence && r.elapsed + SequenceSlack >= d) r.elapsed = std::max(r.elapsed, d);
     float t = d <= 0 ? 1.0f : std::min(r.elapsed / d, 1.0f);
     bool last = t >= 1.0f;
     if constexpr (FloatOnly) {

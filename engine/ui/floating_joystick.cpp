@@ -7,8 +7,8 @@
 void Joystick::Reflect(FieldVisitor& v) {
     v.Field("background", background);
     v.Field("handle", handle);
-    v.Field("handleRange", handleRange);
-    v.Field("deadZone", deadZone);
+    v.Field("handleRange", handleRange, FieldRange::Positive);
+    v.Field("deadZone", deadZone, FieldRange::NonNegative);
     v.Field("axisOptions", axisOptions, {"Both", "Horizontal", "Vertical"});
 }
 

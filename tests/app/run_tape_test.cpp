@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/replay_session.h"
+#include "engine/io/remove_folder.h"
 #include "engine/settings/settings_store.h"
 #include "tests/temp_dir.h"
 
@@ -54,6 +55,7 @@ TEST(RunTape, AReplaysSettingsStartFromTheRecordingInAFolderOfTheirOwn) {
     }
     std::filesystem::create_directories(dir / "replay");
     std::ofstream(dir / "replay" / "stale.txt") << "from an earlier replay";
+    SetDeleteRoot(dir.Path());  // as the program does once it knows its data directory
     auto folder = PrepareReplayDataDir(dir.Path(), {{"CurLevelIndex", 2}, {"shopping_coin", 40}});
     EXPECT_EQ(folder, dir / "replay");
     EXPECT_FALSE(std::filesystem::exists(dir / "replay" / "stale.txt"));

@@ -12,6 +12,7 @@
 
 #include "core/util/util_text.h"
 #include "engine/app/engine.h"
+#include "engine/io/remove_folder.h"
 #include "engine/log/log.h"
 #include "tests/temp_dir.h"
 
@@ -45,6 +46,7 @@ bool RunFramesUntil(Engine& engine, Pred done) {
 struct UtilFile : ::testing::Test {
     TempDir dir;
     LogCapture log;
+    UtilFile() { SetDeleteRoot(dir.Path()); }  // the test's folder stands for the data directory
     std::string P(const std::string& rel) const { return (dir / rel).string(); }
 };
 
@@ -262,7 +264,9 @@ TEST_F(UtilFile, DeleteFolderClearsAnyDepthWithoutRecursion) {
     fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : dir.Path();
     std::string pattern = (base / "tarvo-deep-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path deep = pattern;
+    SetDeleteRoot(pattern);  // deletes stay inside the folder made here
+    const fs::path deep = fs::path(pattern) / "top";
+    ASSERT_TRUE(fs::create_directory(deep));
     int at = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(at, 0);
     for (int i = 0; i < 20000; ++i) {
@@ -277,6 +281,7 @@ TEST_F(UtilFile, DeleteFolderClearsAnyDepthWithoutRecursion) {
     Util::DeleteFolder(deep.string());
     EXPECT_TRUE(fs::is_empty(deep));
     fs::remove(deep);
+    fs::remove(pattern);
 }
 
 // A link anywhere on the path, not only its last part, is refused before

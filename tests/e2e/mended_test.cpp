@@ -12,6 +12,7 @@
 #include "logic/buyer_mgr.h"
 #include "logic/enemy.h"
 #include "logic/enemy_mgr.h"
+#include "logic/game_config_mgr.h"
 #include "logic/level_mgr.h"
 #include "logic/player.h"
 #include "tests/e2e/delivery_run_fixture.h"
@@ -41,9 +42,11 @@ int Popups(Scene& city, const std::string& name) {
     return n;
 }
 
-// A monster met right after a delivery: the lose panel alone, no credit, the
-// level index kept. The autopilot retries; the new attempt starts with one order.
-TEST_F(GameRun, AnEnemyContactWithinTheCreditsWaitLosesWithoutTheCredit) {
+// A monster met right after a delivery: the lose panel alone and the level index
+// kept, but the delivery happened, so its coins are paid when due (without judging
+// the lost level) and the run says so. The autopilot retries; the new attempt
+// starts with one order and a level total of 0.
+TEST_F(GameRun, AnEnemyContactWithinTheCreditsWaitLosesButKeepsTheCoins) {
     DeliveryRunSettings settings;
     settings.startLevel = 1;
     settings.maxMinutes = 10;
@@ -61,7 +64,19 @@ TEST_F(GameRun, AnEnemyContactWithinTheCreditsWaitLosesWithoutTheCredit) {
     OnBus(uint16_t(ELevelLife::OnLevelRestart), [&] { restarted = true; });
     ASSERT_TRUE(StepUntil([&] { return touched; }, 60 * 60 * 3)) << out.str();
     for (int i = 0; i < 60; ++i) run->Step();  // well past the 0.6 s
-    EXPECT_EQ(store->GetInt("shopping_coin", 0), balanceAtDelivery);
+    const int money = Logic::GameConfigMgr::Ins().CurLevelConfig().OrderMoney;
+    const int balance = balanceAtDelivery + money;
+    EXPECT_EQ(store->GetInt("shopping_coin", 0), balance);
+    // Paid after the loss (the autopilot may have pressed retry meanwhile); Lines() waits
+    // for the lines that wait for their change to be saved.
+    std::string text;
+    for (const auto& line : Lines()) text += line + "\n";
+    const std::string credited = "\norder credited after the attempt ended: +" +
+                                 std::to_string(money) + ", balance " + std::to_string(balance) +
+                                 ", level total 0\n";
+    size_t lost = text.find("level 2 lost\n");
+    ASSERT_NE(lost, std::string::npos) << text;
+    EXPECT_NE(text.find(credited, lost), std::string::npos) << text;
     EXPECT_EQ(run->Tally().won, 0);
     EXPECT_EQ(store->GetInt("CurLevelIndex", -1), 1);
     EXPECT_EQ(Popups(city, "WinPanel(Clone)"), 0);

@@ -3,6 +3,7 @@
 // frame; damaged files are refused; a committed recording replays in every build;
 // the splash's attract mode plays a demo without touching the settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -37,11 +38,12 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
-Outcome RunTarvo(const std::string& args) {
+// Runs the program with `args`, in the working directory `cwd` when one is given.
+Outcome RunTarvo(const std::string& args, const fs::path& cwd = {}) {
     Outcome o;
     TempDir errDir;
-    std::string command =
-        std::string("'") + TARVO_BINARY + "' " + args + " 2>" + Quoted(errDir / "err.txt");
+    std::string command = (cwd.empty() ? std::string() : "cd " + Quoted(cwd) + " && ") + "'" +
+                          TARVO_BINARY + "' " + args + " 2>" + Quoted(errDir / "err.txt");
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return o;
     char buf[512];
@@ -203,6 +205,35 @@ TEST(Replay, CutShortAndOtherVersionFilesAreRefusedWithTheirPlace) {
         << b.err;
 }
 
+// What is wrong with a recording is said plainly and briefly: a pipe is no file to
+// replay (it would block the read), and a settings key 100,000 characters long is
+// cut in the divergence line.
+TEST(Replay, AFifoOrAHugeKeyIsReportedBriefly) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.replay").c_str(), 0600), 0);
+    Outcome fifo = RunTarvo("--replay " + Quoted(dir / "pipe.replay") + " --headless --data-dir " +
+                            Quoted(dir / "d"));
+    EXPECT_EQ(fifo.status, 2);
+    EXPECT_NE(fifo.err.find("replay: " + (dir / "pipe.replay").string() + ": not a regular file"),
+              std::string::npos)
+        << fifo.err;
+
+    std::string text = ReadFile(fs::path(TARVO_TEST_FIXTURES) / "replay" / "drive_level2.replay");
+    size_t end = text.rfind("end ");
+    ASSERT_NE(end, std::string::npos);
+    const std::string key(100000, 'k');
+    text.insert(end, "final " + key + " 5\n");
+    WriteFile(dir / "huge.replay", text);
+    Outcome huge = RunTarvo("--replay " + Quoted(dir / "huge.replay") + " --headless --data-dir " +
+                            Quoted(dir / "d"));
+    EXPECT_EQ(huge.status, 3) << huge.err;
+    std::string line = "replay: diverged at frame 604: setting " + key.substr(0, 200) +
+                       "... (100000 bytes in all) is missing at the end, recorded 5\n";
+    EXPECT_NE(huge.out.find(line), std::string::npos) << huge.out.substr(0, 600);
+    EXPECT_EQ(huge.out.find(key.substr(0, 201)), std::string::npos);
+    EXPECT_LT(huge.out.size() + huge.err.size(), 20000u);
+}
+
 // Recorded once with the optimised build; every build (the sanitizer one in CI
 // too) must reach the same state at every check.
 TEST(Replay, TheCommittedRecordingReplaysWithTheSameStateChecks) {
@@ -249,6 +280,23 @@ TEST(Replay, TheSplashLeftAloneStartsADemoThatLeavesTheSettingsAlone) {
     EXPECT_EQ(Settings(dir / "d"), before);
     EXPECT_EQ(ReadFile(dir / "d" / "settings.db"), bytes);
     EXPECT_FALSE(fs::exists(dir / "d" / "attract"));
+}
+
+// With no usable data directory (here a plain file) the demo keeps its settings
+// in memory; a folder called "attract" in the working directory is not its own.
+TEST(Replay, ADemoWithoutADataDirectoryDeletesNothing) {
+    TempDir dir;
+    fs::create_directory(dir / "attract");
+    WriteFile(dir / "attract" / "keep.txt", "keep\n");
+    WriteFile(dir / "afile", "");
+    WriteFile(dir / "idle.txt", "wait 1500\n");  // 25 s untouched: the demo starts at 20
+    Outcome o =
+        RunTarvo("delivery --headless --seed 5 --input idle.txt --data-dir afile", dir.Path());
+    EXPECT_NE(o.out.find("attract: demo started\n"), std::string::npos) << o.out;
+    EXPECT_EQ(o.status, 4) << o.err;  // progress could not be kept, and the run says so
+    EXPECT_EQ(ReadFile(dir / "attract" / "keep.txt"), "keep\n");
+    EXPECT_TRUE(fs::is_regular_file(dir / "afile"));
+    EXPECT_EQ(ReadFile(dir / "afile"), "");
 }
 
 // The settings panel's demo switch, stored off, keeps the untouched splash as it is.

@@ -114,6 +114,11 @@ TEST(InputScriptParse, ReportsTheFirstBadLineWithFileAndLine) {
         EXPECT_FALSE(ParseInputScript(c.text, "s.txt", &error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+    // What the script wrote is cut in the message after 200 characters.
+    std::string error;
+    EXPECT_FALSE(ParseInputScript("mode " + std::string(100000, 'r'), "s.txt", &error));
+    EXPECT_EQ(error, "input: s.txt:1: mode: expected road, house, special or bulldoze, got '" +
+                         std::string(200, 'r') + "... (100000 bytes in all)'");
 }
 
 TEST(InputScriptParse, LoadsAFileAndNamesAMissingOne) {

@@ -8,9 +8,12 @@
 
 #include "engine/app/engine.h"
 #include "engine/io/read_file.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/ui/ui_module.h"
 #include "tests/engine/recording_component.h"
 #include "tests/temp_dir.h"
 
@@ -83,11 +86,71 @@ TEST_F(HostileScene, NumbersOutOfRangeAreTheLoadersOwnErrors) {
     // Numbers JSON takes but the field cannot hold are named at their field.
     EXPECT_FALSE(LoadText(R"({"nodes": [{"name": "A", "position": [1e300, 0, 0],
         "components": [{"type": "Test::Recording", "fields": {"number": 4294967296}}]}]})"));
-    EXPECT_TRUE(HasError("scene: test.json: /A.position: expected [x, y, z], found [1e+300,0,0]"))
+    EXPECT_TRUE(
+        HasError("scene: test.json: /A.position: expected [x, y, z] within -1000000 and "
+                 "1000000, found [1e+300,0,0]"))
         << AllErrors();
     EXPECT_TRUE(
         HasError("scene: test.json: /A: Test::Recording.number: expected a 32-bit "
                  "integer, found 4294967296"))
+        << AllErrors();
+}
+
+// Values JSON and floats take but a scene cannot mean: a size, radius, mass or
+// scale of 0 or below, a position far beyond any city. Each is named with the
+// file, the node's path and the field; a scene of sound values beside them loads.
+TEST_F(HostileScene, MeasuresAndPositionsThatMakeNoSenseAreRefusedAtTheirField) {
+    RegisterPhysicsComponents();
+    RegisterRenderComponents();
+    RegisterUIComponents();
+    struct Case {
+        std::string node;  // a node's JSON after its name
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {R"("position": [3e38, 0, 0])",
+         "/N.position: expected [x, y, z] within -1000000 and 1000000, found [3e+38,0,0]"},
+        {R"("position": [0, -1000001, 0])",
+         "/N.position: expected [x, y, z] within -1000000 and 1000000, found [0,-1000001,0]"},
+        {R"("scale": [1, 0, 1])",
+         "/N.scale: expected [x, y, z], each above 0 and at most 1000000, found [1,0,1]"},
+        {R"("scale": [-1, 1, 1])",
+         "/N.scale: expected [x, y, z], each above 0 and at most 1000000, found [-1,1,1]"},
+        {R"("components": [{"type": "BoxCollider", "fields": {"size": [1, 0, 1]}}])",
+         "/N: BoxCollider.size: expected [x, y, z], each above 0 and at most 1000000, found "
+         "[1,0,1]"},
+        {R"("components": [{"type": "BoxCollider", "fields": {"center": [0, 2e6, 0]}}])",
+         "/N: BoxCollider.center: expected [x, y, z] within -1000000 and 1000000, found "
+         "[0,2000000.0,0]"},
+        {R"("components": [{"type": "SphereCollider", "fields": {"radius": -0.5}}])",
+         "/N: SphereCollider.radius: expected a number above 0 and at most 1000000, found -0.5"},
+        {R"("components": [{"type": "CapsuleCollider", "fields": {"height": 0}}])",
+         "/N: CapsuleCollider.height: expected a number above 0 and at most 1000000, found 0"},
+        {R"("components": [{"type": "PlaneCollider", "fields": {"size": [10, -10]}}])",
+         "/N: PlaneCollider.size: expected [x, y], each above 0 and at most 1000000, found "
+         "[10,-10]"},
+        {R"("components": [{"type": "Rigidbody", "fields": {"mass": 0}}])",
+         "/N: Rigidbody.mass: expected a number above 0 and at most 1000000, found 0"},
+        {R"("components": [{"type": "FloatingJoystick", "fields": {"deadZone": -0.1}}])",
+         "/N: FloatingJoystick.deadZone: expected a number from 0 to 1000000, found -0.1"},
+        {R"("components": [{"type": "Camera", "fields": {"orthographicSize": 1e30}}])",
+         "/N: Camera.orthographicSize: expected a number above 0 and at most 1000000, found "
+         "1e+30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        errors.clear();
+        EXPECT_FALSE(
+            LoadText(R"({"nodes": [{"name": "P", "children": [{"name": "N", )" + c.node + "}]}]}"));
+        std::string expected = c.error;
+        expected.insert(1, "P/");  // the node's whole path
+        EXPECT_TRUE(HasError("scene: test.json: " + expected)) << AllErrors();
+    }
+    errors.clear();
+    EXPECT_TRUE(LoadText(R"({"nodes": [{"name": "Fine", "position": [999999, -5, 0.5],
+        "scale": [0.04, 1, 2], "components": [{"type": "BoxCollider", "fields": {"size": [0.1, 1, 1]}},
+        {"type": "Rigidbody", "fields": {"mass": 0.2}},
+        {"type": "FloatingJoystick", "fields": {"deadZone": 0}}]}]})"))
         << AllErrors();
 }
 

@@ -171,6 +171,42 @@ TEST(TweenWalk, ASequenceCallbackMayAppendToItsOwnSequence) {
     EXPECT_FALSE(seq.IsActive());
 }
 
+// A callback placed after a tween runs in the frame that tween completes, never a
+// frame before it, and so does the sequence's own completion; whatever the frame
+// times, durations and delays, and also for a tween that ends the sequence late.
+TEST(TweenWalk, ASequenceCallbackAfterATweenRunsInTheFrameItCompletes) {
+    struct Case {
+        float duration, delay, before, frame;  // before: an interval ahead of the tween
+    };
+    const std::vector<Case> cases = {
+        {1.0f, 0, 0, 1 / 60.0f},      {0.3f, 0, 0, 1 / 60.0f},    {0.7f, 0, 0.1f, 1 / 60.0f},
+        {2.5f, 0, 0, 0.02f},          {0.6f, 0.2f, 0, 1 / 60.0f}, {1.1f, 0, 0.35f, 1 / 30.0f},
+        {0.45f, 0.15f, 0.3f, 0.013f}, {3.0f, 0, 0, 1 / 144.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("duration " + std::to_string(c.duration) + ", delay " +
+                     std::to_string(c.delay) + ", interval " + std::to_string(c.before) +
+                     ", frame " + std::to_string(c.frame));
+        Engine engine;
+        int frame = 0, tweenDone = -1, callbackRan = -1, sequenceDone = -1;
+        float value = 0;
+        Tween t = Tweens::To([] { return 0.0f; }, [&](float v) { value = v; }, 1, c.duration);
+        t.SetDelay(c.delay).OnComplete([&] { tweenDone = frame; });
+        TweenSequence seq = Tweens::Sequence();
+        if (c.before > 0) seq.AppendInterval(c.before);
+        seq.Append(t).AppendCallback([&] {
+            callbackRan = frame;
+            EXPECT_EQ(value, 1) << "the callback ran before the tween reached its end";
+        });
+        seq.OnComplete([&] { sequenceDone = frame; });
+        float total = c.before + c.delay + c.duration;
+        for (frame = 1; frame < int(total / c.frame) + 4; ++frame) engine.RunFrames(1, c.frame);
+        ASSERT_GE(tweenDone, 0);
+        EXPECT_EQ(callbackRan, tweenDone);
+        EXPECT_EQ(sequenceDone, tweenDone);
+    }
+}
+
 TEST(TweenWalk, AFailingCallbackStopsOnlyItsTweenAndNamesItsNode) {
     struct Case {
         const char* name;

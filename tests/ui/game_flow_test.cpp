@@ -144,16 +144,19 @@ TEST_F(GameFlow, ALostLevelIsRetriedWithoutAnIntro) {
 }
 
 // A delivery whose credit is still waiting when the level is lost, or retried,
-// belongs to the attempt that ended: the credit is dropped, the level index stays
-// and only the restart's order is open.
-TEST_F(GameFlow, ALossWithinTheCreditsWaitDropsTheCredit) {
+// happened: its coins reach the balance when due. It belonged to the attempt that
+// ended, though, so it neither judges the level (no win of a lost level, no next
+// order behind the lose panel) nor counts toward the retry's total.
+TEST_F(GameFlow, ALossWithinTheCreditsWaitPaysTheCoinsWithoutJudging) {
     Boot(2, 2, 3, 1);
     StartLevel("Intro2");
     HandOver();
     Seconds(0.2f);
     Courier().OnTouchNode(Logic::EnemyMgr::Ins->AllEnemy()[0]->Node());
     Seconds(2);
-    EXPECT_EQ(Balance(), 0);
+    const int money = Logic::GameConfigMgr::Ins().CurLevelConfig().OrderMoney;
+    ASSERT_GT(money, 0);
+    EXPECT_EQ(Balance(), money);
     EXPECT_EQ(Seen(ELevelLife::OnLevelWin), 0);
     EXPECT_EQ(Seen(Core::EOrder::OnStartNextOrder), 0);
     EXPECT_EQ(Popups("Win").size(), 0u);
@@ -161,7 +164,7 @@ TEST_F(GameFlow, ALossWithinTheCreditsWaitDropsTheCredit) {
     EXPECT_FALSE(Level().InGaming);
 }
 
-TEST_F(GameFlow, ARetryWithinTheCreditsWaitDropsTheCredit) {
+TEST_F(GameFlow, ARetryWithinTheCreditsWaitPaysTheCoinsOutsideTheNewAttempt) {
     Boot(2, 2, 3, 1);
     StartLevel("Intro2");
     HandOver();
@@ -169,7 +172,7 @@ TEST_F(GameFlow, ARetryWithinTheCreditsWaitDropsTheCredit) {
     Notify(ELevelLife::OnLevelReset);
     Notify(ELevelLife::OnLevelRestart);
     Seconds(2);
-    EXPECT_EQ(Balance(), 0);
+    EXPECT_EQ(Balance(), Logic::GameConfigMgr::Ins().CurLevelConfig().OrderMoney);
     EXPECT_EQ(Level().CurLevelCoinTotal, 0);
     EXPECT_EQ(Seen(Core::EOrder::OnStartNextOrder), 0);
     EXPECT_EQ(BuyersIn(Logic::BuyerState::WaitOrder), 1);

@@ -203,6 +203,13 @@ TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
              return t.Bytes();
          },
          "not a picture"},
+        {"image whose buffer view runs past its buffer",
+         [] {
+             Triangle t;
+             t.doc["bufferViews"][4]["byteLength"] = t.imageLength + 400;
+             return t.Bytes();
+         },
+         "image 0 runs past the end of its buffer"},
         {"external buffer",
          [] {
              Triangle t;
@@ -225,6 +232,123 @@ TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
         EXPECT_EQ(Model::FromBytes(c.bytes(), "models/bad.glb", &error), nullptr);
         EXPECT_EQ(error.rfind("model: models/bad.glb: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+// The hierarchy must be a forest; each case names the node at fault. The first is the chain
+// that used to take hours: node i lists node i + 1 twice, 40 levels deep, a mesh on each.
+TEST(ModelLoader, RefusesAHierarchyThatIsNotAForest) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;  // on the Triangle's nodes (0 holds 1)
+        const char* expected;
+    };
+    std::vector<Case> cases = {
+        {"a chain of doubled children",
+         [](json& doc) {
+             json nodes = json::array();
+             for (int i = 0; i < 40; ++i)
+                 nodes.push_back({{"mesh", 0}, {"children", {i + 1, i + 1}}});
+             nodes.push_back({{"mesh", 0}});
+             doc["nodes"] = nodes;
+         },
+         "node 1 is a child of node 0 twice"},
+        {"two parents",
+         [](json& doc) {
+             doc["nodes"].push_back({{"name", "Other"}, {"children", {1}}});
+             doc["scenes"][0]["nodes"] = {0, 2};
+         },
+         "node 1 has two parents, node 0 and node 2"},
+        {"a root that is also a child",
+         [](json& doc) {
+             doc["scenes"][0]["nodes"] = {0, 1};
+         },
+         "node 1 is a root of the scene and also a child of node 0"},
+        {"a root listed twice",
+         [](json& doc) {
+             doc["scenes"][0]["nodes"] = {0, 0};
+         },
+         "node 0 is a root of the scene twice"},
+        {"a node that is its own child", [](json& doc) { doc["nodes"][1]["children"] = {1}; },
+         "node 1 has two parents, node 0 and node 1"},
+        {"a cycle back to the root", [](json& doc) { doc["nodes"][1]["children"] = {0}; },
+         "node 0 is a root of the scene and also a child of node 1"},
+        {"a child out of range", [](json& doc) { doc["nodes"][1]["children"] = {5}; },
+         "node 1 names child 5, out of range (the model has 2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Triangle t;
+        c.edit(t.doc);
+        std::string error;
+        EXPECT_EQ(Model::FromBytes(t.Bytes(), "models/bad.glb", &error), nullptr);
+        EXPECT_EQ(error, std::string("model: models/bad.glb: ") + c.expected);
+    }
+    // A plain tree with several roots still reads.
+    Triangle t;
+    t.doc["nodes"].push_back({{"name", "Second"}, {"mesh", 0}});
+    t.doc["scenes"][0]["nodes"] = {0, 2};
+    std::string error;
+    auto model = Model::FromBytes(t.Bytes(), "models/two.glb", &error);
+    ASSERT_NE(model, nullptr) << error;
+    EXPECT_NE(model->FindMesh("Second"), nullptr);
+}
+
+// A small mesh named by many nodes is copied once per node: the totals over the whole model
+// are capped, vertices and indices alike, before anything past the cap is appended.
+TEST(ModelLoader, RefusesAModelWhoseCopiedMeshesPassTheTotals) {
+    struct Case {
+        const char* what;
+        size_t vertices, indices;  // of the one mesh, which every node names
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"vertices", 3 * 21846, 0, "vertices"},
+        {"indices", 3, 3 << 16, "indices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bin(c.vertices * 12, 0);  // every position at the origin
+        size_t indexAt = bin.size();
+        for (size_t i = 0; i < c.indices; ++i) bin.push_back(uint8_t(i % 3));
+        while (bin.size() % 4) bin.push_back(0);
+        json prim = {{"attributes", {{"POSITION", 0}}}};
+        json accessors = {
+            {{"bufferView", 0}, {"componentType", 5126}, {"count", c.vertices}, {"type", "VEC3"}}};
+        json views = {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", c.vertices * 12}}};
+        if (c.indices) {
+            prim["indices"] = 1;
+            accessors.push_back({{"bufferView", 1},
+                                 {"componentType", 5121},
+                                 {"count", c.indices},
+                                 {"type", "SCALAR"}});
+            views.push_back({{"buffer", 0}, {"byteOffset", indexAt}, {"byteLength", c.indices}});
+        }
+        size_t perNode = c.indices ? c.indices : c.vertices;
+        size_t cap = c.indices ? Model::MaxIndices : Model::MaxVertices;
+        size_t nodeCount = cap / perNode + 1;  // one node more than fits
+        json nodes = json::array(), roots = json::array();
+        for (size_t i = 0; i < nodeCount; ++i) {
+            nodes.push_back({{"mesh", 0}});
+            roots.push_back(i);
+        }
+        json doc = {{"asset", {{"version", "2.0"}}},
+                    {"scene", 0},
+                    {"scenes", {{{"nodes", roots}}}},
+                    {"nodes", nodes},
+                    {"meshes", {{{"name", "m"}, {"primitives", {prim}}}}},
+                    {"accessors", accessors},
+                    {"bufferViews", views},
+                    {"buffers", {{{"byteLength", bin.size()}}}}};
+        std::string error;
+        EXPECT_EQ(Model::FromBytes(Pack(doc, bin), "models/many.glb", &error), nullptr);
+        EXPECT_NE(error.find("brings the model past " + std::to_string(cap) + " " + c.expected),
+                  std::string::npos)
+            << error;
+        // One node fewer fits.
+        doc["scenes"][0]["nodes"].erase(doc["scenes"][0]["nodes"].size() - 1);
+        doc["nodes"].erase(doc["nodes"].size() - 1);
+        EXPECT_NE(Model::FromBytes(Pack(doc, bin), "models/many.glb", &error), nullptr) << error;
     }
 }
 
