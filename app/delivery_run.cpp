@@ -8,11 +8,13 @@
 #include "app/attract_mode.h"
 #include "app/autopilot.h"
 #include "app/engine_assembly.h"
+#include "app/ghost_rider.h"
 #include "app/graphics.h"
 #include "app/run_tape.h"
 #include "core/events/event_mgr.h"
 #include "core/tessel/singleton.h"
 #include "engine/app/engine.h"
+#include "engine/crypto/md5.h"
 #include "engine/input/forwarding_input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
@@ -24,6 +26,7 @@
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
+#include "engine/settings/data_dir.h"
 #include "engine/settings/settings_store.h"
 #include "logic/game_config_mgr.h"
 #include "logic/game_root.h"
@@ -65,11 +68,14 @@ DeliveryRun::DeliveryRun(DeliveryRunSettings settings)
     : _settings(std::move(settings)), _report(_settings.out ? *_settings.out : std::cout) {
     _orderLine.reserve(128);  // the longest order line with two 11-digit numbers fits
     _printLine.reserve(160);
+    if (!_settings.ghostDir.empty())
+        _ghost = std::make_unique<GhostRider>(_settings.ghostDir, _settings.ghostCity);
 }
 
 DeliveryRun::~DeliveryRun() {
     if (_store) QuitSignal::SetFallback(std::move(_previousFallback));
     _trace.reset();
+    _ghost.reset();
     _autopilot.reset();
     _attract.reset();
     _engine.reset();
@@ -253,6 +259,7 @@ void DeliveryRun::OnLevelStarted() {
     _level = Logic::GameConfigMgr::Ins().CurLevelIndex() + 1;
     _levelStartedAt = _engine->Clock().Time();
     Print("level " + std::to_string(_level) + " started");
+    if (_ghost && !Demo()) _ghost->LevelStarted(_engine->GetScene(), _level);
 }
 
 void DeliveryRun::OnCredited() {
@@ -260,6 +267,7 @@ void DeliveryRun::OnCredited() {
     int gained = balance - _balance;
     _balance = balance;
     PrintOrderLine("order delivered: +", gained, balance);
+    if (_ghost && !Demo()) _ghost->Delivered(_engine->Clock().Time() - _levelStartedAt);
 }
 
 // "<what><coins>, balance <balance>, level total <total>", built in a buffer kept for these
@@ -286,12 +294,14 @@ void DeliveryRun::OnWon() {
     // A win is judged right after a credit, like the next order.
     OnCredited();
     _tally.won += !Demo();
+    if (_ghost && !Demo()) _ghost->Won(_engine->Clock().Time() - _levelStartedAt);
     Print("level " + std::to_string(_level) + " won after " +
           Seconds(_engine->Clock().Time() - _levelStartedAt) + " s");
 }
 
 void DeliveryRun::OnLost() {
     _tally.lost += !Demo();
+    if (_ghost) _ghost->Lost();
     Print("level " + std::to_string(_level) + " lost");
 }
 
@@ -313,6 +323,10 @@ bool DeliveryRun::Over() const {
         if (script && script->Finished()) return true;
     }
     return false;
+}
+
+bool DeliveryRun::WindowClosed() const {
+    return _input && _input->State().QuitRequested();
 }
 
 bool DeliveryRun::Step() {
@@ -342,9 +356,16 @@ bool DeliveryRun::Step() {
         _attract->Think();
     }
     if (_autopilot) _autopilot->Think();
+    if (_settings.backToBuilder && _input->State().KeyPressed("escape")) {
+        Log::Info("ride: back to the builder");
+        _engine->quitRequested = true;
+        return false;
+    }
     if (_settings.tape) dt = _settings.tape->FrameTime(dt);
     _engine->RunFrames(1, dt);
     _lastFrameTime = _engine->Clock().UnscaledDeltaTime();
+    if (_ghost && !Demo())
+        _ghost->AfterFrame(_engine->GetScene(), _engine->Clock().Time() - _levelStartedAt);
     if (_trace) _trace->Write(*_engine, _frames);
     if (_settings.stats) _figures.AfterFrame(*_engine);
     ++_frames;
@@ -405,7 +426,7 @@ public:
 };
 }  // namespace
 
-int RunDelivery(const Options& options, RunTape& tape) {
+int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
     std::string notice;
     DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
     if (!notice.empty()) {
@@ -424,6 +445,19 @@ int RunDelivery(const Options& options, RunTape& tape) {
     settings.stats = options.stats;
     settings.frameTimes = options.frameTimes;
     settings.tape = &tape;
+    settings.backToBuilder = options.backToBuilder;
+    // Ghosts of the game's own city, or of a town by its code; none for other scenes, and a
+    // replay neither shows nor keeps any.
+    if (!tape.Replaying() && (!options.scene || !options.rideCode.empty())) {
+        try {
+            settings.ghostDir = ResolveDataDir(options.dataDir) / "ghosts";
+            settings.ghostCity = options.rideCode.empty()
+                                     ? "city"
+                                     : "town-" + Md5Hex(options.rideCode).substr(0, 16);
+        } catch (const std::exception&) {
+            settings.ghostDir.clear();  // no data directory: no ghosts
+        }
+    }
     settings.attract = tape.Replaying() ? tape.Loaded().attract
                                         : (display.realTime || options.input) &&
                                               !options.autopilot && !options.screenshot;
@@ -463,6 +497,7 @@ int RunDelivery(const Options& options, RunTape& tape) {
     if (!display.realTime) Application::SetUrlOpener(std::make_shared<NotingUrlOpener>());
     DeliveryRun run(std::move(settings));
     int status = run.Run();
+    if (windowClosed) *windowClosed = run.WindowClosed() || QuitSignal::Requested();
     // A screenshot run succeeds with its picture, however far the game got; one stopped by
     // Ctrl+C or SIGTERM ends at once, without it.
     if (QuitSignal::Requested()) return status;

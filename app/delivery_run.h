@@ -3,6 +3,7 @@
 // autopilot or a replayed input script, and one progress line per game event.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iosfwd>
@@ -19,6 +20,7 @@
 #include "engine/os/quit_signal.h"
 
 class AttractInput;
+class GhostRider;
 class AttractMode;
 class Autopilot;
 class GameTrace;
@@ -56,6 +58,13 @@ struct DeliveryRunSettings {
     std::vector<float> frameTimes;
     RunTape* tape = nullptr;  // records or replays the run
     bool attract = false;     // the splash left untouched starts the demo
+    // A ride that began in the town builder: Escape ends the run, back to the builder (the
+    // pause panel's Quit does too, as it ends any run).
+    bool backToBuilder = false;
+    // Ghosts of best runs: the folder and the city's name among them; an empty folder keeps
+    // and shows none (replays, other scenes).
+    std::filesystem::path ghostDir;
+    std::string ghostCity;
 };
 
 // What the run has seen so far.
@@ -92,8 +101,11 @@ public:
     InputModule& Input();
     Autopilot* GetAutopilot() { return _autopilot.get(); }
     ScriptedInput* Script();
+    GhostRider* Ghost() { return _ghost.get(); }
     const DeliveryTally& Tally() const { return _tally; }
     bool Over() const;
+    // The window was closed (not the run left through Escape or Quit).
+    bool WindowClosed() const;
 
 private:
     // The engine, its scene and its first frame; again after an attract demo.
@@ -122,6 +134,7 @@ private:
     std::unique_ptr<AttractMode> _attract;
     float _lastFrameTime = 0;
     std::unique_ptr<Autopilot> _autopilot;
+    std::unique_ptr<GhostRider> _ghost;
     std::unique_ptr<std::ofstream> _traceFile;
     std::unique_ptr<GameTrace> _trace;
     DeliveryTally _tally;
@@ -140,5 +153,6 @@ private:
     PlayFigures _figures;
 };
 
-// The "delivery" mode of the executable.
-int RunDelivery(const Options& options, RunTape& tape);
+// The "delivery" mode of the executable. `windowClosed`, when given, tells whether the run
+// ended with its window closed (or a signal) rather than through the game.
+int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed = nullptr);

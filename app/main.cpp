@@ -6,6 +6,7 @@
 
 #include "app/options.h"
 #include "app/replay_session.h"
+#include "app/ride_setup.h"
 #include "app/run_modes.h"
 #include "app/run_tape.h"
 #include "core/language.h"
@@ -81,6 +82,11 @@ int main(int argc, char** argv) {
         RandomSource::Seed(seed);
         Log::Info("tarvo: " + options.mode + ", seed " + std::to_string(seed) + ", " + dataNote);
         tape.SetRun(dataDir, seed);
+        // A ride's city is made before the recording starts: its header names the town.
+        if (RidesTown(options) && !PrepareRide(options, dataDir, &error)) {
+            std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+            return 2;
+        }
         if (options.record && !tape.Record(*options.record, options, &error)) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;

@@ -162,9 +162,14 @@ const OptionSpec Table[] = {
     {"--frame-time", "S,S,...", Delivery,
      "headless frames take these seconds in turn instead of 1/60 (0 to 0.333 each)",
      [](Options& o, const std::string& v) { return StoreFrameTimes(v, o.frameTimes); }},
-    {"--town", "FILE", Town,
-     "the town file to open and save (default town.tvt in the data directory)",
+    {"--town", "FILE", Both,
+     "the town file to open and save (town; default town.tvt in the data directory); the "
+     "town whose city to ride (delivery)",
      [](Options& o, const std::string& v) { return StoreText(v, o.town); }},
+    {"--town-code", "CODE", Delivery, "ride the city of this town share code",
+     [](Options& o, const std::string& v) { return StoreText(v, o.townCode); }},
+    {"--export-city", "OUT.json", Town, "write the city scene made from the town and exit",
+     [](Options& o, const std::string& v) { return StoreText(v, o.exportCity); }},
     {"--grid", "N", Town, "an N x N town (10 to 256), kept in town-N.tvt unless --town is given",
      [](Options& o, const std::string& v) {
          return StoreWhole(v, MinGridSide, MaxGridSide, o.grid);

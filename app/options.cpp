@@ -17,6 +17,7 @@ constexpr std::pair<std::string_view, std::string_view> Exclusive[] = {
     {"--replay", "--record"},
     {"--replay", "--input"},
     {"--replay", "--autopilot"},
+    {"--town-code", "--town"},
 };
 
 }  // namespace

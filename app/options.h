@@ -28,6 +28,10 @@ struct Options {
     bool exportCode = false;           // print the saved town's share code and exit (town)
     std::optional<std::string> importCode;  // load this share code (town)
     std::optional<std::string> dumpSteps;   // one town dump line per change (town)
+    std::optional<std::string> townCode;    // ride the city of this share code (delivery)
+    std::optional<std::string> exportCity;  // write the town's city scene and exit (town)
+    std::string rideCode;                   // set by the program: the code of the town being ridden
+    bool backToBuilder = false;             // set by the program: the ride began in the builder
     std::optional<std::string> trace;   // one JSON line per frame (delivery)
     bool stats = false;                 // print the run's figures at its end
     bool drawAll = false;  // draw every frame (offscreen without a display) without a screenshot

@@ -247,9 +247,9 @@ private:
                 throw LineError{std::string("the header lacks its '") +
                                 (_hasMode ? "seed" : "mode") + "' line"};
             bool town = _replay.mode == "town";
-            if (!town && (_replay.gridWidth > 0 || !_replay.town.empty()))
-                throw LineError{"'grid' and 'town' belong to town recordings, this is a " +
-                                _replay.mode + " one"};
+            if (!town && _replay.gridWidth > 0)
+                throw LineError{"'grid' belongs to town recordings, this is a " + _replay.mode +
+                                " one"};
             // From version 2 a town recording says where it began; both lines or neither.
             if (town && _replay.version >= 2 && (_replay.gridWidth == 0 || _replay.town.empty()))
                 throw LineError{std::string("the header lacks its '") +

@@ -41,9 +41,11 @@ struct Replay {
     int levels = 1;          // levels the run was to win (its exit status depends on it)
     bool attract = false;    // the splash's attract mode was on
     int version = Version;   // of the file read
-    // Town recordings from version 2: the grid's size before the first frame and the town
-    // the run began with, as a share code. 0 and empty when not recorded.
+    // Town recordings from version 2: the grid's size before the first frame. 0 when not
+    // recorded (version 1, delivery runs).
     int gridWidth = 0, gridHeight = 0;
+    // From version 2, as a share code: the town a town recording began with, or the town a
+    // delivery ride's city was made from. Empty: none (the game's own city, version 1).
     std::string town;
     SettingValues settings;  // at the start, in key order
     std::vector<RecordedFrame> frames;

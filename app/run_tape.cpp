@@ -16,6 +16,12 @@ bool RunTape::LoadReplay(const std::string& path, Options& options, std::string*
     options.mode = replay->mode;
     options.scene =
         replay->scene.empty() ? std::nullopt : std::optional<std::string>(replay->scene);
+    // A ride plays the city made again from the town it was made from.
+    if (!replay->town.empty()) {
+        options.scene.reset();
+        options.town.reset();
+        options.townCode = replay->town;
+    }
     options.levels = replay->levels;
     options.input.reset();
     options.autopilot = false;
@@ -44,6 +50,7 @@ Replay RunTape::HeaderFor(const Options& options) const {
     h.mode = options.mode;
     h.seed = _seed;
     if (options.scene) h.scene = *options.scene;
+    h.town = options.rideCode;
     h.levels = options.levels;
     h.attract = _attract;
     return h;

@@ -10,6 +10,7 @@
 
 #include "app/engine_assembly.h"
 #include "app/graphics.h"
+#include "app/ride_setup.h"
 #include "app/run_stats.h"
 #include "app/run_tape.h"
 #include "builder/builder_components.h"
@@ -17,6 +18,7 @@
 #include "builder/town_dump.h"
 #include "builder/town_keeper.h"
 #include "builder/town_session.h"
+#include "citygen/city_plan.h"
 #include "engine/app/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
@@ -107,7 +109,7 @@ int Refused(const std::string& error) {
 
 }  // namespace
 
-int RunTown(const Options& options, RunTape& tape) {
+int RunTown(const Options& options, RunTape& tape, std::optional<RideRequest>* ride) {
     if (options.grid)
         if (auto refusal = CheckGridSide(*options.grid)) return Refused(*refusal);
     std::string notice;
@@ -167,6 +169,7 @@ int RunTown(const Options& options, RunTape& tape) {
     if (!LoadSceneFile(sceneFile, scene, &sceneError)) return Refused(sceneError);
 
     TownSessionOptions sessionOptions = SessionOptions(options);
+    if (options.exportCity) return ExportCity(options, sessionOptions.townFile);
     // A replay plays a recorded session; it must not load the player's town nor save its
     // steps over it. From version 2 it begins on the recorded grid with the recorded town.
     if (tape.Replaying()) {
@@ -187,6 +190,17 @@ int RunTown(const Options& options, RunTape& tape) {
         header.gridHeight = start.height;
         header.town = start.code;
     });
+    // "Ride this town": refused towns stay in the builder with the reason; a ride ends
+    // the builder's run, and the program starts the delivery game in the town's city.
+    if (auto* rider = scene.FindComponent<TownRide>()) {
+        rider->refusal = [](const TownData& town) { return PlanCity(town).refusal; };
+        // A replay plays the recorded session only: its ride is not started again.
+        rider->onRide = [ride, &engine, &tape](const RideRequest& request) {
+            if (!ride || tape.Replaying()) return;
+            *ride = request;
+            engine.quitRequested = true;
+        };
+    }
     // In a window the town's codes go through the system clipboard.
     if (display.realTime) Clipboard::Install(std::make_unique<SdlClipboard>());
 

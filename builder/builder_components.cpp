@@ -15,6 +15,7 @@
 #include "builder/structure_model.h"
 #include "builder/test_scene.h"
 #include "builder/town_keeper.h"
+#include "builder/town_ride.h"
 #include "builder/ui_controller.h"
 #include "engine/scene/component_registry.h"
 
@@ -33,5 +34,6 @@ void RegisterBuilderComponents() {
     ComponentRegistry::Register<Bulldozer>();
     ComponentRegistry::Register<BuilderFeedback>();
     ComponentRegistry::Register<TownKeeper>();
+    ComponentRegistry::Register<TownRide>();
     ComponentRegistry::Register<GridGround>();
 }

@@ -271,3 +271,17 @@ std::optional<RoadTileNames> TownKeeper::RoadTiles() const {
     if (!fixer) return std::nullopt;
     return fixer->TileNames();
 }
+
+bool TownKeeper::SaveNow() {
+    if (!_saving || townFile.empty()) return false;
+    std::string error;
+    auto tiles = RoadTiles();
+    if (WriteTownFile(townFile, _journal.Current(), &error, tiles ? &*tiles : nullptr)) return true;
+    Tell(error, true);
+    return false;
+}
+
+std::string TownKeeper::Code() const {
+    auto tiles = RoadTiles();
+    return EncodeShareCode(_journal.Current(), tiles ? &*tiles : nullptr);
+}

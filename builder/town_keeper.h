@@ -67,6 +67,12 @@ public:
     // the code is bad or of another grid size; `error` then says why.
     bool LoadCode(const std::string& code, std::string* error);
     const TownJournal& Journal() const { return _journal; }
+    // Saves the town at once (a ride saves before it leaves the builder). False, with the
+    // reason shown, when the disk refuses; also false, and nothing written, when this
+    // town is not kept (no file, or the file holds a town of another size).
+    bool SaveNow();
+    // The town's share code, its roads named as compactly as the road tiles allow.
+    std::string Code() const;
 
 private:
     void LoadKeptTown();

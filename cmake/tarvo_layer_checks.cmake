@@ -27,10 +27,13 @@ tarvo_layer_check(tarvo_logic ui/tarvo_ui_controller.h FORBIDDEN)
 tarvo_layer_check(tarvo_builder logic/game_root.h FORBIDDEN)
 tarvo_layer_check(tarvo_builder ui/tarvo_ui_controller.h FORBIDDEN)
 tarvo_layer_check(tarvo_platform core/events/event_mgr.h FORBIDDEN)
+tarvo_layer_check(tarvo_citygen logic/game_root.h FORBIDDEN)
+tarvo_layer_check(tarvo_builder citygen/city_plan.h FORBIDDEN)
 tarvo_layer_check(tarvo_core engine/app/engine.h ALLOWED)
 tarvo_layer_check(tarvo_builder core/events/event_mgr.h ALLOWED)
 tarvo_layer_check(tarvo_ui logic/game_root.h ALLOWED)
 tarvo_layer_check(tarvo_platform engine/app/engine.h ALLOWED)
+tarvo_layer_check(tarvo_citygen builder/town_data.h ALLOWED)
 
 # Platform library headers (which sit in /usr/include, so the include roots cannot hide them)
 # appear in engine/ alone: the tree passes, and a fixture tree with one bad include fails

@@ -496,22 +496,23 @@ def settings_panel():
     me = "/Canvas/SettingsPanel"
     rows = [("Sound", "Sound effects", "OnClickSound"), ("Music", "Music", "OnClickMusic"),
             ("FullScreen", "Full screen", "OnClickFullScreen"), ("Language", "Language", "OnClickLanguage"),
-            ("Graphics", "Graphics", "OnClickGraphics"), ("Demo", "Demo on the splash", "OnClickDemo")]
+            ("Graphics", "Graphics", "OnClickGraphics"), ("Demo", "Demo on the splash", "OnClickDemo"),
+            ("Ghost", "Best-run ghost", "OnClickGhost")]
     children = [node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(560, 80))]
                      + label("Settings", 56))]
-    # Six rows and the Back button fit a 720-unit-high screen.
+    # Seven rows and the Back button fit a 720-unit-high screen.
     for i, (key, en, op) in enumerate(rows):
-        y = 185 - i * 72
-        children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 70))], children=[
-            node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 70))]
+        y = 200 - i * 66
+        children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 62))], children=[
+            node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 62))]
                  + label(en, 34, "MiddleLeft")),
             node("Switch", components=[
-                rect((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(220, 66)), image("sprites/button.png"),
+                rect((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(220, 60)), image("sprites/button.png"),
                 comp("Button", onClick=[binding(me, "SettingsPanel", op)])], children=[
-                node("State", components=[rect(size=(220, 66)), text("On", 34, color=ON_BUTTON)]),
+                node("State", components=[rect(size=(220, 60)), text("On", 34, color=ON_BUTTON)]),
             ]),
         ]))
-    children.append(menu_button("CloseButton", "Back", -255, me, "SettingsPanel", "OnClickClose", 300))
+    children.append(menu_button("CloseButton", "Back", -280, me, "SettingsPanel", "OnClickClose", 300))
     return node("SettingsPanel", active=False, components=[
         rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6]),
         comp("SettingsPanel", soundLabel=me + "/Frame/SoundRow/Switch/State",
@@ -519,8 +520,9 @@ def settings_panel():
              fullScreenLabel=me + "/Frame/FullScreenRow/Switch/State",
              languageLabel=me + "/Frame/LanguageRow/Switch/State",
              graphicsLabel=me + "/Frame/GraphicsRow/Switch/State",
-             demoLabel=me + "/Frame/DemoRow/Switch/State")], children=[
-        node("Frame", components=[rect(size=(640, 680)), image("sprites/panel_bg.png")], children=children),
+             demoLabel=me + "/Frame/DemoRow/Switch/State",
+             ghostLabel=me + "/Frame/GhostRow/Switch/State")], children=[
+        node("Frame", components=[rect(size=(640, 700)), image("sprites/panel_bg.png")], children=children),
     ])
 
 

@@ -131,7 +131,8 @@ def controls():
     buttons = [text_button("UndoButton", "Undo", top_right, pivot, [-24, -24]),
                text_button("RedoButton", "Redo", top_right, pivot, [-24, -92]),
                text_button("CopyCodeButton", "Copy code", top_right, pivot, [-24, -172]),
-               text_button("PasteCodeButton", "Paste code", top_right, pivot, [-24, -240])]
+               text_button("PasteCodeButton", "Paste code", top_right, pivot, [-24, -240]),
+               text_button("RideButton", "Ride this town", [1, 0], [1, 0], [-24, 64], (200, 56))]
     hint = label("Hint", "", 22, [0.5, 0], [0.5, 0], [0, 16], [1200, 32], "MiddleCenter")
     # The message stands on a dark band, shown only while there is a message.
     message = {"name": "Message", "active": False, "components": [
@@ -155,7 +156,13 @@ def controls():
                                [0, -36], [520, 40], "MiddleCenter", TEXT_DARK),
                          text_button("YesButton", "Replace", [0.5, 0], [1, 0], [-12, 32]),
                          text_button("NoButton", "Keep mine", [0.5, 0], [0, 0], [12, 32])]}]}
-    return buttons + [hint, message, question]
+    ride = json.loads(json.dumps(question))
+    ride["name"] = "RideQuestion"
+    panel = ride["children"][0]
+    panel["children"][0]["components"][1]["fields"]["text"] = "Ride this town? It is saved first."
+    panel["children"][1] = text_button("YesButton", "Ride", [0.5, 0], [1, 0], [-12, 32])
+    panel["children"][2] = text_button("NoButton", "Not now", [0.5, 0], [0, 0], [12, 32])
+    return buttons + [hint, message, question, ride]
 
 
 def keeper_nodes():
@@ -180,6 +187,11 @@ def keeper_nodes():
                 "pasteButton": "/Canvas/PasteCodeButton", "pastePanel": "/Canvas/PasteQuestion",
                 "pasteYesButton": "/Canvas/PasteQuestion/Panel/YesButton",
                 "pasteNoButton": "/Canvas/PasteQuestion/Panel/NoButton"}}]},
+        {"name": "TownRide", "components": [
+            {"type": "TownRide", "fields": {
+                "townKeeper": "/TownKeeper", "feedback": "/Feedback", "rideButton": "/Canvas/RideButton",
+                "ridePanel": "/Canvas/RideQuestion", "rideYesButton": "/Canvas/RideQuestion/Panel/YesButton",
+                "rideNoButton": "/Canvas/RideQuestion/Panel/NoButton"}}]},
     ]
 
 

@@ -31,6 +31,15 @@ void SetMusicOn(bool on) {
     if (AudioManager::Ins) AudioManager::Ins->SetMusicOn(on);
 }
 
+bool GhostOn() {
+    return SettingsStore::Main().GetInt(GhostOnKey, 1) > 0;
+}
+
+// Read when a level starts: a change shows from the next level on.
+void SetGhostOn(bool on) {
+    Store(GhostOnKey, on ? 1 : 0);
+}
+
 bool FullScreen() {
     return SettingsStore::Main().GetInt(FullScreenKey, 0) > 0;
 }

@@ -1,6 +1,6 @@
 // The player's switches: sound, music, full screen, the language of the texts, the
 // graphics quality (the setting "graphics": 0 auto, 1 low, 2 high; see RenderQuality) and
-// the attract demo.
+// the attract demo and the ghost of the best run.
 // Each change is stored and flushed at once, so it holds in the next run, and
 // applied to what is running.
 #pragma once
@@ -14,6 +14,7 @@ namespace GameSettings {
 constexpr const char* FullScreenKey = "is_fullscreen";
 constexpr const char* LanguageKey = GameLanguage::Key;  // 0 English, 1 Chinese
 constexpr const char* DemoKey = "attract_demo";  // 1: the untouched splash plays a demo
+constexpr const char* GhostOnKey = "is_ghost_on";  // the ghost of the best run is shown
 
 bool SoundOn();
 void SetSoundOn(bool on);
@@ -24,6 +25,8 @@ void SetFullScreen(bool on);
 // Whether the splash left untouched gives way to the attract demo (on unless switched off).
 bool DemoOn();
 void SetDemoOn(bool on);
+bool GhostOn();
+void SetGhostOn(bool on);
 RenderQuality::Level Graphics();
 // The renderer follows from its next frame.
 void SetGraphics(RenderQuality::Level level);

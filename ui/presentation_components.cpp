@@ -83,5 +83,6 @@ void RegisterPresentationComponents() {
     Operation("OnClickLanguage", &SettingsPanel::OnClickLanguage);
     Operation("OnClickGraphics", &SettingsPanel::OnClickGraphics);
     Operation("OnClickDemo", &SettingsPanel::OnClickDemo);
+    Operation("OnClickGhost", &SettingsPanel::OnClickGhost);
     Operation("OnClickClose", &SettingsPanel::OnClickClose);
 }

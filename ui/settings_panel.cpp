@@ -15,6 +15,7 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("languageLabel", languageLabel);
     v.Field("graphicsLabel", graphicsLabel);
     v.Field("demoLabel", demoLabel);
+    v.Field("ghostLabel", ghostLabel);
 }
 
 void SettingsPanel::OnEnable() {
@@ -66,6 +67,11 @@ void SettingsPanel::OnClickDemo() {
     Refresh();
 }
 
+void SettingsPanel::OnClickGhost() {
+    GameSettings::SetGhostOn(!GameSettings::GhostOn());
+    Refresh();
+}
+
 void SettingsPanel::OnClickClose() {
     Node().SetActive(false);
 }
@@ -80,6 +86,7 @@ void SettingsPanel::Refresh() {
     state(musicLabel, GameSettings::MusicOn());
     state(fullScreenLabel, GameSettings::FullScreen());
     state(demoLabel, GameSettings::DemoOn());
+    state(ghostLabel, GameSettings::GhostOn());
     if (languageLabel) {
         // Each language is named in its own words.
         const std::string& text = Translations::Languages()[size_t(GameLanguage::Current())].name;

@@ -1,6 +1,6 @@
 // The settings panel, opened from the splash screen and the pause panel: switches
-// for sound, music, full screen, the language, the graphics quality and the attract demo,
-// each stored at once.
+// for sound, music, full screen, the language, the graphics quality, the attract demo and
+// the ghost of the best run, each stored at once.
 #pragma once
 
 #include "core/tessel/singleton_mono.h"
@@ -16,6 +16,7 @@ public:
     Ref<Text> languageLabel;
     Ref<Text> graphicsLabel;
     Ref<Text> demoLabel;
+    Ref<Text> ghostLabel;  // optional
 
     void Reflect(FieldVisitor& v) override;
     void OnEnable() override;
@@ -31,6 +32,7 @@ public:
     // Auto, low, high, auto again.
     void OnClickGraphics();
     void OnClickDemo();
+    void OnClickGhost();
     void OnClickClose();
 
     // Writes each switch's state in the current language.

@@ -41,6 +41,7 @@ public:
         _errors.push_back("scene: " + _label + ": " + where + ": " + what);
     }
     bool Ok() const { return _errors.empty(); }
+    const std::string& Label() const { return _label; }
     const std::vector<std::string>& Errors() const { return _errors; }
     Scene& GetScene() { return _scene; }
 
@@ -743,8 +744,22 @@ bool LoadDocument(LoadContext& ctx, const std::string& text, const std::filesyst
     std::vector<std::shared_ptr<NodeTemplate>> templates;
     if (doc.contains("templates")) {
         for (auto& t : doc["templates"]) {
+            // A node tree written into the scene itself: a scene that carries its own
+            // templates plays from any folder.
+            if (t.is_object()) {
+                LoadContext tctx(ctx.Label() + ": /templates", scene);
+                tctx.templates = ctx.templates;
+                auto built = BuildTemplate(t, tctx);
+                for (auto& e : tctx.Errors()) ctx.Error("template", e);
+                if (built && tctx.Ok()) {
+                    ctx.templates[built->Name()] = built;
+                    templates.push_back(built);
+                }
+                continue;
+            }
             if (!t.is_string()) {
-                ctx.Error("/templates", "expected a file name, found " + Describe(t));
+                ctx.Error("/templates",
+                          "expected a file name or a node tree, found " + Describe(t));
                 continue;
             }
             std::string file = t.get<std::string>();

@@ -215,8 +215,7 @@ TEST(ReplayFile, TownStartOfVersionTwoReadsBackAndIsChecked) {
         {"seed 5\n", "seed 5\ngrid 0 30\n",
          "replay: t.replay: line 4: width: '0' is not a whole number from 1 to 256"},
         {"mode town\nseed 5\n", "mode delivery\nseed 5\ngrid 30 30\ntown TV1.A\n",
-         "replay: t.replay: line 8: 'grid' and 'town' belong to town recordings, this is a "
-         "delivery one"},
+         "replay: t.replay: line 8: 'grid' belongs to town recordings, this is a delivery one"},
     };
     for (const Case& c : cases) {
         std::string text = two;

@@ -484,3 +484,21 @@ TEST(ShareCode, HostileTextIsRefusedWithoutHarm) {
 }
 
 }  // namespace
+
+TEST(ShareCode, ATownThatIsNotSquareKeepsItsSides) {
+    // 12 columns, 5 rows: a road along the first row and a house above its end.
+    TownData town = TownData::Empty(12, 5);
+    for (int x = 0; x < 12; ++x) {
+        town.cells[size_t(x)] = CellType::Road;
+        town.roads.push_back({x, 0});
+        town.structures.push_back({x, 0, CellType::Road, "roadStraight", 0});
+    }
+    town.cells[12 + 11] = CellType::Structure;
+    town.structures.push_back({11, 1, CellType::Structure, "house_cottage", 90});
+    std::string error;
+    auto back = DecodeShareCode(EncodeShareCode(town), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->width, 12);
+    EXPECT_EQ(back->height, 5);
+    EXPECT_EQ(*back, town);
+}
