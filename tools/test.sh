@@ -22,7 +22,12 @@ cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 # The exhaustive path-search comparisons are pure arithmetic that the ordinary
 # build already runs; under the sanitizers they would take a third of CI.
-ctest --preset asan -j "$jobs" -E "^GridSearchMatchesPlainForm\\."
+# The tests that draw in-process on the software GL driver run with leak checking off:
+# the driver keeps a few allocations until the process ends and is unloaded before the
+# leak check could name them. Every other report still fails them.
+gl_tests="^GlFixture\\."
+ctest --preset asan -j "$jobs" -E "^GridSearchMatchesPlainForm\\.|$gl_tests"
+ASAN_OPTIONS="abort_on_error=1:detect_leaks=0" ctest --preset asan -j "$jobs" -R "$gl_tests"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 build/asan/tarvo delivery --headless --autopilot --levels 3 --seed 1 --data-dir "$data"
