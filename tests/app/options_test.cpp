@@ -3,15 +3,14 @@
 #include "app/options.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/option_table.h"
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -22,12 +21,8 @@ struct BadLine {
     std::string why;     // and says this
 };
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using TarvoProcess::Quoted;
+using TarvoProcess::RunTarvo;
 
 TEST(CommandLine, EveryBadOptionExitsTwoWithOneLineNamingIt) {
     TempDir dir;
@@ -70,17 +65,14 @@ TEST(CommandLine, EveryBadOptionExitsTwoWithOneLineNamingIt) {
          "--replay", "cannot be used with --input"},
     };
     for (const BadLine& c : cases) {
-        std::string command = std::string("'") + TARVO_BINARY + "' " + c.args + " --data-dir '" +
-                              (dir / "data").string() + "' >'" + (dir / "out.txt").string() +
-                              "' 2>'" + (dir / "err.txt").string() + "'";
-        int raw = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(raw)) << c.args;
-        EXPECT_EQ(WEXITSTATUS(raw), 2) << c.args;
-        std::string err = ReadAll(dir / "err.txt");
+        TarvoProcess::Result run = RunTarvo(c.args + " --data-dir " + Quoted(dir / "data"));
+        ASSERT_NE(run.status, -1) << c.args;
+        EXPECT_EQ(run.status, 2) << c.args;
+        const std::string& err = run.err;
         EXPECT_EQ(err.rfind("tarvo: " + c.option + ": ", 0), 0u) << c.args << ": " << err;
         EXPECT_NE(err.find(c.why), std::string::npos) << c.args << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args << ": " << err;
-        EXPECT_EQ(ReadAll(dir / "out.txt"), "") << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
     }
     // Nothing ran: no data directory was made.
     EXPECT_FALSE(std::filesystem::exists(dir / "data"));
@@ -120,12 +112,12 @@ TEST(CommandLine, GoodLinesAreReadIntoTheOptions) {
 TEST(CommandLine, VersionAndHelpPrintAndExitZero) {
     TempDir dir;
     for (const char* args : {"--version", "--help", "town --help"}) {
-        std::string command = std::string("'") + TARVO_BINARY + "' " + args + " >'" +
-                              (dir / "out.txt").string() + "' 2>&1";
-        int raw = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(raw));
-        EXPECT_EQ(WEXITSTATUS(raw), 0) << args;
-        std::string out = ReadAll(dir / "out.txt");
+        TarvoProcess::Result run = RunTarvo(args);
+        ASSERT_NE(run.status, -1);
+        EXPECT_EQ(run.status, 0) << args;
+        // Nothing goes to the error stream; what is printed is the whole answer.
+        EXPECT_EQ(run.err, "") << args;
+        const std::string& out = run.out;
         if (std::string(args) == "--version")
             EXPECT_EQ(out, "tarvo " + std::string(TarvoVersion()) + "\n");
         else

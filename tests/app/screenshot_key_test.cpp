@@ -2,11 +2,10 @@
 #include "app/screenshot_key.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 
+#include "tests/e2e/tarvo_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -48,13 +47,13 @@ TEST(ScreenshotKey, NameHoldsTheLocalDateAndTime) {
 TEST(ScreenshotKey, FTwelveWritesAPictureIntoTheDataDirectory) {
     TempDir t;
     std::ofstream(t / "script.txt") << "wait 2\nkey f12\nwait 2\n";
-    std::string command =
-        "env -u XDG_PICTURES_DIR XDG_CONFIG_HOME='" + (t / "config").string() + "' HOME='" +
-        (t / "home").string() + "' '" + TARVO_BINARY + "' delivery --headless --input '" +
-        (t / "script.txt").string() + "' --screenshot '" + (t / "last.png").string() +
-        "' --frames 10 --data-dir '" + (t / "data").string() + "' >/dev/null 2>&1";
-    int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
+    TarvoProcess::Result run = TarvoProcess::RunTarvo(
+        {"delivery", "--headless", "--input", (t / "script.txt").string(), "--screenshot",
+         (t / "last.png").string(), "--frames", "10", "--data-dir", (t / "data").string()},
+        TarvoProcess::WithEnvironment({"-u", "XDG_PICTURES_DIR",
+                                       "XDG_CONFIG_HOME=" + (t / "config").string(),
+                                       "HOME=" + (t / "home").string()}));
+    ASSERT_NE(run.status, -1);
     std::vector<fs::path> pictures;
     std::error_code ec;
     for (auto& e : fs::directory_iterator(t / "data/screenshots", ec)) pictures.push_back(e.path());

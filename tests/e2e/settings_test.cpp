@@ -69,13 +69,13 @@ TEST(SettingsPanel, FirstStartTakesTheSystemsLanguageLaterStartsTheStoredOne) {
     auto language = [&] {
         return SettingsStore::Open(data.Path())->GetInt(GameSettings::LanguageKey, -1);
     };
-    std::string args = "delivery --headless --input '" + script + "' --data-dir '" +
-                       data.Path().string() + "'";
-    std::string chinese = "env LANGUAGE= LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8 ";
-    std::string command = chinese + "'" + TARVO_BINARY + "' " + args + " >/dev/null 2>&1";
-    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    std::string args =
+        "delivery --headless --input '" + script + "' --data-dir '" + data.Path().string() + "'";
+    auto chinese =
+        TarvoProcess::WithEnvironment({"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=zh_CN.UTF-8"});
+    ASSERT_EQ(RunTarvo(args, chinese).status, 1);
     EXPECT_EQ(language(), 0);  // it started in Chinese, the switch went on to English
-    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    ASSERT_EQ(RunTarvo(args, chinese).status, 1);
     EXPECT_EQ(language(), 1);  // it started in the stored English, not the system's Chinese
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/temp_dir.h"
@@ -45,15 +46,25 @@ struct Result {
 };
 
 struct Options {
-    fs::path cwd;           // the working folder of the run; the test's own when empty
-    bool leakCheck = true;  // false for the drawing runs: the software GL driver keeps a few
-                            // small allocations to the end, which the sanitizer's leak check
-                            // would report
+    // The working folder of the run; the test's own when empty.
+    fs::path cwd;
+    // Words for env(1) before the program: "NAME=value" sets a variable, "-u NAME" (given
+    // before any setting) takes one away.
+    std::vector<std::string> env;
+    // False for the drawing runs: the software GL driver keeps a few small allocations to
+    // the end, which the sanitizer's leak check would report.
+    bool leakCheck = true;
 };
 
 inline Options InFolder(const fs::path& cwd) {
     Options options;
     options.cwd = cwd;
+    return options;
+}
+
+inline Options WithEnvironment(std::vector<std::string> env) {
+    Options options;
+    options.env = std::move(env);
     return options;
 }
 
@@ -68,7 +79,11 @@ inline Result RunTarvo(const std::string& args, const Options& options = {}) {
     TempDir streams;
     std::string command;
     if (!options.cwd.empty()) command += "cd " + Quoted(options.cwd) + " && ";
-    if (!options.leakCheck) command += "ASAN_OPTIONS=detect_leaks=0 ";
+    if (!options.env.empty() || !options.leakCheck) {
+        command += "env ";
+        for (const std::string& word : options.env) command += Quoted(word) + " ";
+        if (!options.leakCheck) command += "ASAN_OPTIONS=detect_leaks=0 ";
+    }
     command += Quoted(TARVO_BINARY) + " " + args + " >" + Quoted(streams / "out.txt") + " 2>" +
                Quoted(streams / "err.txt");
     int raw = std::system(command.c_str());
