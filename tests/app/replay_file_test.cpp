@@ -8,16 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/file_text.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using TestFiles::ReadFile;
 
 RecordedFrame Frame(uint64_t n, float time, std::vector<InputEvent> events = {}, Vec2 window = {}) {
     return {n, time, window, std::move(events)};
@@ -62,7 +58,7 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
     ASSERT_TRUE(writer.Finish(130, {{"CurLevelIndex", 3}, {"shopping_coin", 100}}));
 
     auto replay = ReadReplay(path, &error);
-    ASSERT_TRUE(replay) << error << "\n" << ReadAll(path);
+    ASSERT_TRUE(replay) << error << "\n" << ReadFile(path);
     EXPECT_EQ(replay->mode, "delivery");
     EXPECT_EQ(replay->seed, header.seed);
     EXPECT_EQ(replay->scene, header.scene);
@@ -83,7 +79,7 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(replay->checks[1].parts, checks[1].parts);
     EXPECT_EQ(replay->finalSettings, (SettingValues{{"CurLevelIndex", 3}, {"shopping_coin", 100}}));
     // Frames of one time without events share a line: far fewer lines than frames.
-    std::string text = ReadAll(path);
+    std::string text = ReadFile(path);
     EXPECT_LT(std::count(text.begin(), text.end(), '\n'), 40) << text;
 }
 
@@ -192,7 +188,7 @@ TEST(ReplayFile, TownStartOfVersionTwoReadsBackAndIsChecked) {
     writer.AddFrame(Frame(1, 1 / 60.f));
     ASSERT_TRUE(writer.Finish(1, {}));
     auto replay = ReadReplay(path, &error);
-    ASSERT_TRUE(replay) << error << "\n" << ReadAll(path);
+    ASSERT_TRUE(replay) << error << "\n" << ReadFile(path);
     EXPECT_EQ(replay->version, 2);
     EXPECT_EQ(replay->gridWidth, 40);
     EXPECT_EQ(replay->gridHeight, 12);

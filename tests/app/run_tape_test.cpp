@@ -12,16 +12,12 @@
 #include "app/replay_session.h"
 #include "engine/io/remove_folder.h"
 #include "engine/settings/settings_store.h"
+#include "tests/file_text.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using TestFiles::ReadFile;
 
 TEST(RunTape, AWindowedRunRecordsToLastReplayAndKeepsTheOneBefore) {
     TempDir dir;
@@ -33,8 +29,8 @@ TEST(RunTape, AWindowedRunRecordsToLastReplayAndKeepsTheOneBefore) {
         EXPECT_TRUE(tape.Recording());
     }
     // The third run's file is the newest; the second run's is kept; the first is gone.
-    EXPECT_NE(ReadAll(dir / "last.replay").find("seed 13\n"), std::string::npos);
-    EXPECT_NE(ReadAll(dir / "last.1.replay").find("seed 12\n"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "last.replay").find("seed 13\n"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "last.1.replay").find("seed 12\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "last.2.replay"));
 
     // A run that records elsewhere, or replays, leaves last.replay alone.
@@ -43,7 +39,7 @@ TEST(RunTape, AWindowedRunRecordsToLastReplayAndKeepsTheOneBefore) {
     std::string error;
     ASSERT_TRUE(chosen.Record((dir / "mine.replay").string(), options, &error)) << error;
     chosen.RecordWindowedRun(options);
-    EXPECT_NE(ReadAll(dir / "last.replay").find("seed 13\n"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "last.replay").find("seed 13\n"), std::string::npos);
 }
 
 TEST(RunTape, AReplaysSettingsStartFromTheRecordingInAFolderOfTheirOwn) {

@@ -20,16 +20,12 @@
 #include "engine/os/clipboard.h"
 #include "engine/ui/text.h"
 #include "tests/builder/builder_fixture.h"
+#include "tests/file_text.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using TestFiles::ReadFile;
 
 struct KeptTownTest : BuilderFixture {
     TempDir dir;
@@ -274,13 +270,13 @@ TEST_P(DamagedTownFileTest, IsMovedAsideAndAnEmptyTownStarts) {
     Open(file);
     EXPECT_EQ(CaptureTown(*placement), TownData::Empty(30, 30));
     std::filesystem::path aside = file.string() + ".damaged-1";
-    EXPECT_EQ(ReadAll(aside), bytes);
+    EXPECT_EQ(ReadFile(aside), bytes);
     auto* message = scene.FindPath("/Canvas/Message/Label")->GetComponent<Text>();
     EXPECT_NE(message->text.find("moved to " + aside.string()), std::string::npos) << message->text;
     // The next step saves a sound file; the damaged one stays aside.
     Road({0, 0, 0}, {3, 0, 0});
     EXPECT_EQ(ReadTownFile(file.string()).status, TownFileRead::Status::Loaded);
-    EXPECT_EQ(ReadAll(aside), bytes);
+    EXPECT_EQ(ReadFile(aside), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedTownFileTest, ::testing::Range(0, 5));
@@ -288,11 +284,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, DamagedTownFileTest, ::testing::Range(0, 5));
 TEST_F(KeptTownTest, TownOfAnotherSizeIsNotLoadedIntoAnAskedGridNorSavedOver) {
     std::string error;
     ASSERT_TRUE(WriteTownFile((dir / "town.tvt").string(), OneRoad(), &error)) << error;
-    std::string before = ReadAll(dir / "town.tvt");
+    std::string before = ReadFile(dir / "town.tvt");
     Open(dir / "town.tvt", 40);
     EXPECT_EQ(CaptureTown(*placement), TownData::Empty(40, 40));
     Road({1, 0, 1}, {30, 0, 30});
-    EXPECT_EQ(ReadAll(dir / "town.tvt"), before);
+    EXPECT_EQ(ReadFile(dir / "town.tvt"), before);
 }
 
 TEST_F(KeptTownTest, CopiedCodePastesBackAfterTheQuestion) {

@@ -13,23 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/file_text.h"
 #include "tests/temp_dir.h"
 
 namespace TarvoProcess {
 
 namespace fs = std::filesystem;
 
-// The whole file, bytes as they are; empty when it cannot be read.
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using TestFiles::ReadFile;
+using TestFiles::WriteFile;
 
 // A path (or any word) as one shell word, a quote inside it kept as it is.
 inline std::string Quoted(const fs::path& path) {

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/file_text.h"
+
 namespace webtest {
 
 namespace fs = std::filesystem;
@@ -86,14 +88,8 @@ struct Gate {
     }
 };
 
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using TestFiles::ReadFile;
+using TestFiles::WriteFile;
 
 inline std::vector<std::string> FilesIn(const fs::path& dir) {
     std::vector<std::string> names;

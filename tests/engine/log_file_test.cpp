@@ -13,18 +13,14 @@
 
 #include "engine/log/log.h"
 #include "engine/settings/settings_store.h"
+#include "tests/file_text.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using TestFiles::ReadFile;
 
 TEST(LogFile, TheLastRunsAreKeptEachCapped) {
     TempDir dir;
@@ -37,12 +33,12 @@ TEST(LogFile, TheLastRunsAreKeptEachCapped) {
         Log::CloseFile();
     }
     Log::SetConsole(true);
-    EXPECT_NE(ReadAll(path).find("run 5"), std::string::npos);
-    EXPECT_NE(ReadAll(dir / "tarvo.log.1").find("run 4"), std::string::npos);
-    EXPECT_NE(ReadAll(dir / "tarvo.log.2").find("run 3"), std::string::npos);
+    EXPECT_NE(ReadFile(path).find("run 5"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "tarvo.log.1").find("run 4"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "tarvo.log.2").find("run 3"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "tarvo.log.3"));
     // The long run stopped at its cap and says so.
-    std::string last = ReadAll(path);
+    std::string last = ReadFile(path);
     EXPECT_LE(last.size(), 400u + 100u);
     EXPECT_NE(last.find("this run's log reached 400 bytes"), std::string::npos) << last;
     EXPECT_EQ(last.find("line 99"), std::string::npos);
@@ -111,7 +107,7 @@ TEST(LogFile, WhatReachesTheFileIsValidUtf8) {
     Log::Error("key " + Log::Field(std::string(100000, 'k')) + " is unknown");
     Log::CloseFile();
     Log::SetConsole(true);
-    std::string file = ReadAll(path);
+    std::string file = ReadFile(path);
     EXPECT_TRUE(WellFormed(file));
     for (const Case& c : cases)
         EXPECT_NE(file.find("[error] " + c.written + "\n"), std::string::npos) << c.written;
@@ -136,7 +132,7 @@ TEST(LogFile, ADamagedSchemaNamedInTheLogStaysValidUtf8) {
     { auto store = SettingsStore::OpenOrInMemory(dir / "data"); }
     Log::CloseFile();
     Log::SetConsole(true);
-    std::string file = ReadAll(dir / "tarvo.log");
+    std::string file = ReadFile(dir / "tarvo.log");
     EXPECT_TRUE(WellFormed(file)) << file;
     EXPECT_NE(file.find("bad\\xff\\xfe\\x1b[2J"), std::string::npos) << file;
 }
