@@ -83,6 +83,7 @@ void PlacementManager::PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate&
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(structureDictionary, position, model);
     DestroyNatureAt(position);
+    if (onCommitted) onCommitted();
 }
 
 void PlacementManager::PlaceTemporaryStructure(Vec3Int position,
@@ -189,12 +190,14 @@ void PlacementManager::RemoveAllTemporaryStructures() {
 
 void PlacementManager::AddtemporaryStructuresToStructureDictionary() {
     ++revision;
-    if (!temporaryRoadobjects.empty()) ++committedRevision;
+    bool any = !temporaryRoadobjects.empty();
+    if (any) ++committedRevision;
     for (auto& [position, model] : temporaryRoadobjects) {
         AddUnique(structureDictionary, position, model.Get());
         DestroyNatureAt(position);
     }
     temporaryRoadobjects.clear();
+    if (any && onCommitted) onCommitted();
 }
 
 void PlacementManager::ModifyStructureModel(Vec3Int position, const NodeTemplate& newModel,
@@ -224,6 +227,7 @@ bool PlacementManager::RemoveStructureAt(Vec3Int position) {
     if (it->second) Node().GetScene()->Destroy(&it->second->Node());
     structureDictionary.erase(it);
     Cells().Set(position.x, position.z, CellType::Empty);
+    if (onCommitted) onCommitted();
     return true;
 }
 

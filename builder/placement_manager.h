@@ -4,6 +4,8 @@
 // get a committed structure.
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -37,6 +39,10 @@ public:
     // Counts the changes of what is committed alone (a structure placed, committed or
     // removed, the town replaced); a drawing moving its temporary tiles leaves it as it is.
     uint64_t committedRevision = 0;
+    // Told after the player's own changes of what is committed: a structure placed, a
+    // drawn road committed, a structure removed. Replacing the whole town tells nothing:
+    // whoever replaces it knows.
+    std::function<void()> onCommitted;
     // Where swapped models go while set (the road drawing keeps them during a drag).
     ModelShelf* modelShelf = nullptr;
 
