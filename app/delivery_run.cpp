@@ -19,6 +19,7 @@
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
 #include "engine/input/scripted_input.h"
+#include "engine/io/data_path.h"
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
 #include "engine/os/url_opener.h"
@@ -435,7 +436,7 @@ int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
     // Declared before the run so the GL context outlives the renderer the run's engine owns.
     Graphics graphics;
     DeliveryRunSettings settings;
-    settings.scene = options.scene ? *options.scene : TARVO_ASSETS_DIR "/delivery.json";
+    settings.scene = options.scene ? *options.scene : DataPath::Of("delivery.json").string();
     settings.levels = options.levels;
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;
@@ -469,6 +470,7 @@ int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
             return 2;
         }
         graphics.drawWrittenFramesOnly = options.screenshot.has_value();
+        graphics.dataDir = tape.DataDir();
         bool playerAtWindow = display.realTime && !options.autopilot && !options.input;
         // A script or the autopilot drives: the window module reads the window's close,
         // focus and background itself.

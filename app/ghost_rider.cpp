@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/i18n/translations.h"
 #include "engine/io/atomic_write.h"
 #include "engine/io/move_aside.h"
 #include "engine/io/read_file.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "ui/localized_text.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ void GhostRider::LevelStarted(Scene& scene, int level) {
     Build(scene);
     _best = LoadBest(level);
     if (_ghost) _ghost->SetActive(_show && _best.has_value());
-    SetHud(_best ? LocalizedText::Pick("best ", "最佳 ") + Seconds(_best->time) + " s" : "");
+    SetHud(_best ? Tr("best ") + Seconds(_best->time) + " s" : "");
 }
 
 void GhostRider::AfterFrame(Scene& scene, double levelTime) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/bus_notes.h"
+#include "app/screenshot_key.h"
 #include "engine/app/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/debug_overlay.h"
@@ -99,6 +100,8 @@ void Graphics::AddModules(Engine& engine, bool readWindowEvents) {
         us = r->PassTimesLastFrame();
     };
     engine.AddModule(std::make_unique<SdlWindowModule>(*_window, readWindowEvents));
+    engine.AddModule(std::make_unique<ScreenshotKey>(
+        engine, dataDir, [this](const std::string& file) { return Screenshot(file); }));
     AddOverlay(engine);
     if (_countSubject) {
         if (!_pixelCount) {

@@ -2,6 +2,7 @@
 // for play, or an offscreen GL context for screenshots where there is no display.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,8 @@ public:
     // A screenshot run: frames are simulated without drawing, but for the first (which warms
     // the renderer up: shaders, textures, targets); Screenshot draws the frame it writes.
     bool drawWrittenFramesOnly = false;
+    // F12's pictures go to the pictures folder, else under this folder's screenshots/.
+    std::filesystem::path dataDir;
     // Adds the renderer, the window's frame part and the debug overlay to the engine (after
     // its other modules).
     // `readWindowEvents`: the run's input is not the window's (a script, the autopilot), so the

@@ -9,9 +9,12 @@
 #include "app/ride_setup.h"
 #include "app/run_modes.h"
 #include "app/run_tape.h"
+#include "core/language.h"
+#include "engine/io/asset_reader.h"
 #include "engine/io/remove_folder.h"
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
+#include "engine/platform/sdl_asset_reader.h"
 #include "engine/random/random_source.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/settings_store.h"
@@ -34,12 +37,18 @@ int main(int argc, char** argv) {
     });
     Options options;
     if (auto status = ParseOptions(argc, argv, options)) return *status;
+    // Every game file is read through SDL, which also reads an Android package's assets.
+    AssetReader::Install(std::make_unique<SdlAssetReader>());
     try {
         // A replay takes the mode, seed, scene and settings from its file.
         RunTape tape;
         std::string error;
         if (options.replay && !tape.LoadReplay(*options.replay, options, &error)) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+            return 2;
+        }
+        if (auto wrong = CheckOptionModes(options)) {
+            std::fprintf(stderr, "%s\n", wrong->c_str());
             return 2;
         }
         // Unusable storage does not stop the game: it runs with settings in memory.
@@ -66,6 +75,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarvo: %s; progress will not be kept in this run\n",
                          store->Problem().c_str());
         SettingsStore::SetMain(store.get());
+        GameLanguage::ApplyStored();
         uint64_t seed = tape.Replaying() ? tape.Loaded().seed
                         : options.seed   ? *options.seed
                                          : static_cast<unsigned>(std::time(nullptr));

@@ -1,77 +1,110 @@
+// Reading the command line through the option table: every mistake is one line naming the
+// option, the value and what would be right, and exit status 2.
 #include "app/options.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <set>
+#include <utility>
 
-std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
-    CLI::App app{"Tarvo: a delivery game in a small city, and a grid town builder"};
-    app.add_option("mode", o.mode, "delivery (default) or town")
-        ->check(CLI::IsMember({"delivery", "town"}));
-    app.add_flag("--headless", o.headless, "run without a window or sound device");
-    app.add_flag("--autopilot", o.autopilot, "let the bot play (delivery)");
-    app.add_flag("--stats", o.stats, "print frame, allocation and pace figures at the end");
-    app.add_option("--input", o.input, "replay a script of input commands")
-        ->check(CLI::ExistingFile);
-    app.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file");
-    app.add_option("--frames", o.frames, "frames to render before the screenshot")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", o.seed, "seed of the shared random source");
-    app.add_option("--data-dir", o.dataDir, "where settings and the log live");
-    app.add_option("--level", o.level, "level index to start (0-2)")->check(CLI::Range(0, 2));
-    app.add_option("--levels", o.levels, "levels to win before an autopilot run ends")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--max-minutes", o.maxMinutes, "game-time limit of a headless run")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--dump-town", o.dumpTown, "write the town as JSON after the script (town)");
-    app.add_option("--scene", o.scene, "play this scene file instead of the mode's own (the city, the town)")
-        ->check(CLI::ExistingFile);
-    app.add_option("--town", o.town,
-                   "the town file to open and save (town); the town to ride (delivery)");
-    app.add_option("--town-code", o.townCode, "ride the city of this town share code (delivery)")
-        ->excludes("--town");
-    app.add_option("--export-city", o.exportCity,
-                   "write the city scene made from the town and exit (town)");
-    app.add_option("--grid", o.grid, "an empty N x N town, 10 <= N <= 256 (town)");
-    app.add_flag("--export-code", o.exportCode, "print the saved town's share code and exit (town)");
-    app.add_option("--import-code", o.importCode, "load this share code into the town (town)");
-    app.add_option("--dump-steps", o.dumpSteps,
-                   "write one JSON line with the town after each change of it (town)");
-    auto* record = app.add_option("--record", o.record,
-                                  "write the run's input, frame times and state checks to FILE");
-    app.add_option("--replay", o.replay, "play a recording back exactly (exit 3 when it parts)")
-        ->excludes(record)
-        ->excludes("--input")
-        ->excludes("--autopilot");
-    app.add_option("--frame-time", o.frameTimes,
-                   "seconds headless frames take, in turn, instead of 1/60 (comma-separated)")
-        ->delimiter(',')
-        ->check(CLI::Range(0.0f, 1.0f / 3));
-    app.add_option("--trace", o.trace, "write one JSON line per frame to this file (delivery)");
-    app.add_flag("--draw-all", o.drawAll,
-                 "draw every frame, offscreen when headless, without writing a screenshot (delivery)");
-    std::string size;
-    app.add_option("--size", size, "the window or offscreen picture, WxH (default 1280x720)")
-        ->check([](const std::string& text) -> std::string {
-            int w = 0, h = 0;
-            char end = 0;
-            if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &end) != 2 || w < 64 || h < 64 ||
-                w > 8192 || h > 8192)
-                return "expected WxH, each 64 to 8192 pixels, as 1280x720";
-            return "";
-        });
-    app.footer(
-        "Controls (delivery): the on-screen stick, or the arrow keys / WASD, steers the bike;\n"
-        "Escape or the back key pauses (Resume, Retry level, Settings, Quit); F11 or Alt+Enter\n"
-        "switches full screen; the settings panel (splash or pause) switches sound, music,\n"
-        "full screen and the language. Closing the window or Ctrl+C ends any run.\n"
-        "Input script commands: wait N, stick H V, click PATH, key NAME (any SDL key name,\n"
-        "e.g. escape, f11, alt+return), focus off|on, background, foreground; in the town:\n"
-        "mode road|house|special, press X Z, drag X Z, release.");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+#include "app/option_table.h"
+
+namespace {
+
+constexpr int StatusBadCommandLine = 2;
+
+// The exclusive pairs: a replay plays its own input.
+constexpr std::pair<std::string_view, std::string_view> Exclusive[] = {
+    {"--replay", "--record"},
+    {"--replay", "--input"},
+    {"--replay", "--autopilot"},
+    {"--town-code", "--town"},
+};
+
+}  // namespace
+
+std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Options& o,
+                                       std::string* output) {
+    auto wrong = [](std::string_view what, const std::string& why) {
+        return "tarvo: " + std::string(what) + ": " + why;
+    };
+    std::vector<std::pair<const OptionSpec*, std::string>> given;
+    std::set<std::string_view> seen;
+    std::optional<std::string> mode;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            if (output) *output = HelpText();
+            return std::string();
+        }
+        if (arg == "--version") {
+            if (output) *output = "tarvo " + std::string(TarvoVersion()) + "\n";
+            return std::string();
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            size_t equals = arg.find('=');
+            std::string name = arg.substr(0, equals);
+            const OptionSpec* spec = FindOption(name);
+            if (!spec) return wrong(name, "no such option (tarvo --help lists them)");
+            if (!seen.insert(spec->name).second) return wrong(name, "is given twice");
+            std::string value;
+            if (spec->value.empty()) {
+                if (equals != std::string::npos)
+                    return wrong(name, "takes no value, '" + arg.substr(equals + 1) + "' given");
+            } else if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                value = args[++i];
+            } else {
+                return wrong(
+                    name, "needs a value: " + std::string(name) + " " + std::string(spec->value));
+            }
+            given.emplace_back(spec, std::move(value));
+            continue;
+        }
+        if (mode) return wrong(arg, "unexpected argument (the mode is " + *mode + " already)");
+        if (arg != "delivery" && arg != "town")
+            return wrong(arg, "is not a mode (delivery or town)");
+        mode = arg;
     }
-    if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
+    o.mode = mode.value_or("delivery");
+    o.given.clear();
+    for (auto& [spec, value] : given) o.given.emplace_back(spec->name);
+    // A replay without a mode takes it from its file, which tells what its options mean
+    // (checked again once it is read).
+    if (mode || !seen.contains("--replay"))
+        if (auto problem = CheckOptionModes(o)) return problem;
+    for (auto& [spec, value] : given)
+        if (std::string why = spec->store(o, value); !why.empty()) return wrong(spec->name, why);
+    for (auto [a, b] : Exclusive)
+        if (seen.contains(a) && seen.contains(b))
+            return wrong(a, "cannot be used with " + std::string(b));
     return std::nullopt;
+}
+
+std::optional<std::string> CheckOptionModes(const Options& options) {
+    OptionMode current = options.mode == "town" ? OptionMode::Town : OptionMode::Delivery;
+    for (const std::string& name : options.given) {
+        const OptionSpec* spec = FindOption(name);
+        if (spec && spec->mode != OptionMode::Both && spec->mode != current)
+            return "tarvo: " + name + ": belongs to " + std::string(ModeName(spec->mode)) +
+                   ", not to " + std::string(ModeName(current));
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string output;
+    auto problem = ReadOptions(args, out, &output);
+    if (!problem) return std::nullopt;
+    if (problem->empty()) {
+        std::fputs(output.c_str(), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return StatusBadCommandLine;
+}
+
+std::string_view TarvoVersion() {
+    return TARVO_VERSION;
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Options {
@@ -33,10 +34,25 @@ struct Options {
     bool backToBuilder = false;             // set by the program: the ride began in the builder
     std::optional<std::string> trace;   // one JSON line per frame (delivery)
     bool stats = false;                 // print the run's figures at its end
-    bool drawAll = false;  // draw every frame (offscreen without a display) without a screenshot (delivery)
+    bool drawAll = false;  // draw every frame (offscreen without a display) without a screenshot
     int width = 1280, height = 720;  // --size WxH: the window or offscreen picture
+    std::vector<std::string> given;  // the options named on the command line, in order
 };
 
-// Parses argv; on --help or a bad option prints the message and returns the exit
-// status to leave with, otherwise returns nothing.
+// Reads the arguments after the program name. Nothing when the run goes on; an empty text
+// for --help and --version (their text in `output`); else the one line that says what is
+// wrong ("tarvo: --levels: 'abc' is not a whole number").
+std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Options& out,
+                                       std::string* output);
+
+// The first option of `given` that belongs to the other mode than `mode`, as the line that
+// says so ("tarvo: --grid: belongs to the town builder, not to the delivery game"); nothing
+// when all fit. A replay checks again once its file named the mode.
+std::optional<std::string> CheckOptionModes(const Options& options);
+
+// Parses argv; on --help, --version or a bad option prints the text and returns the exit
+// status to leave with (0, or 2 for a mistake), otherwise returns nothing.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+// "0.1.0": the project's version, set once in CMake.
+std::string_view TarvoVersion();

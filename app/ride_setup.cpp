@@ -7,9 +7,13 @@
 #include "builder/town_file.h"
 #include "citygen/town_city.h"
 #include "engine/io/atomic_write.h"
+#include "engine/io/data_path.h"
 
 namespace {
-const std::filesystem::path GameCity = TARVO_ASSETS_DIR "/delivery.json";
+// The game's own city, whose parts a town's city is made of.
+std::filesystem::path GameCity() {
+    return DataPath::Of("delivery.json");
+}
 }  // namespace
 
 bool RidesTown(const Options& options) {
@@ -23,7 +27,7 @@ bool PrepareRide(Options& options, const std::filesystem::path& dataDir, std::st
                 "town: the data directory is unusable, so the town's city has nowhere to be kept";
         return false;
     }
-    auto city = PrepareTownCity(dataDir, options.town, options.townCode, GameCity, error);
+    auto city = PrepareTownCity(dataDir, options.town, options.townCode, GameCity(), error);
     if (!city) return false;
     options.scene = city->sceneFile.string();
     options.rideCode = city->code;
@@ -51,7 +55,7 @@ int ExportCity(const Options& options, const std::string& townFile) {
         }
         town = std::move(read.town);
     }
-    std::string scene = GenerateCityScene(town, GameCity, &error);
+    std::string scene = GenerateCityScene(town, GameCity(), &error);
     if (scene.empty()) {
         std::fprintf(stderr, "tarvo: %s\n", error.c_str());
         return 2;

@@ -32,6 +32,7 @@ public:
 
     // Where the run is: the data directory and the seed of the shared random source.
     void SetRun(std::filesystem::path dataDir, uint64_t seed);
+    const std::filesystem::path& DataDir() const { return _dataDir; }
     // --record FILE: creates the file (false with the reason in `error`).
     bool Record(const std::string& path, const Options& options, std::string* error);
     // A windowed run records to <data dir>/last.replay unless it records or

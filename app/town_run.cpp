@@ -24,6 +24,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/input/scripted_input.h"
+#include "engine/io/data_path.h"
 #include "engine/log/log.h"
 #include "engine/os/clipboard.h"
 #include "engine/platform/sdl_clipboard.h"
@@ -147,6 +148,7 @@ int RunTown(const Options& options, RunTape& tape, std::optional<RideRequest>* r
     EngineParts parts;
     parts.sound = SoundFor(display);
     graphics.drawWrittenFramesOnly = options.screenshot.has_value();
+    graphics.dataDir = tape.DataDir();
     // Drawing without play at the window (a scripted screenshot run): the window module reads
     // the window's close itself.
     bool windowEvents = !display.realTime;
@@ -163,8 +165,7 @@ int RunTown(const Options& options, RunTape& tape, std::optional<RideRequest>* r
     Scene& scene = engine.GetScene();
     Layers::Reset();
     std::string sceneError;
-    std::string sceneFile =
-        options.scene ? *options.scene : std::string(TARVO_ASSETS_DIR) + "/town.json";
+    std::string sceneFile = options.scene ? *options.scene : DataPath::Of("town.json").string();
     if (!LoadSceneFile(sceneFile, scene, &sceneError)) return Refused(sceneError);
 
     TownSessionOptions sessionOptions = SessionOptions(options);

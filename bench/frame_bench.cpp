@@ -17,6 +17,7 @@
 #include "app/delivery_run.h"
 #include "bench/alloc_counter.h"
 #include "engine/app/engine.h"
+#include "engine/io/data_path.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_module.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
         RandomSource::Seed(1);
 
         DeliveryRunSettings settings;
-        settings.scene = TARVO_ASSETS_DIR "/delivery.json";
+        settings.scene = DataPath::Of("delivery.json").string();
         settings.startLevel = 2;  // the third level: 20 enemies
         settings.levels = 100;
         std::ofstream sink("/dev/null");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/i18n/translations.h"
 #include "engine/time/frame_clock.h"
 
 void BuilderFeedback::Reflect(FieldVisitor& v) {
@@ -22,7 +23,9 @@ void BuilderFeedback::Reflect(FieldVisitor& v) {
 }
 
 void BuilderFeedback::Start() {
-    auto show = [this](const std::string& text) { ShowMessage(text); };
+    auto show = [this](const std::string& refusal, Vec3Int cell) {
+        ShowMessage(Tr(PlayerWords(refusal, cell)));
+    };
     if (structureManager) structureManager->onRefused = show;
     if (bulldozer) bulldozer->onRefused = show;
 }
@@ -41,6 +44,19 @@ const char* BuilderFeedback::HintFor(BuilderMode mode) {
             break;
     }
     return "Pick a tool on the left: road, house, special building or bulldoze";
+}
+
+// The log keeps the placement rules' own texts; the player reads what stands in the way.
+const char* BuilderFeedback::PlayerWords(std::string_view refusal, Vec3Int cell) const {
+    if (refusal == "This position is out of bounds") return "That is outside the town";
+    if (refusal == "Must be placed near a road") return "Build it beside a road";
+    if (refusal == "This position is not EMPTY") {
+        bool road = placementManager && placementManager->CheckIfPositionInBound(cell) &&
+                    placementManager->CheckIfPositionIsOfType(cell, CellType::Road);
+        return road ? "A road is already here" : "A building is already here";
+    }
+    if (refusal == "Nothing to remove here") return "Nothing to remove here";
+    return refusal.data();
 }
 
 void BuilderFeedback::ShowMessage(const std::string& text) {
@@ -69,12 +85,15 @@ bool BuilderFeedback::CanActAt(BuilderMode mode, Vec3Int cell) const {
 
 void BuilderFeedback::LateUpdate() {
     BuilderMode mode = gameManager ? gameManager->mode : BuilderMode::None;
-    if (hintText && (!_hintWritten || mode != _hintMode)) {
+    // The hint is written again only when the mode or the language changed.
+    if (hintText &&
+        (!_hintWritten || mode != _hintMode || Translations::Revision() != _hintRevision)) {
         std::string hint =
-            std::string(HintFor(mode)) + "   ·   Ctrl+Z undo, Ctrl+Y redo, wheel or pinch to zoom";
+            Tr(HintFor(mode)) + "   ·   " + Tr("Ctrl+Z undo, Ctrl+Y redo, wheel or pinch to zoom");
         if (hintText->text != hint) hintText->text = hint;
         _hintMode = mode;
         _hintWritten = true;
+        _hintRevision = Translations::Revision();
     }
     if (messageText && _messageUntil >= 0 && Time::UnscaledTime() >= _messageUntil) {
         messageText->text.clear();

@@ -3,7 +3,9 @@
 // until it is released, a hint line naming the mode, and refusals on screen for a moment.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "builder/bulldozer.h"
@@ -38,7 +40,11 @@ public:
 
     // Shows `text` on the message line for messageSeconds (errors and notices alike).
     void ShowMessage(const std::string& text);
-    // The hint of a mode.
+    // What the player reads for a refusal the log names in the rules' own words
+    // ("This position is not EMPTY" over a road reads "A road is already here"); English,
+    // to be translated.
+    const char* PlayerWords(std::string_view refusal, Vec3Int cell) const;
+    // The hint of a mode (English, to be translated).
     static const char* HintFor(BuilderMode mode);
     // Whether the mode can act on the cell: road mode on a free cell, house and special
     // where a building may stand, bulldoze on a committed structure.
@@ -75,5 +81,6 @@ private:
     uint64_t _tintedRevision = ~uint64_t(0);
     BuilderMode _hintMode = BuilderMode::None;
     bool _hintWritten = false;
+    uint64_t _hintRevision = 0;  // the language the hint line was written in
     double _messageUntil = -1;
 };

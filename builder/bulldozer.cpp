@@ -20,7 +20,7 @@ const char* Bulldozer::RemovalRefusal(Vec3Int position) const {
 void Bulldozer::Remove(Vec3Int position) {
     if (const char* refusal = RemovalRefusal(position)) {
         Log::Info(refusal);
-        if (onRefused) onRefused(refusal);
+        if (onRefused) onRefused(refusal, position);
         return;
     }
     PlacementManager& placement = *placementManager;

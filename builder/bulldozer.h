@@ -15,7 +15,7 @@ public:
     Ref<PlacementManager> placementManager;
     Ref<RoadFixer> roadFixer;
     // Told the text of a press that removes nothing, after it is logged.
-    std::function<void(const std::string&)> onRefused;
+    std::function<void(const std::string&, Vec3Int)> onRefused;
 
     void Reflect(FieldVisitor& v) override;
 

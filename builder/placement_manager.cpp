@@ -78,7 +78,6 @@ void PlacementManager::AddUnique(StructureMap& map, Vec3Int position, StructureM
 void PlacementManager::PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate& structureTemplate,
                                            CellType type) {
     ++revision;
-    ++committedRevision;
     Cells().Set(position.x, position.z, type);
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(structureDictionary, position, model);
@@ -191,7 +190,6 @@ void PlacementManager::RemoveAllTemporaryStructures() {
 void PlacementManager::AddtemporaryStructuresToStructureDictionary() {
     ++revision;
     bool any = !temporaryRoadobjects.empty();
-    if (any) ++committedRevision;
     for (auto& [position, model] : temporaryRoadobjects) {
         AddUnique(structureDictionary, position, model.Get());
         DestroyNatureAt(position);
@@ -223,7 +221,6 @@ bool PlacementManager::RemoveStructureAt(Vec3Int position) {
     if (it == structureDictionary.end()) it = structureDictionary.find(position);
     if (it == structureDictionary.end()) return false;
     ++revision;
-    ++committedRevision;
     if (it->second) Node().GetScene()->Destroy(&it->second->Node());
     structureDictionary.erase(it);
     Cells().Set(position.x, position.z, CellType::Empty);
@@ -246,7 +243,6 @@ bool PlacementManager::ReplaceTown(const TownData& town, std::string* error) {
         models.push_back(std::move(found));
     }
     ++revision;
-    ++committedRevision;
     for (auto& [position, model] : temporaryRoadobjects)
         if (model) scene.Destroy(&model->Node());
     temporaryRoadobjects.clear();

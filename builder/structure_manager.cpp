@@ -61,7 +61,7 @@ bool StructureManager::CheckPositionBeforePlacement(Vec3Int position) {
     const char* refusal = PlacementRefusal(position);
     if (!refusal) return true;
     Log::Info(refusal);
-    if (onRefused) onRefused(refusal);
+    if (onRefused) onRefused(refusal, position);
     return false;
 }
 

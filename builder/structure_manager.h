@@ -33,9 +33,9 @@ public:
     // weight; with no positive weight the answer is 0.
     static int WeightedIndexFor(const std::vector<float>& weights, float r);
 
-    // Told the text of every refused placement, after it is logged (the builder shows it
-    // on screen).
-    std::function<void(const std::string&)> onRefused;
+    // Told the log text of every refused placement and its cell, after it is logged (the
+    // builder shows it on screen in the player's words).
+    std::function<void(const std::string&, Vec3Int)> onRefused;
 
     // Inside the grid, free, and beside a road; the first check that fails is logged.
     bool CheckPositionBeforePlacement(Vec3Int position);

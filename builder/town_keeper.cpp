@@ -5,6 +5,7 @@
 
 #include "builder/share_code.h"
 #include "builder/town_file.h"
+#include "engine/i18n/translations.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/os/clipboard.h"
@@ -52,12 +53,12 @@ void TownKeeper::Start() {
     if (onChange) onChange({TownChangeKind::Start});
 }
 
-void TownKeeper::Tell(const std::string& text, bool isError) {
+void TownKeeper::Tell(const std::string& logText, const std::string& screenText, bool isError) {
     if (isError)
-        Log::Error(text);
+        Log::Error(logText);
     else
-        Log::Info(text);
-    if (feedback) feedback->ShowMessage(text);
+        Log::Info(logText);
+    if (feedback) feedback->ShowMessage(screenText);
 }
 
 void TownKeeper::LoadKeptTown() {
@@ -96,7 +97,10 @@ void TownKeeper::LoadKeptTown() {
         Tell(_saveError + ", so this town is not kept", true);
         return;
     }
-    Tell(error + "; moved to " + *aside + ", an empty town starts", true);
+    Tell(error + "; moved to " + *aside + ", an empty town starts",
+         Translations::Fill(Tr("The kept town cannot be read: moved to {0}, an empty town starts"),
+                            {*aside}),
+         true);
 }
 
 bool TownKeeper::Shortcut(const char* key) const {
@@ -147,7 +151,7 @@ void TownKeeper::Apply(const TownData& town, TownChangeKind kind) {
     _committedTold = _drawingEndedTold = false;
     std::string error;
     if (!placementManager->ReplaceTown(town, &error)) {
-        Tell("town: " + error, true);
+        Tell("town: " + error, Tr("This town cannot be loaded"), true);
         return;
     }
     if (kind == TownChangeKind::Paste || kind == TownChangeKind::Load) _journal.Record(town);
@@ -170,7 +174,7 @@ bool TownKeeper::Walk(TownJournal::Direction direction) {
     if (!error.empty())
         Tell(error, true);
     else if (feedback)
-        feedback->ShowMessage(back ? "Nothing to undo" : "Nothing to redo");
+        feedback->ShowMessage(back ? Tr("Nothing to undo") : Tr("Nothing to redo"));
     return false;
 }
 
@@ -187,7 +191,7 @@ void TownKeeper::Save() {
     if (!WriteTownFile(townFile, _journal.Current(), &error, tiles ? &*tiles : nullptr)) {
         _lost = true;
         _saveError = error;
-        Tell(error, true);
+        Tell(error, Tr("The town could not be saved"), true);
         return;
     }
     _savedNow = true;
@@ -202,23 +206,29 @@ std::string TownKeeper::CurrentCode() const {
 std::string TownKeeper::CopyCode() {
     std::string code = CurrentCode();
     Clipboard::Current().SetText(code);
-    Tell("Code copied (" + std::to_string(code.size()) + " characters)", false);
+    std::string count = std::to_string(code.size());
+    Log::Info("Code copied (" + count + " characters)");
+    if (feedback)
+        feedback->ShowMessage(Translations::Fill(Tr("Code copied ({0} characters)"), {count}));
     return code;
 }
 
 void TownKeeper::PasteCode() {
     std::string error;
     auto town = DecodeShareCode(Clipboard::Current().GetText(), &error);
+    std::string shown = Tr("This is not a town code");
     const PlacementManager& placement = *placementManager;
     if (town && (town->width != placement.width || town->height != placement.height)) {
-        error = "share code: a " + std::to_string(town->width) + " x " +
-                std::to_string(town->height) + " town does not fit this " +
-                std::to_string(placement.width) + " x " + std::to_string(placement.height) +
+        std::string w = std::to_string(town->width), h = std::to_string(town->height);
+        std::string gw = std::to_string(placement.width), gh = std::to_string(placement.height);
+        error = "share code: a " + w + " x " + h + " town does not fit this " + gw + " x " + gh +
                 " grid";
+        shown = Translations::Fill(Tr("This code is for a {0} x {1} town, not {2} x {3}"),
+                                   {w, h, gw, gh});
         town.reset();
     }
     if (!town) {
-        Tell(error, true);
+        Tell(error, shown, true);
         return;
     }
     _pending.emplace(std::move(*town));

@@ -84,7 +84,10 @@ private:
     // road it had joined turned towards it).
     void RestoreCommitted();
     void Save();
-    void Tell(const std::string& text, bool isError);
+    // The log gets the details; the player reads `screenText`, in their language.
+    void Tell(const std::string& logText, const std::string& screenText, bool isError);
+    // A notice the player reads as the log has it (file names and the like).
+    void Tell(const std::string& text, bool isError) { Tell(text, text, isError); }
     void ClosePastePanel();
     bool Shortcut(const char* key) const;
     // The road tiles' names for compact codes, when the road drawing's fixer is there.

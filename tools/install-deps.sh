@@ -17,10 +17,11 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   nlohmann-json3-dev
   libspdlog-dev
-  libcli11-dev
   libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
+  gettext
+  dpkg-dev file desktop-file-utils appstream man-db
 )
 
 missing=()

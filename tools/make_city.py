@@ -158,10 +158,10 @@ INK = "#2B1D10"  # on the cream panels and the pale sky of the splash
 ON_BUTTON = INK  # on the orange buttons (white there reads at about 2:1)
 
 
-def label(en, zh, size=32, align="MiddleCenter", color=INK):
-    """A text in both of the game's languages: the Text shows the English until the
-    LocalizedText writes the language the settings name."""
-    return [text(en, size, align, color), comp("LocalizedText", en=en, zh=zh)]
+def label(en, size=32, align="MiddleCenter", color=INK):
+    """A text in the player's language: the Text shows the English until the LocalizedText
+    writes its translation from the catalogues in po/."""
+    return [text(en, size, align, color), comp("LocalizedText", en=en)]
 
 
 def binding(target, component, operation):
@@ -451,11 +451,11 @@ def cameras():
     return [follow, top]
 
 
-def menu_button(name, en, zh, y, target, component, operation, width=360):
+def menu_button(name, en, y, target, component, operation, width=360):
     return node(name, components=[
         rect(pos=(0, y), size=(width, 84)), image("sprites/button.png"),
         comp("Button", onClick=[binding(target, component, operation)])], children=[
-        node("Label", components=[rect(size=(width, 84))] + label(en, zh, 34, color=ON_BUTTON)),
+        node("Label", components=[rect(size=(width, 84))] + label(en, 34, color=ON_BUTTON)),
     ])
 
 
@@ -466,26 +466,26 @@ def pause_panel():
         rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6])], children=[
         node("Frame", components=[rect(size=(520, 600)), image("sprites/panel_bg.png")], children=[
             node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(480, 80))]
-                 + label("Paused", "已暂停", 56)),
-            menu_button("ResumeButton", "Resume", "继续", 120, menu, "PauseMenu", "OnClickResume"),
-            menu_button("RetryButton", "Retry level", "重玩本关", 20, menu, "PauseMenu", "OnClickRetry"),
-            menu_button("SettingsButton", "Settings", "设置", -80, menu, "PauseMenu", "OnClickSettings"),
-            menu_button("QuitButton", "Quit", "退出", -180, menu, "PauseMenu", "OnClickQuit"),
+                 + label("Paused", 56)),
+            menu_button("ResumeButton", "Resume", 120, menu, "PauseMenu", "OnClickResume"),
+            menu_button("RetryButton", "Retry level", 20, menu, "PauseMenu", "OnClickRetry"),
+            menu_button("SettingsButton", "Settings", -80, menu, "PauseMenu", "OnClickSettings"),
+            menu_button("QuitButton", "Quit", -180, menu, "PauseMenu", "OnClickQuit"),
         ]),
         # Asked before the game ends; its dimming keeps presses off the menu under it.
         node("QuitConfirm", active=False, components=[
             rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.5])], children=[
             node("Frame", components=[rect(size=(560, 300)), image("sprites/panel_bg.png")], children=[
                 node("Question", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(520, 80))]
-                     + label("Quit the game?", "退出游戏？", 44)),
+                     + label("Quit the game?", 44)),
                 node("QuitButton", components=[
                     rect(pos=(-125, -50), size=(220, 84)), image("sprites/button.png"),
                     comp("Button", onClick=[binding(menu, "PauseMenu", "OnClickQuitConfirmed")])], children=[
-                    node("Label", components=[rect(size=(220, 84))] + label("Quit", "退出", 34, color=ON_BUTTON))]),
+                    node("Label", components=[rect(size=(220, 84))] + label("Quit", 34, color=ON_BUTTON))]),
                 node("CancelButton", components=[
                     rect(pos=(125, -50), size=(220, 84)), image("sprites/button.png"),
                     comp("Button", onClick=[binding(menu, "PauseMenu", "OnClickQuitCancel")])], children=[
-                    node("Label", components=[rect(size=(220, 84))] + label("Cancel", "取消", 34, color=ON_BUTTON))]),
+                    node("Label", components=[rect(size=(220, 84))] + label("Cancel", 34, color=ON_BUTTON))]),
             ]),
         ]),
     ])
@@ -494,25 +494,25 @@ def pause_panel():
 def settings_panel():
     """The switches, each stored at once; opened from the splash and the pause panel."""
     me = "/Canvas/SettingsPanel"
-    rows = [("Sound", "Sound effects", "音效", "OnClickSound"), ("Music", "Music", "音乐", "OnClickMusic"),
-            ("FullScreen", "Full screen", "全屏", "OnClickFullScreen"), ("Language", "Language", "语言", "OnClickLanguage"),
-            ("Graphics", "Graphics", "画质", "OnClickGraphics"), ("Demo", "Demo on the splash", "首页演示", "OnClickDemo"),
-            ("Ghost", "Best-run ghost", "最佳记录幽灵", "OnClickGhost")]
+    rows = [("Sound", "Sound effects", "OnClickSound"), ("Music", "Music", "OnClickMusic"),
+            ("FullScreen", "Full screen", "OnClickFullScreen"), ("Language", "Language", "OnClickLanguage"),
+            ("Graphics", "Graphics", "OnClickGraphics"), ("Demo", "Demo on the splash", "OnClickDemo"),
+            ("Ghost", "Best-run ghost", "OnClickGhost")]
     children = [node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(560, 80))]
-                     + label("Settings", "设置", 56))]
+                     + label("Settings", 56))]
     # Seven rows and the Back button fit a 720-unit-high screen.
-    for i, (key, en, zh, op) in enumerate(rows):
+    for i, (key, en, op) in enumerate(rows):
         y = 200 - i * 66
         children.append(node(key + "Row", components=[rect(pos=(0, y), size=(560, 62))], children=[
             node("Name", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(300, 62))]
-                 + label(en, zh, 34, "MiddleLeft")),
+                 + label(en, 34, "MiddleLeft")),
             node("Switch", components=[
                 rect((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(220, 60)), image("sprites/button.png"),
                 comp("Button", onClick=[binding(me, "SettingsPanel", op)])], children=[
                 node("State", components=[rect(size=(220, 60)), text("On", 34, color=ON_BUTTON)]),
             ]),
         ]))
-    children.append(menu_button("CloseButton", "Back", "返回", -280, me, "SettingsPanel", "OnClickClose", 300))
+    children.append(menu_button("CloseButton", "Back", -280, me, "SettingsPanel", "OnClickClose", 300))
     return node("SettingsPanel", active=False, components=[
         rect((0, 0), (1, 1), size=(0, 0)), image("", color=[0.04, 0.04, 0.04, 0.6]),
         comp("SettingsPanel", soundLabel=me + "/Frame/SoundRow/Switch/State",
@@ -574,16 +574,16 @@ def canvas():
         node("TitlePlate", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), size=(1000, 220)),
                                        image("", color=[1, 1, 1, 0.8], raycastTarget=False)]),
         node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -90), size=(900, 120))]
-             + label("Tarvo Delivery", "塔沃快递", 84)),
+             + label("Tarvo Delivery", 84)),
         node("Subtitle", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -210), size=(900, 60))]
-             + label("Pick up at the shops, ride to the buyers, beat the clock", "到商店取货，送到买家，跑赢时间", 30)),
+             + label("Pick up at the shops, ride to the buyers, beat the clock", 30)),
         node("StartButton", components=[
             rect((0.5, 0), pivot=(0.5, 0), pos=(0, 140), size=(320, 128)), image("sprites/button_start.png"),
             comp("Button", onClick=[binding(ctrl, "TarvoUIController", "OnClickStartGame")])]),
         node("SettingsButton", components=[
             rect((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(280, 80)), image("sprites/button.png"),
             comp("Button", onClick=[binding("/Canvas/SettingsPanel", "SettingsPanel", "Open")])], children=[
-            node("Label", components=[rect(size=(280, 80))] + label("Settings", "设置", 34, color=ON_BUTTON)),
+            node("Label", components=[rect(size=(280, 80))] + label("Settings", 34, color=ON_BUTTON)),
         ]),
         node("PrivacyButton", components=[
             rect((1, 0), pivot=(1, 0), pos=(-24, 24), size=(96, 96)), image("sprites/button_privacy.png"),
@@ -615,7 +615,7 @@ def demo_label():
     return node("DemoLabel", active=False, components=[
         rect((0.5, 1), pivot=(0.5, 1), pos=(0, -110), size=(520, 70)), image("sprites/panel_bg.png"),
         comp("CanvasGroup", blocksRaycasts=False)], children=[
-        node("Label", components=[rect(size=(520, 70))] + label("Demo \u00b7 tap to play", "演示 \u00b7 点击开始游戏", 34)),
+        node("Label", components=[rect(size=(520, 70))] + label("Demo \u00b7 tap to play", 34)),
     ])
 
 
@@ -639,19 +639,18 @@ def popup_states():
 
 
 def panel(name, title, body, button_sprite, button_label, bindings):
-    """title, body and button_label are (English, Chinese) pairs."""
+    """title, body and button_label are English; po/ holds their translations."""
     root = "/" + name
     return node(name, components=[
         rect(size=(760, 460)), image("sprites/panel_bg.png"), comp("CanvasGroup"), popup_states(),
         comp("Popup"), comp("PanelHandler")], children=[
         node("Title", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(700, 80))]
-             + label(title[0], title[1], 56)),
-        node("Goal", components=[rect(pos=(0, 20), size=(680, 200))] + label(body[0], body[1], 30)),
+             + label(title, 56)),
+        node("Goal", components=[rect(pos=(0, 20), size=(680, 200))] + label(body, 30)),
         node("Button", components=[
             rect((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(300, 110)), image(button_sprite),
             comp("Button", onClick=[binding(root, c, op) for c, op in bindings])], children=[
-            node("Label", components=[rect(size=(300, 110))] + label(button_label[0], button_label[1], 40,
-                                                                      color=ON_BUTTON)),
+            node("Label", components=[rect(size=(300, 110))] + label(button_label, 40, color=ON_BUTTON)),
         ]),
     ])
 
@@ -663,30 +662,26 @@ RETRY = [("Popup", "Close"), ("PanelHandler", "OnClickResetLevel")]
 
 
 def templates():
-    go = ("Go!", "出发！")
+    go = "Go!"
     return {
-        "intro1_panel.json": panel("Intro1Panel", ("Level 1", "第 1 关"),
-                                   ("Deliver 3 orders.\nPick up at the shop whose icon fills,\nthen ride to the buyer "
-                                    "with the ! mark.\nEvery buyer waits 60 seconds.",
-                                    "送达 3 份订单。\n到图标正在填满的商店取货，\n再骑到头顶有 ! 的买家。\n每位买家等 60 秒。"),
+        "intro1_panel.json": panel("Intro1Panel", "Level 1",
+                                   "Deliver 3 orders.\nPick up at the shop whose icon fills,\nthen ride to the buyer "
+                                   "with the ! mark.\nEvery buyer waits 60 seconds.",
                                    "sprites/button.png", go, START_LEVEL),
-        "intro2_panel.json": panel("Intro2Panel", ("Level 2", "第 2 关"),
-                                   ("Earn 100 coins: 40 per order.\n10 monsters roam the streets:\ntouch one and the "
-                                    "level is lost.\nA late order costs 20 coins.",
-                                    "赚 100 金币：每单 40。\n街上有 10 只怪物：\n碰到一只就输掉本关。\n超时一单扣 20 金币。"),
+        "intro2_panel.json": panel("Intro2Panel", "Level 2",
+                                   "Earn 100 coins: 40 per order.\n10 monsters roam the streets:\ntouch one and the "
+                                   "level is lost.\nA late order costs 20 coins.",
                                    "sprites/button.png", go, START_LEVEL),
-        "intro3_panel.json": panel("Intro3Panel", ("Level 3", "第 3 关"),
-                                   ("Earn 200 coins: 40 per order.\n20 monsters on the streets,\nand buyers wait only "
-                                    "35 to 49 seconds.",
-                                    "赚 200 金币：每单 40。\n街上有 20 只怪物，\n买家只等 35 到 49 秒。"),
+        "intro3_panel.json": panel("Intro3Panel", "Level 3",
+                                   "Earn 200 coins: 40 per order.\n20 monsters on the streets,\nand buyers wait only "
+                                   "35 to 49 seconds.",
                                    "sprites/button.png", go, START_LEVEL),
-        "win_panel.json": panel("WinPanel", ("Well done!", "干得好！"),
-                                ("Every order arrived in time.\nReady for the next level?",
-                                 "每份订单都准时送达。\n准备好下一关了吗？"),
-                                "sprites/button.png", ("Next", "下一关"), NEXT_LEVEL),
-        "lose_panel.json": panel("LosePanel", ("Crashed!", "撞车了！"),
-                                 ("A monster got you.\nTry the level again.", "你被怪物抓住了。\n再试一次本关。"),
-                                 "sprites/button.png", ("Retry", "重试"), RETRY),
+        "win_panel.json": panel("WinPanel", "Well done!",
+                                "Every order arrived in time.\nReady for the next level?",
+                                "sprites/button.png", "Next", NEXT_LEVEL),
+        "lose_panel.json": panel("LosePanel", "Crashed!",
+                                 "A monster got you.\nTry the level again.",
+                                 "sprites/button.png", "Retry", RETRY),
         "coin.json": node("Coin", components=[rect(size=(56, 56)), image("sprites/coin.png", raycastTarget=False),
                                               comp("UICurrencyCollect")]),
         "enemy.json": enemy_node(),

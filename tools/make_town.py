@@ -102,12 +102,16 @@ TEXT_DARK = [0.12, 0.13, 0.16, 1]
 
 
 def label(name, value, size, anchor, pivot, position, extent, align, color=None):
-    """A text line that lets the pointer through to the ground."""
-    return {"name": name, "components": [
+    """A text line that lets the pointer through to the ground. A fixed text is English in the
+    scene and shown in the player's language (po/ holds its translations)."""
+    components = [
         {"type": "RectTransform", "fields": {"anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
                                              "sizeDelta": extent, "anchoredPosition": position}},
         {"type": "Text", "fields": {"text": value, "fontSize": size, "alignment": align,
-                                    "color": color or [1, 1, 1, 1], "raycastTarget": False}}]}
+                                    "color": color or [1, 1, 1, 1], "raycastTarget": False}}]
+    if value:
+        components.append({"type": "LocalizedText", "fields": {"en": value}})
+    return {"name": name, "components": components}
 
 
 def text_button(name, caption, anchor, pivot, position, extent=(168, 56)):

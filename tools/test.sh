@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Tarvo needs, builds it and runs the whole test suite: the
 # ordinary build with its tests (the fuzz corpora are replayed among them),
+# the Debian package built, installed, run and removed (tools/package_check.sh),
 # then the sanitizer build, its tests and a 3-level autopilot run under it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,9 @@ cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
+# The Debian package: built, checked, installed, run from outside the tree, removed.
+bash tools/package_check.sh build/default
+
 # Address and undefined-behaviour sanitizers: any report fails the run.
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -18,7 +22,12 @@ cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 # The exhaustive path-search comparisons are pure arithmetic that the ordinary
 # build already runs; under the sanitizers they would take a third of CI.
-ctest --preset asan -j "$jobs" -E "^GridSearchMatchesPlainForm\\."
+# The tests that draw in-process on the software GL driver run with leak checking off:
+# the driver keeps a few allocations until the process ends and is unloaded before the
+# leak check could name them. Every other report still fails them.
+gl_tests="^GlFixture\\."
+ctest --preset asan -j "$jobs" -E "^GridSearchMatchesPlainForm\\.|$gl_tests"
+ASAN_OPTIONS="abort_on_error=1:detect_leaks=0" ctest --preset asan -j "$jobs" -R "$gl_tests"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 build/asan/tarvo delivery --headless --autopilot --levels 3 --seed 1 --data-dir "$data"

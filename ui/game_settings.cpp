@@ -4,7 +4,6 @@
 #include "engine/render/screen.h"
 #include "engine/settings/settings_store.h"
 #include "ui/audio_manager.h"
-#include "ui/localized_text.h"
 
 namespace GameSettings {
 namespace {
@@ -56,17 +55,6 @@ bool DemoOn() {
 
 void SetDemoOn(bool on) {
     Store(DemoKey, on ? 1 : 0);
-}
-
-// Anything but a known language reads as English.
-Language CurrentLanguage() {
-    return SettingsStore::Main().GetInt(LanguageKey, 0) == 1 ? Language::Chinese
-                                                             : Language::English;
-}
-
-void SetLanguage(Language language) {
-    Store(LanguageKey, static_cast<int>(language));
-    LocalizedText::RefreshAll();
 }
 
 RenderQuality::Level Graphics() {

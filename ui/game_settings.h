@@ -5,15 +5,14 @@
 // applied to what is running.
 #pragma once
 
+#include "core/language.h"
 #include "engine/render/render_quality.h"
 
 namespace GameSettings {
 
-enum class Language { English = 0, Chinese = 1 };
-
 // Our own keys beside the sound switches' "is_sound_on" and "is_music_on".
 constexpr const char* FullScreenKey = "is_fullscreen";
-constexpr const char* LanguageKey = "language";  // 0 English, 1 Chinese
+constexpr const char* LanguageKey = GameLanguage::Key;  // 0 English, 1 Chinese
 constexpr const char* DemoKey = "attract_demo";  // 1: the untouched splash plays a demo
 constexpr const char* GhostOnKey = "is_ghost_on";  // the ghost of the best run is shown
 
@@ -28,8 +27,6 @@ bool DemoOn();
 void SetDemoOn(bool on);
 bool GhostOn();
 void SetGhostOn(bool on);
-Language CurrentLanguage();
-void SetLanguage(Language language);
 RenderQuality::Level Graphics();
 // The renderer follows from its next frame.
 void SetGraphics(RenderQuality::Level level);

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "core/events/event_mgr.h"
+#include "engine/i18n/translations.h"
 #include "engine/scene/scene_node.h"
 #include "engine/time/frame_clock.h"
 #include "engine/ui/text.h"
 #include "logic/game_config_mgr.h"
 #include "ui/audio_manager.h"
-#include "ui/localized_text.h"
 
 void LateOrderNotice::Reflect(FieldVisitor& v) {
     v.Field("showSeconds", showSeconds);
@@ -18,7 +18,7 @@ void LateOrderNotice::Reflect(FieldVisitor& v) {
 std::string LateOrderNotice::Words(int coins) {
     // U+2212, the minus sign.
     std::string n = "\u2212" + std::to_string(coins);
-    return LocalizedText::Pick("Late order " + n, "订单超时 " + n);
+    return Translations::Fill(Tr("Late order {0}"), {n});
 }
 
 void LateOrderNotice::Start() {

@@ -12,7 +12,6 @@
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
 #include "ui/late_order_notice.h"
-#include "ui/localized_text.h"
 #include "ui/order_time_label.h"
 #include "ui/panel_handler.h"
 #include "ui/pause_menu.h"
@@ -53,7 +52,6 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<Test>();
     ComponentRegistry::Register<PauseMenu>();
     ComponentRegistry::Register<SettingsPanel>();
-    ComponentRegistry::Register<LocalizedText>();
     ComponentRegistry::Register<OrderTimeLabel>();
     ComponentRegistry::Register<WallFader>();
     ComponentRegistry::Register<LateOrderNotice>();

@@ -1,11 +1,12 @@
 // The settings panel's switches.
 #include "ui/settings_panel.h"
 
+#include "core/language.h"
+#include "engine/i18n/translations.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene_node.h"
 #include "engine/render/render_quality.h"
 #include "ui/game_settings.h"
-#include "ui/localized_text.h"
 
 void SettingsPanel::Reflect(FieldVisitor& v) {
     v.Field("soundLabel", soundLabel);
@@ -52,10 +53,7 @@ void SettingsPanel::OnClickFullScreen() {
 }
 
 void SettingsPanel::OnClickLanguage() {
-    using GameSettings::Language;
-    GameSettings::SetLanguage(GameSettings::CurrentLanguage() == Language::English
-                                  ? Language::Chinese
-                                  : Language::English);
+    GameLanguage::Next();
     Refresh();
 }
 
@@ -81,7 +79,7 @@ void SettingsPanel::OnClickClose() {
 void SettingsPanel::Refresh() {
     auto state = [](const Ref<Text>& label, bool on) {
         if (!label) return;
-        std::string text = LocalizedText::Pick(on ? "On" : "Off", on ? "开" : "关");
+        std::string text = Tr(on ? "On" : "Off");
         if (label->text != text) label->text = text;
     };
     state(soundLabel, GameSettings::SoundOn());
@@ -90,16 +88,16 @@ void SettingsPanel::Refresh() {
     state(demoLabel, GameSettings::DemoOn());
     state(ghostLabel, GameSettings::GhostOn());
     if (languageLabel) {
-        std::string text =
-            GameSettings::CurrentLanguage() == GameSettings::Language::Chinese ? "中文" : "English";
+        // Each language is named in its own words.
+        const std::string& text = Translations::Languages()[size_t(GameLanguage::Current())].name;
         if (languageLabel->text != text) languageLabel->text = text;
     }
     if (graphicsLabel) {
         using RenderQuality::Level;
         Level level = GameSettings::Graphics();
-        std::string text = level == Level::Low    ? LocalizedText::Pick("Low", "低")
-                           : level == Level::High ? LocalizedText::Pick("High", "高")
-                                                  : LocalizedText::Pick("Auto", "自动");
+        std::string text = Tr(level == Level::Low    ? "Low"
+                              : level == Level::High ? "High"
+                                                     : "Auto");
         if (graphicsLabel->text != text) graphicsLabel->text = text;
     }
 }

@@ -4,8 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+
+#include "engine/io/asset_reader.h"
 
 namespace {
 
@@ -171,15 +172,11 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<uint8_t>& bytes,
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error,
                                                bool decode) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return Fail(error, path, "cannot open the file");
-    std::streamoff size = in.tellg();
-    if (size < 0) return Fail(error, path, "read error");
-    // One read of the whole file, not a character at a time.
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.gcount() != size) return Fail(error, path, "read error");
+    // One read of the whole file, through the game's asset reader.
+    std::string data, why;
+    if (!Assets::Read(path, Assets::SoundCap, data, &why))
+        return Fail(error, path, "cannot read the file: " + why);
+    std::vector<uint8_t> bytes(data.begin(), data.end());
     auto clip = DecodeBytes(bytes, path, error, decode);
     if (clip) clip->name = std::filesystem::path(path).stem().string();
     return clip;

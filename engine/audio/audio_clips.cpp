@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/io/data_path.h"
 #include "engine/log/log.h"
 
 namespace {
@@ -19,11 +20,7 @@ bool IsPlainName(const std::string& name) {
 AudioClips::AudioClips(std::string directory) : _directory(std::move(directory)) {}
 
 std::string AudioClips::DefaultDirectory() {
-#ifdef TARVO_ASSETS_DIR
-    return std::string(TARVO_ASSETS_DIR) + "/sounds";
-#else
-    return "assets/sounds";
-#endif
+    return DataPath::Of("sounds").string();
 }
 
 std::shared_ptr<AudioClip> AudioClips::Get(const std::string& name) {

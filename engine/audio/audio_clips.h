@@ -11,7 +11,7 @@ class AudioClips {
 public:
     // `directory` holds "<name>.wav" (or .ogg, .mp3) files.
     explicit AudioClips(std::string directory = DefaultDirectory());
-    static std::string DefaultDirectory();  // the project's assets/sounds
+    static std::string DefaultDirectory();  // the data folder's sounds/
 
     // The clip called `name` ("coin"): a clip added by code, else the first of
     // <directory>/<name>.wav, .ogg, .mp3 that exists. A missing or unreadable clip

@@ -3,16 +3,17 @@
 
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
-#include <imgui_impl_sdl.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "engine/input/input_module.h"
+#include "engine/io/asset_reader.h"
 #include "engine/log/log.h"
+#include "engine/platform/overlay_gl_backend.h"
 #include "engine/render/screen.h"
 
 namespace {
@@ -66,11 +67,28 @@ void MapKeys(ImGuiIO& io) {
 }
 
 ImFont* AddFont(ImGuiIO& io, float pixels) {
-    if (std::filesystem::exists(FontFile))
-        if (ImFont* f = io.Fonts->AddFontFromFileTTF(FontFile, pixels)) return f;
+    // Read like every other file of the game; the atlas owns (and frees) its copy.
+    std::string bytes;
+    if (Assets::Read(FontFile, Assets::FontCap, bytes) && !bytes.empty()) {
+        void* data = ImGui::MemAlloc(bytes.size());
+        std::memcpy(data, bytes.data(), bytes.size());
+        if (ImFont* f = io.Fonts->AddFontFromMemoryTTF(data, int(bytes.size()), pixels)) return f;
+    }
     ImFontConfig config;
     config.SizePixels = pixels;
     return io.Fonts->AddFontDefault(&config);
+}
+
+// Copy and paste in the overlay's fields go through the desktop's clipboard.
+void UseSystemClipboard(ImGuiIO& io) {
+    io.SetClipboardTextFn = [](void*, const char* text) { SDL_SetClipboardText(text); };
+    io.GetClipboardTextFn = [](void*) -> const char* {
+        // SDL hands out a copy that the caller frees; ImGui reads it before asking again.
+        static char* last = nullptr;
+        SDL_free(last);
+        last = SDL_GetClipboardText();
+        return last;
+    };
 }
 
 }  // namespace
@@ -87,13 +105,15 @@ DebugOverlay::DebugOverlay(SDL_Window* window) : _window(window) {
     _bodyFont = AddFont(io, BodyFontPixels);
     _buttonFont = AddFont(io, ButtonFontPixels);
     if (_window) {
-        if (!ImGui_ImplSDL2_InitForOpenGL(_window, SDL_GL_GetCurrentContext()) ||
-            !ImGui_ImplOpenGL3_Init("#version 300 es")) {
+        try {
+            _backend = std::make_unique<OverlayGlBackend>();
+        } catch (const std::exception& e) {
             ImGui::DestroyContext(_context);
             ImGui::SetCurrentContext(previous);
-            throw std::runtime_error("debug overlay: the SDL or GL ES 3 backend did not start");
+            throw std::runtime_error(std::string("debug overlay: ") + e.what());
         }
         _gl = true;
+        UseSystemClipboard(io);
     } else {
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
@@ -109,10 +129,7 @@ DebugOverlay::~DebugOverlay() {
         input->SetInterceptor(nullptr);
     ImGui::SetCurrentContext(_context);
     if (_frameOpen) ImGui::EndFrame();
-    if (_gl) {
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
-    }
+    _backend.reset();
     ImGui::DestroyContext(_context);
 }
 
@@ -224,7 +241,6 @@ void DebugOverlay::BeginImGuiFrame() {
     float last = _frameSamples ? _frameMs[(_frameIndex + _frameMs.size() - 1) % _frameMs.size()]
                                : 1000.0f / 60;
     io.DeltaTime = std::clamp(last / 1000.0f, 1e-4f, 1.0f / 3);
-    if (_gl) ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     _frameOpen = true;
 }
@@ -232,10 +248,15 @@ void DebugOverlay::BeginImGuiFrame() {
 void DebugOverlay::HandleSdlEvent(const SDL_Event& e) {
     Touch(e);
     if (!_shown || !_gl) return;
-    // Text and the wheel are not in the input state; the SDL backend turns them into ImGui's.
-    if (e.type == SDL_TEXTINPUT || e.type == SDL_MOUSEWHEEL) {
-        ImGui::SetCurrentContext(_context);
-        ImGui_ImplSDL2_ProcessEvent(&e);
+    // Typed text and the wheel are not in the input state; they reach ImGui from here.
+    ImGui::SetCurrentContext(_context);
+    ImGuiIO& io = ImGui::GetIO();
+    if (e.type == SDL_TEXTINPUT) {
+        io.AddInputCharactersUTF8(e.text.text);
+    } else if (e.type == SDL_MOUSEWHEEL) {
+        float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        io.MouseWheel += sign * float(e.wheel.y);
+        io.MouseWheelH += sign * float(e.wheel.x);
     }
 }
 
@@ -262,7 +283,7 @@ void DebugOverlay::Draw() {
     BuildPanels();
     ImGui::Render();
     _frameOpen = false;
-    if (_gl) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (_backend) _backend->Render(ImGui::GetDrawData());
 }
 
 void DebugOverlay::Render() {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/app/engine.h"
 #include "engine/input/input_state.h"
 #include "engine/math/rect.h"
+#include "engine/platform/overlay_gl_backend.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -82,6 +84,7 @@ private:
     ImGuiContext* _context = nullptr;
     SDL_Window* _window = nullptr;
     bool _gl = false;
+    std::unique_ptr<OverlayGlBackend> _backend;  // with a window only
     ImFont* _bodyFont = nullptr;
     ImFont* _buttonFont = nullptr;
     bool _shown = false;

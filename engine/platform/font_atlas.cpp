@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
+#include "engine/io/asset_reader.h"
 #include "engine/log/log.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -37,8 +37,9 @@ std::vector<std::string> FontAtlas::SystemFonts() {
 bool FontAtlas::AddFont(const std::string& path) {
     auto font = std::make_unique<Font>();
     font->path = path;
-    std::ifstream in(path, std::ios::binary);
-    font->bytes.assign(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    Assets::Read(path, Assets::FontCap, bytes);
+    font->bytes.assign(bytes.begin(), bytes.end());
     int offset = font->bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->bytes.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->info, font->bytes.data(), offset)) {
         Log::Warning("font: " + path + ": cannot read the font file");

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/io/asset_reader.h"
+#include "engine/io/data_path.h"
 #include "engine/log/log.h"
 #include "engine/platform/font_atlas.h"
 #include "engine/platform/gl_api.h"
@@ -389,9 +391,9 @@ struct GlRenderer::Impl {
         if (auto it = textures.find(name); it != textures.end()) return it->second;
         CachedTexture c{white, 1, 1};
         std::filesystem::path path(name);
-        if (path.is_relative()) path = std::filesystem::path(TARVO_ASSETS_DIR) / path;
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+        std::string data;
+        Assets::Read(DataPath::Of(path), Assets::PictureCap, data);
+        std::vector<uint8_t> bytes(data.begin(), data.end());
         std::string error;
         auto decoded = bytes.empty() ? nullptr : ::Texture::Decode(bytes, name, &error);
         if (!decoded) {

@@ -3,12 +3,50 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/input/input_module.h"
+#include "engine/io/asset_reader.h"
+#include "engine/io/data_path.h"
 #include "engine/log/log.h"
 #include "engine/platform/sdl_input_source.h"
 #include "engine/render/screen.h"
+#include "engine/render/texture.h"
+
+namespace {
+
+// The application icon, from the data folder, for the title bar and the task switcher.
+void SetIcon(SDL_Window* window) {
+    const char* file = "icons/tarvo-64.png";
+    std::string bytes, why;
+    if (!Assets::Read(DataPath::Of(file), Assets::PictureCap, bytes, &why)) {
+        Log::Warning(std::string("window: no icon: ") + file + ": " + why);
+        return;
+    }
+    auto icon = Texture::Decode(std::vector<uint8_t>(bytes.begin(), bytes.end()), file, &why);
+    if (!icon) {
+        Log::Warning("window: no icon: " + why);
+        return;
+    }
+    // The texture keeps the bottom row first, as GL uploads it; a surface starts at the top.
+    size_t row = size_t(icon->width) * 4;
+    std::vector<uint8_t> topFirst(icon->pixels.size());
+    for (int y = 0; y < icon->height; ++y)
+        std::copy_n(icon->pixels.begin() + std::ptrdiff_t(row * size_t(icon->height - 1 - y)), row,
+                    topFirst.begin() + std::ptrdiff_t(row * size_t(y)));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        topFirst.data(), icon->width, icon->height, 32, int(row), SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::Warning("window: no icon: " + std::string(SDL_GetError()));
+        return;
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
 
 bool SdlWindow::DisplayAvailable() {
     const char* x11 = std::getenv("DISPLAY");
@@ -42,6 +80,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const SdlWindowOptions& o, std::strin
     w->_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   o.width, o.height, flags);
     if (!w->_window) return fail("cannot create the window");
+    if (!w->_offscreen) SetIcon(w->_window);
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context) return fail("cannot create an OpenGL ES 3.0 context");
     SDL_GL_MakeCurrent(w->_window, static_cast<SDL_GLContext>(w->_context));

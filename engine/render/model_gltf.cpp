@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/io/asset_reader.h"
+#include "engine/io/data_path.h"
 #include "engine/render/model.h"
 
 namespace {
@@ -552,16 +554,13 @@ std::shared_ptr<Model> Model::FromFile(const std::string& path, const std::strin
         if (error) *error = "model: " + name + ": " + why;
         return nullptr;
     };
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) return fail("cannot read the file (" + ec.message() + ")");
-    if (size > MaxFileBytes)
-        return fail(std::to_string(size) + " bytes, more than the " + std::to_string(MaxFileBytes) +
-                    " a model may have");
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
-        return fail("cannot read the file");
+    std::string text, why;
+    if (!Assets::Read(path, MaxFileBytes, text, &why))
+        return fail(why.rfind("is larger", 0) == 0
+                        ? "more than the " + std::to_string(MaxFileBytes) +
+                              " bytes a model may have"
+                        : "cannot read the file (" + why + ")");
+    std::vector<uint8_t> bytes(text.begin(), text.end());
     return FromBytes(bytes, name, error);
 }
 
@@ -585,7 +584,7 @@ std::shared_ptr<const Model> Get(const std::string& assetPath, std::string* erro
                 if (error) *error = "model: " + assetPath + ": the path leaves the assets folder";
                 return nullptr;
             }
-        path = std::filesystem::path(TARVO_ASSETS_DIR) / path;
+        path = DataPath::Of(path);
     }
     auto model = Model::FromFile(path.string(), assetPath, error);
     if (model) cache.emplace(assetPath, model);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/io/asset_reader.h"
 #include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/scene/component_registry.h"
@@ -657,7 +658,7 @@ void Report(const LoadContext& ctx, std::vector<std::string>* errors) {
 }
 
 bool ReadText(const std::filesystem::path& file, size_t cap, std::string& text, std::string& why) {
-    return FileRead::ReadCapped(file, cap, text, &why);
+    return Assets::Read(file, cap, text, &why);
 }
 
 // The template file `name` names, when it lies in `baseDir` or below it: a

@@ -1,6 +1,7 @@
 // The settings notice: a text child of the canvas, empty while all is well.
 #include "engine/ui/settings_notice.h"
 
+#include "engine/i18n/translations.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/settings_store.h"
@@ -12,6 +13,7 @@ void SettingsNotice::LateUpdate() {
     Text* text = GetComponent<Text>();
     if (!text) return;
     std::string notice = SettingsStore::HasMain() ? SettingsStore::Main().Notice() : "";
+    if (!notice.empty()) notice = Tr(notice);
     if (text->text != notice) text->text = notice;
     // Drawn over the panels opened after it, dimming backgrounds included.
     Transform& t = GetTransform();

@@ -11,8 +11,10 @@
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/localized_text.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_note.h"
 #include "engine/ui/settings_notice.h"
 #include "engine/ui/text.h"
 
@@ -57,10 +59,12 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<Image>();
     ComponentRegistry::Register<RawImage>();
     ComponentRegistry::Register<Text>();
+    ComponentRegistry::Register<LocalizedText>();
     ComponentRegistry::Register<Outline>();
     ComponentRegistry::Register<Button>();
     ComponentRegistry::Register<Animator>();
     ComponentRegistry::Register<Joystick>();
     ComponentRegistry::Register<FloatingJoystick>();
     ComponentRegistry::Register<SettingsNotice>();
+    ComponentRegistry::Register<ScreenNote>();
 }

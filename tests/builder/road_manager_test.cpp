@@ -189,7 +189,7 @@ struct BulldozerTest : RoadManagerTest {
         auto* d = scene.CreateNode("Bulldozer")->AddComponent<Bulldozer>();
         d->placementManager = Ref<PlacementManager>(placement);
         d->roadFixer = Ref<RoadFixer>(roads->GetComponent<RoadFixer>());
-        d->onRefused = [this](const std::string& text) { refusals.push_back(text); };
+        d->onRefused = [this](const std::string& text, Vec3Int) { refusals.push_back(text); };
         return d;
     }
 };

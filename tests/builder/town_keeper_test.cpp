@@ -16,7 +16,9 @@
 #include "builder/town_dump.h"
 #include "builder/town_file.h"
 #include "builder/town_journal.h"
+#include "engine/log/log.h"
 #include "engine/os/clipboard.h"
+#include "engine/ui/text.h"
 #include "tests/builder/builder_fixture.h"
 #include "tests/temp_dir.h"
 
@@ -324,7 +326,7 @@ TEST_F(KeptTownTest, CopiedCodePastesBackAfterTheQuestion) {
     EXPECT_FALSE(keeper->pastePanel->ActiveSelf());
     EXPECT_EQ(Dump(), before);
     auto* message = scene.FindPath("/Canvas/Message/Label")->GetComponent<Text>();
-    EXPECT_EQ(message->text.rfind("share code:", 0), 0u) << message->text;
+    EXPECT_EQ(message->text, "This is not a town code");
 }
 
 TEST_F(KeptTownTest, HoverCellIsGreenWhereTheModeCanActAndRedElsewhere) {
@@ -345,6 +347,40 @@ TEST_F(KeptTownTest, HoverCellIsGreenWhereTheModeCanActAndRedElsewhere) {
     for (const Case& c : cases)
         EXPECT_EQ(feedback->CanActAt(c.mode, c.cell), c.can)
             << int(c.mode) << " at " << c.cell.ToString();
+}
+
+// A refusal reads in the player's words on screen (what stands in the way), while the log
+// keeps the placement rules' own texts.
+TEST_F(KeptTownTest, RefusalsShowThePlayersWordsAndLogTheRulesTexts) {
+    Open(dir / "town.tvt");
+    Road({0, 0, 0}, {4, 0, 0});
+    Press(&GameManager::HousePlacementHandler, {2, 0, 1});
+    auto* message = scene.FindPath("/Canvas/Message/Label")->GetComponent<Text>();
+    struct Case {
+        void (GameManager::*handler)();
+        Vec3Int cell;
+        const char* shown;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {&GameManager::HousePlacementHandler, {2, 0, 0}, "A road is already here",
+         "This position is not EMPTY"},
+        {&GameManager::SpecialPlacementHandler, {2, 0, 1}, "A building is already here",
+         "This position is not EMPTY"},
+        {&GameManager::HousePlacementHandler, {2, 0, 4}, "Build it beside a road",
+         "Must be placed near a road"},
+        {&GameManager::HousePlacementHandler, {40, 0, 1}, "That is outside the town",
+         "This position is out of bounds"},
+        {&GameManager::BulldozeHandler, {2, 0, 3}, "Nothing to remove here",
+         "Nothing to remove here"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Press(c.handler, c.cell);
+        EXPECT_EQ(message->text, c.shown) << c.cell.ToString();
+        EXPECT_EQ(log.Texts(LogLevel::Info), std::vector<std::string>{c.logged})
+            << c.cell.ToString();
+    }
 }
 
 // A town of roads and houses over a 30 x 30 grid, as a player builds one.

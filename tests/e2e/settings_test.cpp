@@ -64,6 +64,26 @@ TEST(SettingsPanel, EverySwitchIsStoredAndHoldsInTheNextRun) {
     EXPECT_EQ(Read(data), (Stored{1, 1, 0, 0, 2}));
 }
 
+// The first start speaks the system's language; once the player switched, the stored choice
+// holds whatever the system says.
+TEST(SettingsPanel, FirstStartTakesTheSystemsLanguageLaterStartsTheStoredOne) {
+    TempDir data;
+    std::string script = (data.Path() / "language.txt").string();
+    std::ofstream(script) << "wait 3\nclick /Canvas/SplashPanel/SettingsButton\nwait 3\n"
+                             "click /Canvas/SettingsPanel/Frame/LanguageRow/Switch\nwait 2\n";
+    auto language = [&] {
+        return SettingsStore::Open(data.Path())->GetInt(GameSettings::LanguageKey, -1);
+    };
+    std::string args = "delivery --headless --input '" + script + "' --data-dir '" +
+                       data.Path().string() + "'";
+    std::string chinese = "env LANGUAGE= LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8 ";
+    std::string command = chinese + "'" + TARVO_BINARY + "' " + args + " >/dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_EQ(language(), 0);  // it started in Chinese, the switch went on to English
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_EQ(language(), 1);  // it started in the stored English, not the system's Chinese
+}
+
 // A pause by the window losing focus is part of a recording and plays back the
 // same: the replay does not part from it.
 TEST(SettingsPanel, FocusAndBackgroundPausesAreRecordedAndReplayed) {

@@ -266,9 +266,9 @@ TEST(TownKeep, GridSideIsTenToTwoHundredFiftySix) {
     TempDir dir;
     for (const char* side : {"257", "9", "65536"}) {
         RunResult run = Town(dir, {"--grid", side});
-        EXPECT_NE(run.status, 0) << side;
+        EXPECT_EQ(run.status, 2) << side;
         EXPECT_NE(
-            run.err.find("--grid " + std::string(side) + ": a town is 10 to 256 cells a side"),
+            run.err.find("tarvo: --grid: '" + std::string(side) + "' is out of range (10 to 256)"),
             std::string::npos)
             << run.err;
     }

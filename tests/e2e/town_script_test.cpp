@@ -110,7 +110,7 @@ TEST(TownScript, ExitStatusesFollowTheDeliveryGamesTable) {
         {{"--import-code", code}, 0, ""},
         {{"--import-code", code.substr(0, code.size() - 2)}, 2, "share code: "},
         {{"--import-code", EncodeShareCode(TownData::Empty(20, 12))}, 2, "does not fit"},
-        {{"--grid", "9"}, 2, "--grid 9: a town is 10 to 256 cells a side"},
+        {{"--grid", "9"}, 2, "tarvo: --grid: '9' is out of range (10 to 256)"},
         {{"--input", Script(dir, "jump 3\n", "bad.txt")}, 2, "bad.txt:1"},
         {{"--input", Script(dir, "mode road\npress 0 -400\n", "off.txt")}, 2, ""},
         {{"--town", (dir / "damaged.tvt").string(), "--export-code"}, 2, "damaged.tvt: "},

@@ -139,7 +139,7 @@ TEST(AudioClipDecode, FileErrorsNameThePath) {
 
     auto missing = (dir / "missing.wav").string();
     EXPECT_FALSE(AudioClip::LoadFile(missing, &error));
-    EXPECT_EQ(error, "audio: " + missing + ": cannot open the file");
+    EXPECT_EQ(error, "audio: " + missing + ": cannot read the file: No such file or directory");
     std::filesystem::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include "builder/builder_components.h"
 #include "engine/audio/audio_module.h"
 #include "engine/io/clear_folder.h"
+#include "engine/io/data_path.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
@@ -21,6 +22,8 @@ namespace Fuzz {
 void SetUp() {
     static bool done = [] {
         Log::SetConsole(false);
+        // The fuzz programs live below the build folder, away from its data folder.
+        DataPath::SetRoot(TARVO_ASSETS_DIR);
         RegisterPhysicsComponents();
         RegisterUIComponents();
         RegisterRenderComponents();

@@ -3,11 +3,11 @@
 #include "ui/late_order_notice.h"
 
 #include "core/events/event_mgr.h"
+#include "core/language.h"
 #include "engine/ui/text.h"
 #include "logic/game_config_mgr.h"
 #include "tests/ui/presentation_fixture.h"
 #include "ui/game_settings.h"
-#include "ui/localized_text.h"
 
 namespace PresentationTest {
 namespace {
@@ -24,9 +24,10 @@ TEST(LateOrderNoticeWords, NameTheChargeInEitherLanguage) {
                           {0, 20, "Late order \u221220"},
                           {1, 10, "订单超时 \u221210"}};
     for (const Case& c : cases) {
-        store->SetInt(GameSettings::LanguageKey, c.language);
+        GameLanguage::Set(c.language);
         EXPECT_EQ(LateOrderNotice::Words(c.coins), c.words);
     }
+    GameLanguage::Set(0);
     SettingsStore::SetMain(nullptr);
 }
 

@@ -1,12 +1,12 @@
 // Labels that follow the language switch.
-#include "ui/localized_text.h"
+#include "engine/ui/localized_text.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "engine/i18n/translations.h"
 #include "engine/scene/scene_node.h"
 #include "engine/ui/text.h"
-#include "ui/game_settings.h"
 
 namespace {
 std::vector<LocalizedText*>& Live() {
@@ -22,7 +22,6 @@ LocalizedText::~LocalizedText() {
 
 void LocalizedText::Reflect(FieldVisitor& v) {
     v.Field("en", en);
-    v.Field("zh", zh);
 }
 
 void LocalizedText::OnEnable() {
@@ -35,15 +34,12 @@ void LocalizedText::OnDisable() {
 }
 
 void LocalizedText::Apply() {
-    if (auto* text = GetComponent<Text>()) text->text = Pick(en, zh);
+    if (auto* text = GetComponent<Text>()) {
+        std::string shown = Translations::Text(en);
+        if (text->text != shown) text->text = shown;
+    }
 }
 
 void LocalizedText::RefreshAll() {
     for (LocalizedText* label : Live()) label->Apply();
-}
-
-// A label without a Chinese text keeps its English one.
-const std::string& LocalizedText::Pick(const std::string& english, const std::string& chinese) {
-    bool chineseWanted = GameSettings::CurrentLanguage() == GameSettings::Language::Chinese;
-    return chineseWanted && !chinese.empty() ? chinese : english;
 }

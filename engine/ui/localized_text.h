@@ -1,5 +1,5 @@
-// A text label in both of the game's languages: shows the one the settings name,
-// and changes with it.
+// A text label in the player's language: the English text is written in the scene and is
+// also the key of its translations (engine/i18n); the label follows a switch of language.
 #pragma once
 
 #include <string>
@@ -11,8 +11,7 @@ class Text;
 class LocalizedText final : public Component {
     TARVO_COMPONENT("LocalizedText")
 public:
-    std::string en;  // UTF-8
-    std::string zh;  // UTF-8, drawn with the CJK font
+    std::string en;  // UTF-8, the English text
 
     ~LocalizedText() override;
     void Reflect(FieldVisitor& v) override;
@@ -23,6 +22,4 @@ public:
     void Apply();
     // Every enabled label; disabled ones catch up when they are shown.
     static void RefreshAll();
-    // The text of the current language out of a pair.
-    static const std::string& Pick(const std::string& english, const std::string& chinese);
 };

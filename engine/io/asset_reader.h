@@ -1,0 +1,36 @@
+// The one way the game's files are read: scenes, templates, models, pictures, sounds, fonts
+// and translations. The platform layer installs a reader over SDL_RWops (which also reads from
+// an Android package); without one, plain files are read with the same checks.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class AssetReader {
+public:
+    virtual ~AssetReader() = default;
+
+    // Reads the whole of `path` into `out`: only regular files, at most `maxBytes`. On
+    // failure returns false, leaves `out` empty and says why in `error`, without the path.
+    virtual bool Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
+                      std::string* error) = 0;
+
+    // The reader in use; the plain-file one until another is installed.
+    static AssetReader& Current();
+    // Installs `reader`; nullptr goes back to the plain-file one.
+    static void Install(std::unique_ptr<AssetReader> reader);
+};
+
+namespace Assets {
+// Caps of what the game reads that has no cap of its own (bytes).
+constexpr size_t PictureCap = 64u << 20;
+constexpr size_t SoundCap = 64u << 20;
+constexpr size_t CatalogueCap = 8u << 20;
+constexpr size_t FontCap = 64u << 20;
+
+// Reads through the current reader.
+bool Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
+          std::string* error = nullptr);
+}  // namespace Assets
