@@ -13,6 +13,7 @@
 #include "app/ride_setup.h"
 #include "app/run_stats.h"
 #include "app/run_tape.h"
+#include "app/town_step_dumps.h"
 #include "builder/builder_components.h"
 #include "builder/placement_manager.h"
 #include "builder/town_dump.h"
@@ -76,7 +77,7 @@ bool WriteDump(Scene& scene, const std::string& file) {
     return true;
 }
 
-// Where the town is kept, the grid size, the code to load and the step dumps.
+// Where the town is kept, the grid size and the code to load.
 TownSessionOptions SessionOptions(const Options& options) {
     TownSessionOptions out;
     out.townFile = options.town
@@ -84,7 +85,6 @@ TownSessionOptions SessionOptions(const Options& options) {
                        : DefaultTownFile(ResolveDataDir(options.dataDir).string(), options.grid);
     out.gridSide = options.grid;
     out.importCode = options.importCode;
-    out.stepDumps = options.dumpSteps;
     return out;
 }
 
@@ -183,6 +183,7 @@ int RunTown(const Options& options, RunTape& tape, std::optional<RideRequest>* r
     if (options.exportCode) return PrintTownCode(scene, options, sessionOptions.townFile);
     TownSession session;
     if (std::string error; !session.Prepare(scene, sessionOptions, &error)) return Refused(error);
+    if (options.dumpSteps) ConnectStepDumps(scene, *options.dumpSteps);
     // A recording keeps where the town began: the grid and the town after the first frame.
     tape.CompleteHeader([&session, &scene](Replay& header) {
         TownStart start = session.Start(scene);

@@ -78,11 +78,11 @@ void PlacementManager::AddUnique(StructureMap& map, Vec3Int position, StructureM
 void PlacementManager::PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate& structureTemplate,
                                            CellType type) {
     ++revision;
-    ++committedRevision;
     Cells().Set(position.x, position.z, type);
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(structureDictionary, position, model);
     DestroyNatureAt(position);
+    if (onCommitted) onCommitted();
 }
 
 void PlacementManager::PlaceTemporaryStructure(Vec3Int position,
@@ -189,12 +189,13 @@ void PlacementManager::RemoveAllTemporaryStructures() {
 
 void PlacementManager::AddtemporaryStructuresToStructureDictionary() {
     ++revision;
-    if (!temporaryRoadobjects.empty()) ++committedRevision;
+    bool any = !temporaryRoadobjects.empty();
     for (auto& [position, model] : temporaryRoadobjects) {
         AddUnique(structureDictionary, position, model.Get());
         DestroyNatureAt(position);
     }
     temporaryRoadobjects.clear();
+    if (any && onCommitted) onCommitted();
 }
 
 void PlacementManager::ModifyStructureModel(Vec3Int position, const NodeTemplate& newModel,
@@ -220,10 +221,10 @@ bool PlacementManager::RemoveStructureAt(Vec3Int position) {
     if (it == structureDictionary.end()) it = structureDictionary.find(position);
     if (it == structureDictionary.end()) return false;
     ++revision;
-    ++committedRevision;
     if (it->second) Node().GetScene()->Destroy(&it->second->Node());
     structureDictionary.erase(it);
     Cells().Set(position.x, position.z, CellType::Empty);
+    if (onCommitted) onCommitted();
     return true;
 }
 
@@ -242,7 +243,6 @@ bool PlacementManager::ReplaceTown(const TownData& town, std::string* error) {
         models.push_back(std::move(found));
     }
     ++revision;
-    ++committedRevision;
     for (auto& [position, model] : temporaryRoadobjects)
         if (model) scene.Destroy(&model->Node());
     temporaryRoadobjects.clear();

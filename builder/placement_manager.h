@@ -4,6 +4,8 @@
 // get a committed structure.
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -31,12 +33,13 @@ public:
     std::unique_ptr<Grid> placementGrid;
     StructureMap temporaryRoadobjects;  // the road being drawn
     StructureMap structureDictionary;   // committed structures
-    // Counts the changes of the grid and of the registries, so that watchers (the undo
-    // journal) can tell whether anything happened since they last looked.
+    // Counts the changes of the grid and of the registries, so that what shows the town
+    // (the builder's tints) can tell whether anything happened since it last drew.
     uint64_t revision = 0;
-    // Counts the changes of what is committed alone (a structure placed, committed or
-    // removed, the town replaced); a drawing moving its temporary tiles leaves it as it is.
-    uint64_t committedRevision = 0;
+    // Told after the player's own changes of what is committed: a structure placed, a
+    // drawn road committed, a structure removed. Replacing the whole town tells nothing:
+    // whoever replaces it knows.
+    std::function<void()> onCommitted;
     // Where swapped models go while set (the road drawing keeps them during a drag).
     ModelShelf* modelShelf = nullptr;
 

@@ -256,6 +256,7 @@ void RoadManager::FinishPlacingRoad() {
     if (!temporaryPlacementPositions.empty()) Bravik::AudioPlayer::instance->PlayPlacementSound();
     temporaryPlacementPositions.clear();
     startPosition = {0, 0, 0};
+    if (onDrawingEnded) onDrawingEnded();
 }
 
 void RoadManager::CancelDrawing() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     Vec3Int startPosition;       // where the current drawing began; (0, 0, 0) when idle
     bool placementMode = false;  // a drawing is open
     Ref<RoadFixer> roadFixer;    // on the same node, found at start
+    // Told when the pointer's release ends a drawing, whether or not it committed a road.
+    std::function<void()> onDrawingEnded;
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;

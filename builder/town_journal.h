@@ -21,10 +21,17 @@ public:
     // Records a step that led to `after`. A town equal to the current one is no step:
     // returns false and keeps the redo list.
     bool Record(TownData after);
-    // The town before the current one, which becomes current; nothing when there is none.
-    std::optional<TownData> Undo();
-    // The town undone last, which becomes current again.
-    std::optional<TownData> Redo();
+    // Back: the town before the current one; Forward: the town undone last. It becomes
+    // current and is returned; nothing when there is none, or when its kept code does not
+    // read back (then `error` says why and the journal stays as it was).
+    enum class Direction { Back, Forward };
+    std::optional<TownData> Walk(Direction direction, std::string* error = nullptr);
+    std::optional<TownData> Undo(std::string* error = nullptr) {
+        return Walk(Direction::Back, error);
+    }
+    std::optional<TownData> Redo(std::string* error = nullptr) {
+        return Walk(Direction::Forward, error);
+    }
     size_t UndoCount() const { return _undo.size(); }
     size_t RedoCount() const { return _redo.size(); }
 

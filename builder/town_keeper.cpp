@@ -1,6 +1,8 @@
 // The kept town, its journal and its share codes.
 #include "builder/town_keeper.h"
 
+#include <utility>
+
 #include "builder/share_code.h"
 #include "builder/town_file.h"
 #include "engine/i18n/translations.h"
@@ -29,7 +31,7 @@ void TownKeeper::Start() {
     if (pasteButton) pasteButton->onClick.AddListener([this] { PasteCode(); });
     if (pasteYesButton)
         pasteYesButton->onClick.AddListener([this] {
-            if (_pending) Apply(*_pending, "paste");
+            if (_pending) Apply(*_pending, TownChangeKind::Paste);
             ClosePastePanel();
         });
     if (pasteNoButton) pasteNoButton->onClick.AddListener([this] { ClosePastePanel(); });
@@ -42,11 +44,13 @@ void TownKeeper::Start() {
         LoadKeptTown();
     }
     _journal.Reset(CaptureTown(*placementManager));
-    _seenRevision = placementManager->revision;
-    _seenCommitted = placementManager->committedRevision;
+    // What the player commits (a released road, a building placed, something bulldozed)
+    // and a drawing that ends are told here; the keeper's own replacing of the town is not.
+    placementManager->onCommitted = [this] { _committedTold = true; };
+    if (roadManager) roadManager->onDrawingEnded = [this] { _drawingEndedTold = true; };
     // The town at start is what the file holds (or what a missing file stands for).
     _savedNow = _saving && !townFile.empty();
-    if (onChange) onChange("start");
+    if (onChange) onChange({TownChangeKind::Start});
 }
 
 void TownKeeper::Tell(const std::string& logText, const std::string& screenText, bool isError) {
@@ -113,75 +117,64 @@ void TownKeeper::Update() {
         Redo();
 }
 
+void TownKeeper::OnDestroy() {
+    if (placementManager) placementManager->onCommitted = nullptr;
+    if (roadManager) roadManager->onDrawingEnded = nullptr;
+}
+
 void TownKeeper::LateUpdate() {
-    // A step is committed when the town changed: a released road, a building placed,
-    // something bulldozed. While a drawing is open (its release may have landed on a
-    // button) only what is committed counts, and is kept at once: the drawing's tiles
-    // are no part of the town yet.
-    PlacementManager& placement = *placementManager;
-    if (placement.revision == _seenRevision) return;
+    // While a drawing is open (its release may have landed on a button) only what is
+    // committed counts, and is kept at once: the drawing's tiles are no part of the town yet.
     bool drawing = roadManager && roadManager->placementMode;
-    bool committed = placement.committedRevision != _seenCommitted;
-    if (drawing && !committed) return;
-    if (!drawing) _seenRevision = placement.revision;
-    _seenCommitted = placement.committedRevision;
+    bool committed = std::exchange(_committedTold, false);
+    bool ended = !drawing && std::exchange(_drawingEndedTold, false);
     if (!committed) {
-        // A drawing ended with nothing to commit (its end could not be reached): no step,
-        // and a road it had turned towards it takes back its committed shape.
-        if (CaptureTown(placement) != _journal.Current()) {
-            std::string error;
-            if (!placement.ReplaceTown(_journal.Current(), &error)) Tell("town: " + error, true);
-            _seenRevision = placement.revision;
-            _seenCommitted = placement.committedRevision;
-        }
+        // A drawing ended with nothing to commit (its end could not be reached): no step.
+        if (ended) RestoreCommitted();
         return;
     }
+    PlacementManager& placement = *placementManager;
     TownData now = CaptureTown(placement, drawing ? &_journal.Current() : nullptr);
     if (!_journal.Record(std::move(now))) return;
     Save();
-    if (onChange) onChange("commit");
+    if (onChange) onChange({TownChangeKind::Commit});
 }
 
-void TownKeeper::Apply(const TownData& town, const char* what) {
+void TownKeeper::RestoreCommitted() {
+    if (CaptureTown(*placementManager) == _journal.Current()) return;
+    std::string error;
+    if (!placementManager->ReplaceTown(_journal.Current(), &error)) Tell("town: " + error, true);
+}
+
+void TownKeeper::Apply(const TownData& town, TownChangeKind kind) {
     if (roadManager) roadManager->CancelDrawing();
+    _committedTold = _drawingEndedTold = false;
     std::string error;
     if (!placementManager->ReplaceTown(town, &error)) {
         Tell("town: " + error, Tr("This town cannot be loaded"), true);
         return;
     }
-    _seenRevision = placementManager->revision;
-    _seenCommitted = placementManager->committedRevision;
-    if (std::string_view(what) == "paste" || std::string_view(what) == "load")
-        _journal.Record(town);
+    if (kind == TownChangeKind::Paste || kind == TownChangeKind::Load) _journal.Record(town);
     Save();
-    if (onChange) onChange(what);
+    if (onChange) onChange({kind});
 }
 
-bool TownKeeper::Undo() {
-    return ApplyStep(_journal.Undo(), "undo", "Nothing to undo");
-}
-
-bool TownKeeper::Redo() {
-    return ApplyStep(_journal.Redo(), "redo", "Nothing to redo");
-}
-
-bool TownKeeper::ApplyStep(std::optional<TownData> town, const char* what, const char* nothing) {
+bool TownKeeper::Walk(TownJournal::Direction direction) {
+    bool back = direction == TownJournal::Direction::Back;
     bool drawing = roadManager && roadManager->placementMode;
     if (roadManager) roadManager->CancelDrawing();
-    if (town) {
-        Apply(*town, what);
+    _committedTold = _drawingEndedTold = false;
+    std::string error;
+    if (auto town = _journal.Walk(direction, &error)) {
+        Apply(*town, back ? TownChangeKind::Undo : TownChangeKind::Redo);
         return true;
     }
-    // The dropped drawing may have left a road it had joined turned towards it; the town
-    // goes back to exactly what was committed, and no step is recorded.
-    if (drawing) {
-        std::string error;
-        if (!placementManager->ReplaceTown(_journal.Current(), &error))
-            Tell("town: " + error, true);
-    }
-    _seenRevision = placementManager->revision;
-    _seenCommitted = placementManager->committedRevision;
-    if (feedback) feedback->ShowMessage(Tr(nothing));
+    // No step is taken, and the town is exactly what was committed.
+    if (drawing) RestoreCommitted();
+    if (!error.empty())
+        Tell(error, true);
+    else if (feedback)
+        feedback->ShowMessage(back ? Tr("Nothing to undo") : Tr("Nothing to redo"));
     return false;
 }
 
@@ -242,7 +235,7 @@ void TownKeeper::PasteCode() {
     if (pastePanel)
         pastePanel->SetActive(true);
     else
-        Apply(*_pending, "paste");
+        Apply(*_pending, TownChangeKind::Paste);
 }
 
 void TownKeeper::ClosePastePanel() {
@@ -262,7 +255,7 @@ bool TownKeeper::LoadCode(const std::string& code, std::string* error) {
         return false;
     }
     if (!town) return false;
-    Apply(*town, "load");
+    Apply(*town, TownChangeKind::Load);
     return true;
 }
 

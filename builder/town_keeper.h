@@ -12,6 +12,7 @@
 #include "builder/placement_manager.h"
 #include "builder/road_manager.h"
 #include "builder/share_code.h"
+#include "builder/town_change.h"
 #include "builder/town_journal.h"
 #include "engine/scene/component.h"
 #include "engine/ui/button.h"
@@ -38,19 +39,20 @@ public:
     // The grid size was asked for: a kept town of another size is not loaded and its file
     // is left untouched (nothing is saved over it).
     bool gridSizeFixed = false;
-    // Told the town at start ("start") and after each change: "commit", "undo", "redo",
-    // "load" (a share code given to the program) or "paste".
-    std::function<void(const char* what)> onChange;
+    // Told the town at start (Start) and after each change: Commit, Undo, Redo, Load (a
+    // share code given to the program) or Paste.
+    std::function<void(TownChange change)> onChange;
 
     void Reflect(FieldVisitor& v) override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
-    // Both drop a drawing still open. With nothing to undo (or redo) the committed town
-    // stays exactly as it was.
-    bool Undo();
-    bool Redo();
+    // Both drop a drawing still open. With nothing to undo (or redo), or a step that does
+    // not read back (reported as an error), the committed town stays exactly as it was.
+    bool Undo() { return Walk(TownJournal::Direction::Back); }
+    bool Redo() { return Walk(TownJournal::Direction::Forward); }
     // Whether the town as it is now is the one kept on disk (false without a town file).
     bool Saved() const { return _savedNow; }
     // A change of this run is not on disk: the last save failed, or the file cannot be
@@ -76,8 +78,11 @@ public:
 
 private:
     void LoadKeptTown();
-    void Apply(const TownData& town, const char* what);
-    bool ApplyStep(std::optional<TownData> town, const char* what, const char* nothing);
+    void Apply(const TownData& town, TownChangeKind kind);
+    bool Walk(TownJournal::Direction direction);
+    // The town goes back to exactly what was committed (a dropped drawing may have left a
+    // road it had joined turned towards it).
+    void RestoreCommitted();
     void Save();
     // The log gets the details; the player reads `screenText`, in their language.
     void Tell(const std::string& logText, const std::string& screenText, bool isError);
@@ -89,8 +94,10 @@ private:
     std::optional<RoadTileNames> RoadTiles() const;
 
     TownJournal _journal;
-    uint64_t _seenRevision = 0;
-    uint64_t _seenCommitted = 0;
+    // Told by the placement manager and the road drawing during the frame; the step is
+    // taken in LateUpdate, once the tiles are fixed.
+    bool _committedTold = false;
+    bool _drawingEndedTold = false;
     bool _saving = true;
     bool _savedNow = false;
     bool _lost = false;

@@ -6,7 +6,6 @@
 
 #include "builder/placement_manager.h"
 #include "builder/share_code.h"
-#include "builder/town_dump.h"
 #include "builder/town_file.h"
 #include "builder/town_keeper.h"
 #include "builder/ui_controller.h"
@@ -60,20 +59,6 @@ bool TownSession::Prepare(Scene& scene, const TownSessionOptions& options, std::
             return false;
         }
     keeper->townFile = options.townFile;
-    if (options.stepDumps) {
-        // Truncated now; each change appends one line.
-        std::ofstream(*options.stepDumps, std::ios::binary | std::ios::trunc);
-        std::string file = *options.stepDumps;
-        keeper->onChange = [file, placement = Ref<PlacementManager>(placement),
-                            keeper = Ref<TownKeeper>(keeper)](const char* what) {
-            std::ofstream out(file, std::ios::binary | std::ios::app);
-            nlohmann::ordered_json line;
-            line["change"] = what;
-            line["town"] = DumpTown(*placement);
-            line["saved"] = keeper->Saved();
-            out << line.dump() << "\n";
-        };
-    }
     return true;
 }
 

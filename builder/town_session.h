@@ -1,6 +1,6 @@
 // What a run of the town builder sets up around the scene: the grid size asked for, the
-// town file kept in the data directory, a share code to load, the printing of the saved
-// town's code, and a file of town dumps written after every change (for scripted checks).
+// town file kept in the data directory, a share code to load and the printing of the saved
+// town's code.
 #pragma once
 
 #include <optional>
@@ -15,7 +15,6 @@ struct TownSessionOptions {
     std::string townFile;                   // empty: nothing is kept
     std::optional<int> gridSide;            // an N x N town instead of the scene's size
     std::optional<std::string> importCode;  // loaded after the first frame
-    std::optional<std::string> stepDumps;   // one dump line per change of the town
     // A replay's start: the grid's size before the first frame and the town it began with
     // (a share code), loaded at start in place of the kept town.
     std::optional<std::pair<int, int>> startGrid;
