@@ -220,10 +220,13 @@ TEST(Trace, ATwoLevelRunKeepsTheBikeInSightAndItsTargetGuided) {
 TEST(Trace, ADrawnRunCountsTheBikesPixelsAndHiddenAgrees) {
     TempDir data;
     std::string trace = (data.Path() / "trace.jsonl").string();
+    // A drawing run: leak checking off for the software GL driver's leftovers, as in the
+    // screenshot runs.
     int status = RunTarvo(
                      "delivery --headless --autopilot --seed 1 --max-minutes 0.05 --draw-all "
                      "--size 320x180 --data-dir '" +
-                     data.Path().string() + "' --trace '" + trace + "'")
+                         data.Path().string() + "' --trace '" + trace + "'",
+                     TarvoProcess::WithoutLeakCheck())
                      .status;
     EXPECT_EQ(status, 1);  // the time limit came before a win
     std::vector<nlohmann::json> frames = ReadTrace(trace);
