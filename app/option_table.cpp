@@ -122,7 +122,7 @@ constexpr OptionMode Delivery = OptionMode::Delivery;
 constexpr OptionMode Town = OptionMode::Town;
 
 // New options go here: the parser, --help and the manual's test all follow this table.
-const OptionSpec Table[] = {
+const OptionEntry Table[] = {
     {"--headless", "", Both, "no window and no sound device",
      [](Options& o, const std::string&) { return (o.headless = true, std::string()); }},
     {"--input", "FILE", Both, "replay a script of input commands (see below)",
@@ -227,7 +227,7 @@ void AppendColumns(std::string& out, std::string_view left, std::string_view rig
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() {
+std::span<const OptionEntry> OptionTable() {
     return Table;
 }
 
@@ -235,9 +235,9 @@ std::span<const ScriptCommandSpec> ScriptCommandTable() {
     return Commands;
 }
 
-const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& spec : Table)
-        if (spec.name == name) return &spec;
+const OptionEntry* FindOption(std::string_view name) {
+    for (const OptionEntry& entry : Table)
+        if (entry.name == name) return &entry;
     return nullptr;
 }
 
@@ -260,11 +260,11 @@ std::string HelpText() {
         "builder (town).\n";
     for (OptionMode mode : {OptionMode::Both, OptionMode::Delivery, OptionMode::Town}) {
         out += "\nOptions of " + std::string(ModeName(mode)) + ":\n";
-        for (const OptionSpec& spec : Table) {
-            if (spec.mode != mode) continue;
-            std::string left(spec.name);
-            if (!spec.value.empty()) left += " " + std::string(spec.value);
-            AppendColumns(out, left, spec.help);
+        for (const OptionEntry& entry : Table) {
+            if (entry.mode != mode) continue;
+            std::string left(entry.name);
+            if (!entry.value.empty()) left += " " + std::string(entry.value);
+            AppendColumns(out, left, entry.help);
         }
     }
     out += "\nOther options:\n";

@@ -10,7 +10,7 @@
 
 enum class OptionMode { Both, Delivery, Town };
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;   // "--levels"
     std::string_view value;  // the value's name in the help ("N"); empty for a switch
     OptionMode mode;
@@ -26,11 +26,11 @@ struct ScriptCommandSpec {
     std::string_view help;
 };
 
-std::span<const OptionSpec> OptionTable();
+std::span<const OptionEntry> OptionTable();
 std::span<const ScriptCommandSpec> ScriptCommandTable();
 
 // The option of that name ("--levels"), or nullptr.
-const OptionSpec* FindOption(std::string_view name);
+const OptionEntry* FindOption(std::string_view name);
 
 // "the delivery game", "the town builder".
 std::string_view ModeName(OptionMode mode);

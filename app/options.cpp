@@ -27,7 +27,7 @@ std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Opt
     auto wrong = [](std::string_view what, const std::string& why) {
         return "tarvo: " + std::string(what) + ": " + why;
     };
-    std::vector<std::pair<const OptionSpec*, std::string>> given;
+    std::vector<std::pair<const OptionEntry*, std::string>> given;
     std::set<std::string_view> seen;
     std::optional<std::string> mode;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -43,11 +43,11 @@ std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Opt
         if (arg.size() > 1 && arg[0] == '-') {
             size_t equals = arg.find('=');
             std::string name = arg.substr(0, equals);
-            const OptionSpec* spec = FindOption(name);
-            if (!spec) return wrong(name, "no such option (tarvo --help lists them)");
-            if (!seen.insert(spec->name).second) return wrong(name, "is given twice");
+            const OptionEntry* entry = FindOption(name);
+            if (!entry) return wrong(name, "no such option (tarvo --help lists them)");
+            if (!seen.insert(entry->name).second) return wrong(name, "is given twice");
             std::string value;
-            if (spec->value.empty()) {
+            if (entry->value.empty()) {
                 if (equals != std::string::npos)
                     return wrong(name, "takes no value, '" + arg.substr(equals + 1) + "' given");
             } else if (equals != std::string::npos) {
@@ -56,9 +56,9 @@ std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Opt
                 value = args[++i];
             } else {
                 return wrong(
-                    name, "needs a value: " + std::string(name) + " " + std::string(spec->value));
+                    name, "needs a value: " + std::string(name) + " " + std::string(entry->value));
             }
-            given.emplace_back(spec, std::move(value));
+            given.emplace_back(entry, std::move(value));
             continue;
         }
         if (mode) return wrong(arg, "unexpected argument (the mode is " + *mode + " already)");
@@ -68,13 +68,13 @@ std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Opt
     }
     o.mode = mode.value_or("delivery");
     o.given.clear();
-    for (auto& [spec, value] : given) o.given.emplace_back(spec->name);
+    for (auto& [entry, value] : given) o.given.emplace_back(entry->name);
     // A replay without a mode takes it from its file, which tells what its options mean
     // (checked again once it is read).
     if (mode || !seen.contains("--replay"))
         if (auto problem = CheckOptionModes(o)) return problem;
-    for (auto& [spec, value] : given)
-        if (std::string why = spec->store(o, value); !why.empty()) return wrong(spec->name, why);
+    for (auto& [entry, value] : given)
+        if (std::string why = entry->store(o, value); !why.empty()) return wrong(entry->name, why);
     for (auto [a, b] : Exclusive)
         if (seen.contains(a) && seen.contains(b))
             return wrong(a, "cannot be used with " + std::string(b));
@@ -84,9 +84,9 @@ std::optional<std::string> ReadOptions(const std::vector<std::string>& args, Opt
 std::optional<std::string> CheckOptionModes(const Options& options) {
     OptionMode current = options.mode == "town" ? OptionMode::Town : OptionMode::Delivery;
     for (const std::string& name : options.given) {
-        const OptionSpec* spec = FindOption(name);
-        if (spec && spec->mode != OptionMode::Both && spec->mode != current)
-            return "tarvo: " + name + ": belongs to " + std::string(ModeName(spec->mode)) +
+        const OptionEntry* entry = FindOption(name);
+        if (entry && entry->mode != OptionMode::Both && entry->mode != current)
+            return "tarvo: " + name + ": belongs to " + std::string(ModeName(entry->mode)) +
                    ", not to " + std::string(ModeName(current));
     }
     return std::nullopt;

@@ -160,6 +160,8 @@ void KeepPreviousRecording(const std::filesystem::path& file) {
     std::filesystem::path previous = file;
     previous.replace_extension();
     previous += ".1" + file.extension().string();
+    // A rotation of the program's own recording inside the data directory, not a player's
+    // file kept or replaced: a failed rename only loses the older recording.
     std::filesystem::rename(file, previous, ec);
 }
 

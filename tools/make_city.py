@@ -569,7 +569,7 @@ def canvas():
                   children=[
         # The art covers the screen at its own proportions, on a wide screen or a tall one.
         node("Art", components=[rect(size=(1280, 1280)), image("sprites/splash_bg.png", raycastTarget=False),
-                                comp("AspectCover", aspect=1.0)]),
+                                comp("CoverFit", aspect=1.0)]),
         # A plate behind the title keeps it readable over the clouds.
         node("TitlePlate", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), size=(1000, 220)),
                                        image("", color=[1, 1, 1, 0.8], raycastTarget=False)]),

@@ -2,7 +2,7 @@
 #include "ui/presentation_components.h"
 
 #include "engine/scene/component_registry.h"
-#include "ui/aspect_cover.h"
+#include "ui/cover_fit.h"
 #include "ui/audio_manager.h"
 #include "ui/autorotate.h"
 #include "ui/billboard_fx.h"
@@ -56,7 +56,7 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<WallFader>();
     ComponentRegistry::Register<LateOrderNotice>();
     ComponentRegistry::Register<TargetMarker>();
-    ComponentRegistry::Register<AspectCover>();
+    ComponentRegistry::Register<CoverFit>();
 
     Operation("OnClickStartGame", &TarvoUIController::OnClickStartGame);
     Operation("OnClickPopInfoBtn", &TarvoUIController::OnClickPopInfoBtn);

@@ -128,7 +128,9 @@ private:
 
     static void Complete(Job& job) {
         int err = WriteAll(job.file, job.content);
-        // The data is on the disk before the name points at it.
+        // The data is on the disk before the name points at it. The temporary was opened
+        // when the job was queued (so a bad path fails at the call) and is written here on
+        // the writer thread, which AtomicWrite's open-write-rename in one call cannot split.
         if (!err && !job.temp.empty() && fsync(fileno(job.file)) != 0) err = errno;
         int closeErr = std::fclose(job.file) == 0 ? 0 : errno;
         if (!err) err = closeErr;

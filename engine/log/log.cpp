@@ -64,6 +64,7 @@ void RotateFiles(const std::string& path, int keep) {
     };
     if (keep < 1) keep = 1;
     fs::remove(name(keep - 1), ec);
+    // The log's own rotation (tarvo.log -> tarvo.log.1 ...), nothing the player keeps.
     for (int i = keep - 2; i >= 0; --i)
         if (fs::exists(fs::symlink_status(name(i), ec))) fs::rename(name(i), name(i + 1), ec);
 }

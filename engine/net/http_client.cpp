@@ -443,7 +443,8 @@ void HttpClient::Finish(HttpRequest& r, int curlCode) {
             if (!closed) {
                 result = HttpResult::DataProcessingError;
                 error = "cannot write " + t.tempPath + ": " + std::strerror(closeErrno);
-            } else if (std::rename(t.tempPath.c_str(), t.finalPath.c_str()) != 0) {
+            } else if (  // the download streamed into its temporary; now it takes its name
+                std::rename(t.tempPath.c_str(), t.finalPath.c_str()) != 0) {
                 result = HttpResult::DataProcessingError;
                 error = "cannot move " + t.tempPath + " to " + t.finalPath + ": " +
                         std::strerror(errno);

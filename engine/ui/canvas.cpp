@@ -323,3 +323,9 @@ std::vector<Graphic*> GraphicsInDrawOrder(Scene& scene) {
     for (const UIDrawItem& item : DrawItems(scene)) out.push_back(item.graphic);
     return out;
 }
+
+Canvas* FindScreenOverlayCanvas(Scene& scene) {
+    for (Canvas* c : scene.FindComponents<Canvas>())
+        if (c->renderMode == RenderMode::ScreenSpaceOverlay) return c;
+    return nullptr;
+}

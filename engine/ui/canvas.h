@@ -46,6 +46,10 @@ private:
     mutable bool _scalerLooked = false;
 };
 
+// The scene's first screen-overlay canvas, where notes over the whole screen go; null when the
+// scene has none.
+Canvas* FindScreenOverlayCanvas(Scene& scene);
+
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 

@@ -27,12 +27,7 @@ void ScreenNote::LateUpdate() {
 ScreenNote* ScreenNote::Show(Scene& scene, const std::string& message, float seconds) {
     ScreenNote* note = scene.FindComponent<ScreenNote>();
     if (!note) {
-        Canvas* canvas = nullptr;
-        for (Canvas* c : scene.FindComponents<Canvas>())
-            if (c->renderMode == RenderMode::ScreenSpaceOverlay) {
-                canvas = c;
-                break;
-            }
+        Canvas* canvas = FindScreenOverlayCanvas(scene);
         if (!canvas) return nullptr;
         // Below the top edge, where the settings notice and the builder's messages sit.
         SceneNode* node = scene.CreateNode("ScreenNote");

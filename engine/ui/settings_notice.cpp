@@ -22,12 +22,7 @@ void SettingsNotice::LateUpdate() {
 }
 
 SettingsNotice* SettingsNotice::Attach(Scene& scene) {
-    Canvas* canvas = nullptr;
-    for (Canvas* c : scene.FindComponents<Canvas>())
-        if (c->renderMode == RenderMode::ScreenSpaceOverlay) {
-            canvas = c;
-            break;
-        }
+    Canvas* canvas = FindScreenOverlayCanvas(scene);
     if (!canvas) return nullptr;
     SceneNode* node = scene.CreateNode("SettingsNotice");
     auto* rect = node->AddComponent<RectTransform>();

@@ -51,11 +51,11 @@ TEST(Manual, ListsEveryOptionAndScriptCommandOfTheTableAndNoOther) {
     std::set<std::string> manualOptions, tableOptions = {"--help", "--version"};
     for (const std::string& e : entries)
         if (e.rfind("--", 0) == 0) manualOptions.insert(e.substr(0, e.find(' ')));
-    for (const OptionSpec& spec : OptionTable()) {
-        tableOptions.insert(std::string(spec.name));
+    for (const OptionEntry& entry : OptionTable()) {
+        tableOptions.insert(std::string(entry.name));
         // The value is named as in --help.
         std::string shown =
-            std::string(spec.name) + (spec.value.empty() ? "" : " " + std::string(spec.value));
+            std::string(entry.name) + (entry.value.empty() ? "" : " " + std::string(entry.value));
         EXPECT_NE(std::find(entries.begin(), entries.end(), shown), entries.end()) << shown;
     }
     EXPECT_EQ(manualOptions, tableOptions);
@@ -76,8 +76,8 @@ TEST(Manual, ReadmeTableHasARowForEveryOption) {
     std::istringstream lines(readme);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("| `--", 0) == 0) rows += line + "\n";
-    for (const OptionSpec& spec : OptionTable()) {
-        std::string name(spec.name);
+    for (const OptionEntry& entry : OptionTable()) {
+        std::string name(entry.name);
         bool found = rows.find("`" + name + "`") != std::string::npos ||
                      rows.find("`" + name + " ") != std::string::npos ||
                      rows.find(" " + name + " ") != std::string::npos;
