@@ -24,7 +24,7 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vShadow;
+out vec3 vShadow;  // the place in the shadow map (the light's view is orthographic)
 #if CHEAP
 // Our meshes are flat-shaded (one normal a face), so light worked out at the vertices is the
 // light of the whole face: the pixels only add the shadow and the fog.
@@ -40,7 +40,7 @@ void main() {
     vec3 normal = transpose(inverse(mat3(model))) * aNormal;
     vUv = aUv;
     vColor = aColor * iColor;
-    vShadow = uLightViewProj * world;
+    vShadow = (uLightViewProj * world).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * world;
 #if CHEAP
     vec3 n = normalize(normal);
@@ -60,7 +60,7 @@ precision highp float;
 precision highp sampler2DShadow;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShadow;
+in vec3 vShadow;
 #if CHEAP
 in vec4 vAmbient;
 in float vFacing;
@@ -71,7 +71,6 @@ in vec3 vWorld;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
-uniform float uShadowTexel;
 uniform float uShadowStrength;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
@@ -83,23 +82,13 @@ uniform float uFogDensity;
 uniform float uAlphaCut;
 out vec4 outColor;
 
+// One lookup: the map's linear filter blends the compared answers of the four texels round the
+// point (a software renderer pays each lookup in every pixel).
 float Lit(float facing) {
     if (uShadows == 0 || facing <= 0.0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec3 p = vShadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = mix(0.0016, 0.0005, facing);
-    float d = p.z - bias;
-#if CHEAP
-    // The map's linear filter already blends the four texels round the point.
-    return texture(uShadowMap, vec3(p.xy, d));
-#else
-    float t = uShadowTexel * 0.75;
-    float sum = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), d))
-              + texture(uShadowMap, vec3(p.xy + vec2(t, -t), d))
-              + texture(uShadowMap, vec3(p.xy + vec2(-t, t), d))
-              + texture(uShadowMap, vec3(p.xy + vec2(t, t), d));
-    return sum * 0.25;
-#endif
+    return texture(uShadowMap, vec3(p.xy, p.z - mix(0.0016, 0.0005, facing)));
 }
 
 void main() {

@@ -6,8 +6,8 @@
 
 namespace MeshShaders {
 // The lit program's stages. `cheap` (the low quality level): light worked out per vertex (the
-// meshes are flat-shaded), one filtered shadow tap instead of four, and a cheaper fog from the
-// view depth instead of the distance to the eye.
+// meshes are flat-shaded) and a cheaper fog from the view depth instead of the distance to the
+// eye. Both read the shadow map once a pixel, through its linear filter.
 std::string LitVertex(bool cheap);
 std::string LitFragment(bool cheap);
 extern const char* const DepthVertex;

@@ -158,6 +158,65 @@ TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGroundAtBothLevels) {
     }
 }
 
+// What has stayed put for a while goes into a shadow map that is not drawn again while it stays
+// so; what moves is drawn over it every frame, and the place it left is lit again.
+TEST_F(GlFixture, ShadowsOfWhatStaysAndOfWhatMovesFollowTheirCasters) {
+    SceneNode* cam = scene.FindPath("/Camera");
+    cam->GetTransform().SetPosition({0, 12, 0});
+    cam->GetTransform().SetLocalEulerAngles({90, 0, 0});
+    renderer->light.direction = {1, -1, 0};  // shadows fall 2 units toward +x of a cube at y 2
+    renderer->light.fogDensity = 0;
+    RenderQuality::SetWanted(RenderQuality::Level::High);
+    MeshRenderer* ground = Cube({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
+    ground->mesh = "plane";
+    ground->castShadows = false;
+    MeshRenderer* stays = Cube({0, 2, -2}, {1, 1, 1, 1});
+    MeshRenderer* moves = Cube({-3, 2, 2}, {1, 1, 1, 1});
+    auto* camera = cam->GetComponent<Camera>();
+    auto dark = [&](Vec3 world) {
+        int w = 0, h = 0;
+        auto px = renderer->ReadPixels(w, h);
+        Vec3 p = camera->WorldToScreenPoint(world);
+        const uint8_t* c = &px[(size_t(p.y) * size_t(w) + size_t(p.x)) * 4];
+        float lit = renderer->light.color.r + renderer->light.sky.r;  // about, for grey 0.8
+        return (c[0] + c[1] + c[2]) / (3 * 255.0f) < 0.8f * lit * 0.8f;
+    };
+    auto step = [&](float x) {
+        moves->GetTransform().SetPosition({x, 2, 2});
+        engine.RunFrames(1);
+    };
+    for (int i = 0; i < 40; ++i) step(-3 + 0.0001f * float(i));  // the one keeps moving
+    EXPECT_TRUE(dark({2, 0, -2}));
+    EXPECT_TRUE(dark({-1, 0, 2}));
+    EXPECT_FALSE(dark({-2, 0, -2}));
+
+    // Once nothing has moved for a while, no shadow map is drawn: a frame costs what it costs
+    // without shadows.
+    engine.RunFrames(35);
+    int still = renderer->DrawCallsLastFrame();
+    cam->tag = "Untagged";
+    engine.RunFrames(1);
+    int unshadowed = renderer->DrawCallsLastFrame();
+    cam->tag = "MainCamera";
+    engine.RunFrames(1);
+    EXPECT_EQ(still, unshadowed);
+    EXPECT_EQ(renderer->DrawCallsLastFrame(), unshadowed);
+    EXPECT_TRUE(dark({2, 0, -2}));
+
+    // The moving one's shadow goes with it, frame by frame, and leaves no trace behind.
+    for (float x : {-2.0f, -1.0f, 0.0f, 1.0f}) step(x);
+    EXPECT_TRUE(dark({3, 0, 2}));
+    EXPECT_FALSE(dark({-1, 0, 2}));
+    EXPECT_FALSE(dark({1, 0, 2}));
+    EXPECT_TRUE(dark({2, 0, -2}));
+
+    // The one that stayed moves: its map is drawn anew, the shadow with it.
+    stays->GetTransform().SetPosition({-3, 2, -2});
+    engine.RunFrames(1);
+    EXPECT_TRUE(dark({-1, 0, -2}));
+    EXPECT_FALSE(dark({2, 0, -2}));
+}
+
 TEST_F(GlFixture, AutoFollowsTheRendererAndAWarmFrameAllocatesNothing) {
     EXPECT_EQ(RenderQuality::Wanted(), RenderQuality::Level::Auto);
     engine.RunFrames(1);
