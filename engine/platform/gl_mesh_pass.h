@@ -41,7 +41,7 @@ public:
     void Collect(Scene& scene);
     // Forgets which renderer showed which mesh (the uploaded meshes stay).
     void ForgetRenderers();
-    // The low quality level's lit program (light per vertex, a cheaper fog) instead of
+    // The low quality level's lit program (a cheaper fog) instead of
     // the full one, from the next Draw on.
     void SetCheap(bool cheap);
     // Brings the shadow maps up to date for the part of the world `cam` shows: the still map

@@ -1,5 +1,5 @@
 // The mesh programs' sources. Both forms of the lit program share one text; CHEAP picks the
-// low quality level's shortcuts at compile time, so neither form branches per pixel.
+// low quality level's fog at compile time, so neither form branches per pixel.
 #include "engine/platform/gl_mesh_shaders.h"
 
 namespace {
@@ -24,14 +24,15 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vShadow;  // the place in the shadow map (the light's view is orthographic)
-#if CHEAP
 // Our meshes are flat-shaded (one normal a face), so light worked out at the vertices is the
-// light of the whole face: the pixels only add the shadow and the fog.
+// light of the whole face: the pixels only add the shadow and the fog. (On a software
+// renderer, light worked out per pixel costs a fifth of the frame.)
+out vec4 vShadow;   // the place in the shadow map (its view is orthographic); w: the face
+                    // toward the sun, the cosine of its angle
+#if CHEAP
 out vec4 vAmbient;  // the hemisphere's light; w: the view depth times the fog density
-out float vFacing;  // the face toward the sun: the cosine of its angle
 #else
-out vec3 vNormal;
+out vec3 vAmbient;
 out vec3 vWorld;
 #endif
 void main() {
@@ -40,16 +41,16 @@ void main() {
     vec3 normal = transpose(inverse(mat3(model))) * aNormal;
     vUv = aUv;
     vColor = aColor * iColor;
-    vShadow = (uLightViewProj * world).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * world;
-#if CHEAP
     vec3 n = normalize(normal);
-    vFacing = dot(n, uToLight);
+    vShadow = vec4((uLightViewProj * world).xyz * 0.5 + 0.5, dot(n, uToLight));
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+#if CHEAP
     // The view depth varies linearly over a triangle, as a distance does not: it can be
     // handed on per vertex however large the triangle (a long street).
-    vAmbient = vec4(mix(uGround, uSky, n.y * 0.5 + 0.5), gl_Position.w * uFogDensity);
+    vAmbient = vec4(ambient, gl_Position.w * uFogDensity);
 #else
-    vNormal = normal;
+    vAmbient = ambient;
     vWorld = world.xyz;
 #endif
 }
@@ -60,12 +61,11 @@ precision highp float;
 precision highp sampler2DShadow;
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vShadow;
+in vec4 vShadow;
 #if CHEAP
 in vec4 vAmbient;
-in float vFacing;
 #else
-in vec3 vNormal;
+in vec3 vAmbient;
 in vec3 vWorld;
 #endif
 uniform sampler2D uTexture;
@@ -86,7 +86,7 @@ out vec4 outColor;
 // point (a software renderer pays each lookup in every pixel).
 float Lit(float facing) {
     if (uShadows == 0 || facing <= 0.0) return 1.0;
-    vec3 p = vShadow;
+    vec3 p = vShadow.xyz;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     return texture(uShadowMap, vec3(p.xy, p.z - mix(0.0016, 0.0005, facing)));
 }
@@ -96,16 +96,13 @@ void main() {
     // Solid meshes have no blending: their pictures' clear pixels are cut out instead.
     if (t.a < uAlphaCut) discard;
     vec4 c = vColor * t;
-#if CHEAP
-    float facing = vFacing;
+    float facing = vShadow.w;
     vec3 ambient = vAmbient.rgb;
+#if CHEAP
     // Depth instead of distance, and x / (1 + x) in place of 1 - exp(-x).
     float x = vAmbient.w * vAmbient.w;
     float fog = x / (1.0 + x);
 #else
-    vec3 n = normalize(vNormal);
-    float facing = dot(n, uToLight);
-    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     float f = length(vWorld - uEye) * uFogDensity;
     float fog = 1.0 - exp(-f * f);
 #endif

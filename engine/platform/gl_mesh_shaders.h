@@ -5,9 +5,9 @@
 #include <string>
 
 namespace MeshShaders {
-// The lit program's stages. `cheap` (the low quality level): light worked out per vertex (the
-// meshes are flat-shaded) and a cheaper fog from the view depth instead of the distance to the
-// eye. Both read the shadow map once a pixel, through its linear filter.
+// The lit program's stages. Both work the light out per vertex (the meshes are flat-shaded) and
+// read the shadow map once a pixel, through its linear filter. `cheap` (the low quality
+// level): a cheaper fog from the view depth instead of the distance to the eye.
 std::string LitVertex(bool cheap);
 std::string LitFragment(bool cheap);
 extern const char* const DepthVertex;
