@@ -123,6 +123,11 @@ bool LayerSeen(int cullingMask, int layer) {
     return layer < 0 || layer > 31 || ((cullingMask >> layer) & 1) != 0;
 }
 
+bool InPart(MeshPart part, bool still, bool blended) {
+    if (part == MeshPart::All) return true;
+    return (part == MeshPart::Still) == (still && !blended);
+}
+
 }  // namespace
 
 struct GlMeshPass::Impl {
@@ -433,15 +438,16 @@ void GlMeshPass::SetCheap(bool cheap) {
     _impl->cheap = cheap;
 }
 
-uint64_t GlMeshPass::ViewSignature(const Camera& cam, const glm::mat4& viewProj,
-                                   float cell) const {
+uint64_t GlMeshPass::ViewSignature(const Camera& cam, const glm::mat4& viewProj, float cell,
+                                   MeshPart part) const {
     const Impl& r = *_impl;
     Frustum view(viewProj);
     SignatureMix mix;
     float perCell = 1 / std::max(cell, 1e-4f);
     for (const std::vector<Item>* list : {&r.solid, &r.blended})
         for (const Item& it : *list) {
-            if (!LayerSeen(cam.cullingMask, it.layer) || !view.Touches(it.centre, it.radius))
+            if (!InPart(part, it.still, list == &r.blended) ||
+                !LayerSeen(cam.cullingMask, it.layer) || !view.Touches(it.centre, it.radius))
                 continue;
             mix.Add(reinterpret_cast<uintptr_t>(it.mesh));
             mix.Add(it.materialTexture);
@@ -569,7 +575,7 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light, int mapS
 }
 
 int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light,
-                     bool shadows) {
+                     bool shadows, MeshPart part) {
     Impl& r = *_impl;
     // Views without shadows and fog (the map) look the same with the cheap program.
     bool useShadows = shadows && r.shadows.Ready();
@@ -610,10 +616,11 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         return it.radius * perUnit / distance >= 0.6f;
     };
     gl::Uniform1f(p.U("uAlphaCut"), 0.5f);
-    int calls = r.DrawRuns(r.solid, true, e, sees);
+    int calls = r.DrawRuns(r.solid, true, e,
+                           [&](const Item& it) { return InPart(part, it.still, false) && sees(it); });
 
     // See-through meshes: blended over the solid picture, farthest first, one at a time.
-    if (!r.blended.empty()) {
+    if (!r.blended.empty() && part != MeshPart::Still) {
         auto& order = r.order;
         order.clear();
         for (const Item& it : r.blended)

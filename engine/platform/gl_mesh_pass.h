@@ -29,6 +29,10 @@ struct SceneLight {
     float groundHeight = 0;                // world height of the lowest ground that is lit
 };
 
+// Which of the gathered meshes a draw takes: all; the still ones (solid, unchanged for a
+// while: a kept backdrop); or the others (what moves, and everything see-through).
+enum class MeshPart { All, Still, Moving };
+
 class GlMeshPass {
 public:
     // Compiles the programs; throws std::runtime_error naming what failed. `texture` resolves
@@ -52,9 +56,11 @@ public:
     // A number that changes when what `cam` (of view-projection `viewProj`) sees of the
     // gathered meshes changes by about `cell` world units or more: a mesh comes or goes, moves,
     // turns or changes its tint. Unchanged, a picture drawn earlier still shows the same.
-    uint64_t ViewSignature(const Camera& cam, const glm::mat4& viewProj, float cell) const;
+    uint64_t ViewSignature(const Camera& cam, const glm::mat4& viewProj, float cell,
+                           MeshPart part = MeshPart::All) const;
     // Draws the gathered meshes `cam` sees into the bound framebuffer (depth test on).
-    int Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light, bool shadows);
+    int Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light, bool shadows,
+             MeshPart part = MeshPart::All);
 
     // For passes of their own (the pixel count): draws the renderer's mesh, one instance, with
     // the program bound by the caller, which reads positions at attribute 0 and the model

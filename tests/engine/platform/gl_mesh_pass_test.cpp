@@ -290,4 +290,70 @@ TEST_F(GlFixture, ARenderTargetIsDrawnAgainOnlyWhenWhatItShowsChanged) {
     }
 }
 
+// A map camera keeps the still part of its picture a margin larger than the picture: sliding
+// by a few pixels shows the same city moved by those pixels, what moves is drawn at its place
+// over it, and a still mesh that starts moving is not left behind on the backdrop.
+TEST_F(GlFixture, AMapOverItsKeptBackdropShowsTheCityWhereAFullDrawingWould) {
+    RenderQuality::SetWanted(RenderQuality::Level::High);
+    MeshRenderer* red = Cube({1, 0, 1}, {1, 0, 0, 1});
+    Cube({-2, 0, -1}, {0, 0, 1, 1});
+    MeshRenderer* green = Cube({-1, 0, 2}, {0, 1, 0, 1});
+    SceneNode* map = scene.CreateNode("Map");
+    map->GetTransform().SetLocalEulerAngles({90, 0, 0});
+    auto* top = map->AddComponent<Camera>();
+    top->targetTexture = "MapT";
+    top->orthographic = true;
+    top->orthographicSize = 5;  // 10 units over 64 pixels
+    top->targetWidth = top->targetHeight = 64;
+    top->backgroundColor = {0, 0, 0, 1};
+    const float pixel = 10.0f / 64;
+    auto place = [&](float x) { map->GetTransform().SetPosition({x, 20, 0}); };
+    auto picture = [&] {
+        engine.RunFrames(1, 0.3f);  // past the idle interval: the map is drawn every frame
+        int w = 0, h = 0;
+        auto px = renderer->ReadTargetPixels("MapT", w, h);
+        EXPECT_EQ(w, 64);
+        return px;
+    };
+    // The colour at a world point (x, z) in a picture taken with the camera at (cx, 20, 0).
+    auto at = [&](const std::vector<uint8_t>& px, float cx, float x, float z) {
+        int col = int(std::floor((x - cx) / pixel + 32)), row = int(std::floor(z / pixel + 32));
+        const uint8_t* c = &px[(size_t(row) * 64 + size_t(col)) * 4];
+        return Color{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1};
+    };
+    place(0);
+    for (int i = 0; i < 40; ++i) {  // the cubes settle into the backdrop; green keeps moving
+        green->GetTransform().SetPosition({-1 + 0.0001f * float(i), 0, 2});
+        picture();
+    }
+    std::vector<uint8_t> before = picture();
+    place(3 * pixel);  // three pixels to the right, well inside the margin
+    green->GetTransform().SetPosition({1, 0, -2.5f});
+    std::vector<uint8_t> after = picture();
+    // The still city moved three pixels to the left; nothing else changed in the rows away
+    // from the green cube's old and new places.
+    int same = 0, compared = 0;
+    for (int row = 0; row < 64; ++row)
+        for (int col = 0; col + 3 < 64; ++col) {
+            float z = (float(row) - 32 + 0.5f) * pixel;
+            if (std::fabs(z - 2) < 1 || std::fabs(z + 2.5f) < 1) continue;
+            ++compared;
+            same += std::equal(&after[(size_t(row) * 64 + size_t(col)) * 4],
+                               &after[(size_t(row) * 64 + size_t(col)) * 4 + 3],
+                               &before[(size_t(row) * 64 + size_t(col) + 3) * 4]);
+        }
+    EXPECT_GT(compared, 1000);
+    EXPECT_EQ(same, compared);
+    EXPECT_GT(at(after, 3 * pixel, 1, 1).r, 0.3f);       // red where it stands
+    EXPECT_GT(at(after, 3 * pixel, 1, -2.5f).g, 0.3f);   // green at its new place
+    EXPECT_LT(at(after, 3 * pixel, -1, 2).g, 0.05f);     // and not at its old one
+
+    // Red starts moving: it leaves the backdrop and shows where it goes, not where it was.
+    red->GetTransform().SetPosition({2.5f, 0, 1});
+    std::vector<uint8_t> moved = picture();
+    EXPECT_LT(at(moved, 3 * pixel, 1, 1).r, 0.05f);
+    EXPECT_GT(at(moved, 3 * pixel, 2.5f, 1).r, 0.3f);
+    EXPECT_GT(at(moved, 3 * pixel, -2, -1).b, 0.3f);  // the still blue one stays
+}
+
 }  // namespace
