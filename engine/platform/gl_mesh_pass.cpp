@@ -47,8 +47,11 @@ struct GpuPieces {
 };
 
 // Meshes with more indices than this, wider than two cells, are cut into cells of this size.
+// Every vertex of a drawn piece is shaded (and, on a software renderer, held in a heap block
+// for the draw) however little of the piece shows; smaller cells copy more shared vertices
+// and add draws. 20 units shades the fewest in the delivery city's view.
 constexpr size_t PieceIndices = 6000;
-constexpr float PieceCell = 40;  // world units of the mesh's own space, along x and z
+constexpr float PieceCell = 20;  // world units of the mesh's own space, along x and z
 
 // The triangles of `part` whose centres fall into each cell of the grid, as parts of their
 // own (the vertices they use copied), by cell.
