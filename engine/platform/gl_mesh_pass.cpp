@@ -135,8 +135,13 @@ bool InPart(MeshPart part, bool still, bool blended) {
 
 struct GlMeshPass::Impl {
     std::function<unsigned(const std::string&)> texture;
-    Program lit, litCheap, depth;
-    bool cheap = false;  // the low quality level's lit program
+    // The lit program's forms: [cheap][textured]. Most of our meshes are vertex-coloured: their
+    // form reads no picture, hands on no texture coordinates and cuts nothing out (so the
+    // depth test can go before the shading).
+    Program lit[2][2], depth;
+    Program* litForms[2] = {nullptr, nullptr};  // the Draw's plain and textured forms
+    GLuint white = 0;                           // the picture of materials without one
+    bool cheap = false;                         // the low quality level's lit program
     // The frame's instances go one after another into one buffer, each draw reading its own
     // stretch: no stretch is written twice in a frame, so no draw has to wait for, or the
     // driver copy, the data of an earlier one. The buffer is sized once and grows (doubling)
@@ -187,8 +192,8 @@ struct GlMeshPass::Impl {
         for (auto& [model, ids] : modelTextures)
             if (!ids.empty()) gl::DeleteTextures(GLsizei(ids.size()), ids.data());
         if (instanceVbo) gl::DeleteBuffers(1, &instanceVbo);
-        gl::DeleteProgram(lit.id);
-        gl::DeleteProgram(litCheap.id);
+        for (auto& forms : lit)
+            for (Program& p : forms) gl::DeleteProgram(p.id);
         gl::DeleteProgram(depth.id);
     }
 
@@ -370,12 +375,17 @@ struct GlMeshPass::Impl {
             return a.item < b.item;
         });
         int calls = 0;
+        const Program* bound = nullptr;
         for (const Run& run : runs) {
             const Item& first = items[run.item];
             for (const GpuPart& part : first.mesh->parts) {
                 if (textured) {
+                    GLuint picture = part.texture ? part.texture : first.materialTexture;
+                    const Program* form = litForms[picture != white ? 1 : 0];
+                    if (form != bound) gl::UseProgram(form->id);
+                    bound = form;
                     gl::ActiveTexture(GL_TEXTURE0);
-                    gl::BindTexture(GL_TEXTURE_2D, part.texture ? part.texture : first.materialTexture);
+                    gl::BindTexture(GL_TEXTURE_2D, picture);
                 }
                 gl::BindVertexArray(part.vao);
                 PointInstancesAt(offset + run.firstFloat * sizeof(float));
@@ -420,10 +430,12 @@ struct GlMeshPass::Impl {
 GlMeshPass::GlMeshPass(std::function<unsigned(const std::string&)> texture)
     : _impl(std::make_unique<Impl>()) {
     _impl->texture = std::move(texture);
-    _impl->lit = Link(MeshShaders::LitVertex(false).c_str(), MeshShaders::LitFragment(false).c_str(),
-                      "Standard");
-    _impl->litCheap = Link(MeshShaders::LitVertex(true).c_str(),
-                           MeshShaders::LitFragment(true).c_str(), "Standard (low)");
+    for (bool cheap : {false, true})
+        for (bool textured : {false, true})
+            _impl->lit[cheap][textured] = Link(MeshShaders::LitVertex(cheap, textured).c_str(),
+                                               MeshShaders::LitFragment(cheap, textured).c_str(),
+                                               std::string("Standard") + (cheap ? " (low)" : "") +
+                                                   (textured ? "" : " (vertex colours)"));
     _impl->depth = Link(MeshShaders::DepthVertex, MeshShaders::DepthFragment, "Hidden/ShadowDepth");
     gl::GenBuffers(1, &_impl->instanceVbo);
 }
@@ -563,8 +575,8 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light, int mapS
     bool redrawn = maps.StillDue(mix.value);
     if (redrawn) {
         maps.BeginStill();
-        calls += r.DrawRuns(r.solid, false, sun,
-                            [&](const Item& it) { return it.still && casts(it); });
+        calls +=
+            r.DrawRuns(r.solid, false, sun, [&](const Item& it) { return it.still && casts(it); });
     }
     // The moving ones, over the still map, every frame.
     maps.BeginMoving(redrawn);
@@ -582,25 +594,34 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
     Impl& r = *_impl;
     // Views without shadows and fog (the map) look the same with the cheap program.
     bool useShadows = shadows && r.shadows.Ready();
-    Program& p = r.cheap || (!useShadows && cam.orthographic) ? r.litCheap : r.lit;
-    gl::UseProgram(p.id);
+    bool cheap = r.cheap || (!useShadows && cam.orthographic);
+    r.litForms[0] = &r.lit[cheap][0];
+    r.litForms[1] = &r.lit[cheap][1];
+    r.white = r.texture(std::string());
     glm::vec3 toLight =
         -glm::normalize(glm::vec3(light.direction.x, light.direction.y, light.direction.z));
-    gl::UniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::UniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(r.shadows.ViewProj()));
-    gl::Uniform3f(p.U("uToLight"), toLight.x, toLight.y, toLight.z);
-    gl::Uniform3f(p.U("uLightColor"), light.color.r, light.color.g, light.color.b);
-    gl::Uniform3f(p.U("uSky"), light.sky.r, light.sky.g, light.sky.b);
-    gl::Uniform3f(p.U("uGround"), light.ground.r, light.ground.g, light.ground.b);
     Vec3 eye = cam.GetTransform().Position();
-    gl::Uniform3f(p.U("uEye"), eye.x, eye.y, eye.z);
     const Color& fog = cam.backgroundColor;
-    gl::Uniform3f(p.U("uFogColor"), fog.r, fog.g, fog.b);
-    gl::Uniform1f(p.U("uFogDensity"), cam.orthographic ? 0.0f : light.fogDensity);
-    gl::Uniform1i(p.U("uShadows"), useShadows ? 1 : 0);
-    gl::Uniform1f(p.U("uShadowStrength"), light.shadowStrength);
-    gl::Uniform1i(p.U("uTexture"), 0);
-    gl::Uniform1i(p.U("uShadowMap"), 1);
+    // Both forms take the same settings: runs switch between them by their picture.
+    for (Program* form : r.litForms) {
+        Program& p = *form;
+        gl::UseProgram(p.id);
+        gl::UniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        gl::UniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE,
+                             glm::value_ptr(r.shadows.ViewProj()));
+        gl::Uniform3f(p.U("uToLight"), toLight.x, toLight.y, toLight.z);
+        gl::Uniform3f(p.U("uLightColor"), light.color.r, light.color.g, light.color.b);
+        gl::Uniform3f(p.U("uSky"), light.sky.r, light.sky.g, light.sky.b);
+        gl::Uniform3f(p.U("uGround"), light.ground.r, light.ground.g, light.ground.b);
+        gl::Uniform3f(p.U("uEye"), eye.x, eye.y, eye.z);
+        gl::Uniform3f(p.U("uFogColor"), fog.r, fog.g, fog.b);
+        gl::Uniform1f(p.U("uFogDensity"), cam.orthographic ? 0.0f : light.fogDensity);
+        gl::Uniform1i(p.U("uShadows"), useShadows ? 1 : 0);
+        gl::Uniform1f(p.U("uShadowStrength"), light.shadowStrength);
+        gl::Uniform1i(p.U("uTexture"), 0);
+        gl::Uniform1i(p.U("uShadowMap"), 1);
+        gl::Uniform1f(p.U("uAlphaCut"), 0.5f);
+    }
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, useShadows ? r.shadows.Shadow().texture : 0);
     gl::ActiveTexture(GL_TEXTURE0);
@@ -618,9 +639,9 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         float distance = cam.orthographic ? 1.0f : std::max(glm::length(it.centre - e), 1e-3f);
         return it.radius * perUnit / distance >= 0.6f;
     };
-    gl::Uniform1f(p.U("uAlphaCut"), 0.5f);
-    int calls = r.DrawRuns(r.solid, true, e,
-                           [&](const Item& it) { return InPart(part, it.still, false) && sees(it); });
+    int calls = r.DrawRuns(r.solid, true, e, [&](const Item& it) {
+        return InPart(part, it.still, false) && sees(it);
+    });
 
     // See-through meshes: blended over the solid picture, farthest first, one at a time.
     if (!r.blended.empty() && part != MeshPart::Still) {
@@ -634,6 +655,8 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         });
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
+        Program& p = *r.litForms[1];
+        gl::UseProgram(p.id);
         gl::Uniform1f(p.U("uAlphaCut"), 0.004f);
         auto& one = r.one;
         for (auto& [d, it] : order) {
@@ -642,6 +665,8 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         }
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);
+        gl::UseProgram(p.id);
+        gl::Uniform1f(p.U("uAlphaCut"), 0.5f);
     }
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, 0);

@@ -1,5 +1,6 @@
-// The mesh programs' sources. Both forms of the lit program share one text; CHEAP picks the
-// low quality level's fog at compile time, so neither form branches per pixel.
+// The mesh programs' sources. The lit program's forms share one text; CHEAP picks the low
+// quality level's fog and TEXTURED whether a picture is read, at compile time, so no form
+// branches per pixel.
 #include "engine/platform/gl_mesh_shaders.h"
 
 namespace {
@@ -8,7 +9,9 @@ namespace {
 const char* LitVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+#if TEXTURED
 layout(location = 2) in vec2 aUv;
+#endif
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 iModel0;
 layout(location = 5) in vec4 iModel1;
@@ -22,7 +25,9 @@ uniform float uFogDensity;
 uniform vec3 uToLight;
 uniform vec3 uSky;
 uniform vec3 uGround;
+#if TEXTURED
 out vec2 vUv;
+#endif
 out vec4 vColor;
 // Our meshes are flat-shaded (one normal a face), so light worked out at the vertices is the
 // light of the whole face: the pixels only add the shadow and the fog. (On a software
@@ -39,7 +44,9 @@ void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vec3 normal = transpose(inverse(mat3(model))) * aNormal;
+#if TEXTURED
     vUv = aUv;
+#endif
     vColor = aColor * iColor;
     gl_Position = uViewProj * world;
     vec3 n = normalize(normal);
@@ -59,7 +66,9 @@ void main() {
 const char* LitFragmentBody = R"(
 precision highp float;
 precision highp sampler2DShadow;
+#if TEXTURED
 in vec2 vUv;
+#endif
 in vec4 vColor;
 in vec4 vShadow;
 #if CHEAP
@@ -92,10 +101,14 @@ float Lit(float facing) {
 }
 
 void main() {
+#if TEXTURED
     vec4 t = texture(uTexture, vUv);
     // Solid meshes have no blending: their pictures' clear pixels are cut out instead.
     if (t.a < uAlphaCut) discard;
     vec4 c = vColor * t;
+#else
+    vec4 c = vColor;
+#endif
     float facing = vShadow.w;
     vec3 ambient = vAmbient.rgb;
 #if CHEAP
@@ -112,20 +125,21 @@ void main() {
 }
 )";
 
-std::string WithHeader(const char* body, bool cheap) {
-    return std::string("#version 300 es\n#define CHEAP ") + (cheap ? "1" : "0") + body;
+std::string WithHeader(const char* body, bool cheap, bool textured) {
+    return std::string("#version 300 es\n#define CHEAP ") + (cheap ? "1" : "0") +
+           "\n#define TEXTURED " + (textured ? "1" : "0") + body;
 }
 
 }  // namespace
 
 namespace MeshShaders {
 
-std::string LitVertex(bool cheap) {
-    return WithHeader(LitVertexBody, cheap);
+std::string LitVertex(bool cheap, bool textured) {
+    return WithHeader(LitVertexBody, cheap, textured);
 }
 
-std::string LitFragment(bool cheap) {
-    return WithHeader(LitFragmentBody, cheap);
+std::string LitFragment(bool cheap, bool textured) {
+    return WithHeader(LitFragmentBody, cheap, textured);
 }
 
 const char* const DepthVertex = R"(#version 300 es

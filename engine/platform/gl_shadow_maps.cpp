@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr float Casters = 200;      // world units toward the light that may still cast
-constexpr float Reach = 160;        // the longest view ray that still gets shadows
+constexpr float Casters = 200;       // world units toward the light that may still cast
+constexpr float Reach = 160;         // the longest view ray that still gets shadows
 constexpr float StillMargin = 0.3f;  // of the view's stretch, on every side of the still map
-constexpr float SizeStep = 8;       // world units the still map's sides are rounded up to
+constexpr float SizeStep = 8;        // world units the still map's sides are rounded up to
 
 // `v` rounded down to whole steps of `step`.
 float Snap(float v, float step) {
@@ -67,8 +67,7 @@ void GlShadowMaps::Ensure(Map& map, int size) {
     if (&map == &_still) _stillMoved = true;
 }
 
-void GlShadowMaps::Place(const Camera& cam, const SceneLight& light, int size,
-                         float groundHeight) {
+void GlShadowMaps::Place(const Camera& cam, const SceneLight& light, int size, float groundHeight) {
     glm::vec3 dir =
         glm::normalize(glm::vec3(light.direction.x, light.direction.y, light.direction.z));
     if (dir != _dir) {
@@ -121,8 +120,8 @@ void GlShadowMaps::Place(const Camera& cam, const SceneLight& light, int size,
     float nearest = INFINITY, farthest = -INFINITY;
     for (float x : {b.lo.x, b.hi.x})
         for (float y : {b.lo.y, b.hi.y}) {
-            float z = std::fabs(n.z) > 1e-4f ? p0.z - (n.x * (x - p0.x) + n.y * (y - p0.y)) / n.z
-                                             : p0.z;
+            float z =
+                std::fabs(n.z) > 1e-4f ? p0.z - (n.x * (x - p0.x) + n.y * (y - p0.y)) / n.z : p0.z;
             nearest = std::min(nearest, -z);
             farthest = std::max(farthest, -z);
         }
@@ -172,9 +171,11 @@ void GlShadowMaps::Cover(const glm::vec3& centre, float radius) {
     glm::vec2 c(_view * glm::vec4(centre, 1));
     glm::vec2 scale = float(_shadow.size) / (_box.hi - _box.lo);
     // Two texels more on every side: the filter and the depth offset reach that far.
-    glm::vec2 lo = (c - radius - _box.lo) * scale - 2.0f, hi = (c + radius - _box.lo) * scale + 2.0f;
+    glm::vec2 lo = (c - radius - _box.lo) * scale - 2.0f,
+              hi = (c + radius - _box.lo) * scale + 2.0f;
     Rect r{std::max(0, int(std::floor(lo.x))), std::max(0, int(std::floor(lo.y))),
-           std::min(_shadow.size, int(std::ceil(hi.x))), std::min(_shadow.size, int(std::ceil(hi.y)))};
+           std::min(_shadow.size, int(std::ceil(hi.x))),
+           std::min(_shadow.size, int(std::ceil(hi.y)))};
     if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
     // Overlapping places are copied back once, as their union.
     for (Rect& o : _covered)

@@ -118,6 +118,38 @@ TEST_F(GlFixture, SeeThroughMeshesBlendOverTheSolidOnesEachOnItsOwn) {
     EXPECT_NEAR(back.g, solid.g, 0.02f);
 }
 
+// A mesh with a picture shows it and has its clear pixels cut out, beside one of plain vertex
+// colours in the same frame (the two are drawn by different forms of the lit program).
+TEST_F(GlFixture, APicturedMeshShowsItsPictureWithItsClearPixelsCutOut) {
+    scene.FindPath("/Camera")->GetComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
+    renderer->light.fogDensity = 0;
+    MeshRenderer* coin = Cube({0, 0, 0}, {1, 1, 1, 1});
+    coin->material.mainTexture = "sprites/coin.png";  // clear corners, a golden middle
+    coin->GetTransform().SetLocalScale({6, 6, 6});
+    MeshRenderer* plain = Cube({-2.5f, -2.5f, -4.5f}, {0, 1, 0, 1});  // before the lower left
+    auto* camera = scene.FindPath("/Camera")->GetComponent<Camera>();
+    for (RenderQuality::Level level : {RenderQuality::Level::Low, RenderQuality::Level::High}) {
+        SCOPED_TRACE(RenderQuality::Name(level));
+        RenderQuality::SetWanted(level);
+        engine.RunFrames(1);
+        int w = 0, h = 0;
+        auto px = renderer->ReadPixels(w, h);
+        auto at = [&](Vec3 world) {
+            Vec3 p = camera->WorldToScreenPoint(world);
+            const uint8_t* c = &px[(size_t(p.y) * size_t(w) + size_t(p.x)) * 4];
+            return Color{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1};
+        };
+        Color middle = at({0, 0, -3}), corner = at({2.8f, 2.8f, -3}),
+              side = at(plain->GetTransform().Position() + Vec3{0, 0, -0.5f});
+        EXPECT_GT(middle.r, 0.3f);
+        EXPECT_LT(middle.b, middle.r * 0.7f);  // golden, not the white of no picture
+        EXPECT_GT(corner.b, 0.9f);             // the background through the cut-out corner
+        EXPECT_LT(corner.r + corner.g, 0.1f);
+        EXPECT_GT(side.g, 0.3f);  // and the plain cube in its own colour
+        EXPECT_LT(side.r + side.b, 0.1f);
+    }
+}
+
 TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGroundAtBothLevels) {
     SceneNode* cam = scene.FindPath("/Camera");
     cam->GetTransform().SetPosition({0, 12, 0});
