@@ -65,8 +65,8 @@ struct DrawnGame : E2E::GameRun {
         DeliveryRunSettings settings;
         settings.levels = 3;  // rides on long enough for every check
         settings.addModules = [this](Engine& engine) {
-            auto& held = engine.AddModule(
-                std::make_unique<DrawnWhenAsked>(std::make_unique<GlRenderer>()));
+            auto& held =
+                engine.AddModule(std::make_unique<DrawnWhenAsked>(std::make_unique<GlRenderer>()));
             renderer = held.renderer.get();
             renderer->presentToWindow = false;
             // After the renderer, which loads the GL entry points.
@@ -171,9 +171,9 @@ TEST_F(DrawnGame, ABuildingBetweenTheCameraAndTheBikeHidesItInTheTrace) {
 // bike's meshes. Where the last two differ near the bike are the bike's pixels (and its
 // shadow); the marker must leave every one of them as it was.
 struct MarkerCheck {
-    int bikePixels = 0;          // pixels of the bike found in the picture
-    int coveredByMarker = 0;     // of those, changed by the marker
-    int markerPixels = 0;        // pixels the marker changed
+    int bikePixels = 0;                                // pixels of the bike found in the picture
+    int coveredByMarker = 0;                           // of those, changed by the marker
+    int markerPixels = 0;                              // pixels the marker changed
     int lo[2] = {1 << 30, 1 << 30}, hi[2] = {-1, -1};  // the marker's box, in pixels
 };
 
@@ -224,8 +224,7 @@ TEST_F(DrawnGame, TheMarkerNeverCoversTheBikeAndStandsAtTheEdgeForATargetOffScre
         auto* target = const_cast<Transform*>(Logic::MapViewUI::Ins->CurrentTarget());
         if (!target) continue;
         Vec3 home = target->Position();
-        target->SetPosition(Bike().Position() +
-                            Vec3{0, -TargetMarker::Ins->aboveTarget, 2});
+        target->SetPosition(Bike().Position() + Vec3{0, -TargetMarker::Ins->aboveTarget, 2});
         TargetMarker::Ins->LateUpdate();
         Draw(&pixels, &visible);
         if (pixels > 40 && !GameTrace::HiddenInPicture(pixels, visible)) {
@@ -248,11 +247,14 @@ TEST_F(DrawnGame, TheMarkerNeverCoversTheBikeAndStandsAtTheEdgeForATargetOffScre
         Camera* cam = Camera::Main();
         const Transform* target = Logic::MapViewUI::Ins->CurrentTarget();
         if (!target) continue;
-        // Where the marker would point over the target: well outside the picture.
-        Vec3 seen = cam->WorldToViewportPoint(target->Position() +
-                                              Vec3{0, TargetMarker::Ins->aboveTarget, 0});
-        bool out = seen.z <= 0 || seen.x < -0.1f || seen.x > 1.1f || seen.y < -0.1f ||
-                   seen.y > 1.1f;
+        // The target and the point over it the marker aims at: both well outside the picture.
+        auto outside = [cam](Vec3 world) {
+            Vec3 v = cam->WorldToViewportPoint(world);
+            return v.z <= 0 || v.x < -0.1f || v.x > 1.1f || v.y < -0.1f || v.y > 1.1f;
+        };
+        Vec3 seen = cam->WorldToViewportPoint(target->Position());
+        bool out = outside(target->Position()) &&
+                   outside(target->Position() + Vec3{0, TargetMarker::Ins->aboveTarget, 0});
         if (!out) continue;
         Draw(&pixels, &visible);
         if (pixels <= 40 || GameTrace::HiddenInPicture(pixels, visible)) continue;
