@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 class RecentNotes {
 public:
@@ -19,8 +20,8 @@ public:
 
     // Adds a line of a kind; a line of the same kind as the newest one replaces its text and
     // counts up instead of taking a new place, so a notification sent every frame (with a new
-    // payload each time) does not push the others out.
-    void Push(std::string kind, std::string text, uint64_t frame);
+    // payload each time) does not push the others out. A repeat reuses the line's storage.
+    void Push(std::string_view kind, std::string_view text, uint64_t frame);
     const std::deque<Note>& Notes() const { return _notes; }  // oldest first
     void Clear() { _notes.clear(); }
 
