@@ -19,7 +19,7 @@ struct BusNotes : ::testing::Test {
     RecentNotes notes;
     BusNotes() { NoteBusEvents(notes); }
     ~BusNotes() override { Tessel::SingletonRegistry::ResetAll(); }
-    const std::string& Newest() const { return notes.Notes().back().text; }
+    const std::string& Newest() const { return notes.Newest().text; }
 };
 
 TEST_F(BusNotes, EachItemReadsAsTheNodeOrTheNumber) {
@@ -31,7 +31,7 @@ TEST_F(BusNotes, EachItemReadsAsTheNodeOrTheNumber) {
     EXPECT_EQ(Newest(), "OnXiaDan Shop1");
     bus.Notify(Core::EOrder::OnOrderNaDao);
     EXPECT_EQ(Newest(), "OnOrderNaDao");
-    EXPECT_EQ(notes.Notes().size(), 3u);
+    EXPECT_EQ(notes.Size(), 3u);
 }
 
 TEST_F(BusNotes, ANotificationOfEveryFrameIsNotedWithoutTheHeap) {
@@ -44,7 +44,7 @@ TEST_F(BusNotes, ANotificationOfEveryFrameIsNotedWithoutTheHeap) {
         bus.Notify(Core::EOrder::OnUpdateRemainderDuration,
                    Core::EventArgs::Of(58.0f - float(i) * 0.5f, i));
     EXPECT_EQ(HeapAllocationCount() - before, 0);
-    EXPECT_EQ(notes.Notes().back().count, 101);
+    EXPECT_EQ(notes.Newest().count, 101);
     EXPECT_EQ(Newest(), "OnUpdateRemainderDuration 8.50 99");
 }
 
