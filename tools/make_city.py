@@ -29,7 +29,9 @@ START = (0.0, 0.0)  # the central crossing
 # (--stats prints both).
 MOVEMENT_SPEED = 28.0  # world units per second
 TURN_SPEED = 720.0  # degrees per second
-CAMERA_SPEED = 10.0  # follow camera's catch-up rate per second: in view again 0.5 s after a reset
+# The follow camera's catch-up rate per second: tight enough that on a U-turn the bike, which rides
+# near the picture's trailing edge, is not left behind the edge while the view swings over.
+CAMERA_SPEED = 20.0
 # The follow camera's place above and behind the courier, 32.5 units off along its 45-degree
 # pitch with a 60-degree field of view: near enough that the motorbike (2.5 units long) is at
 # least 45 px long anywhere in a 1280 x 720 picture, which fixes how many units the picture is
