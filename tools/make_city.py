@@ -48,7 +48,7 @@ CAMERA_FOV = 60.0
 # gives), up it near the bottom; down it only a little, as the bike higher up the picture is
 # farther off and smaller.
 CAMERA_LEAD_ACROSS = 31.0
-CAMERA_LEAD_UP = 14.0
+CAMERA_LEAD_UP = 12.0
 CAMERA_LEAD_DOWN = 2.0
 # Portrait screens: the picture is narrow across, so the camera stands 3.6 times as far off
 # (the bike is then only about 22 px long) and leads across by less; the picture is long up and
