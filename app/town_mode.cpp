@@ -124,7 +124,8 @@ bool TownMode::Prepare(std::string* error) {
     return _prepared = true;
 }
 
-std::unique_ptr<InputSource> TownMode::MakeInput(const PlayerInput&) {
+std::unique_ptr<InputSource> TownMode::MakeInput(const PlayerInput& player) {
+    _playerAfterScript = static_cast<bool>(player);
     if (!_script) return nullptr;
     return std::make_unique<ScriptedInput>(std::move(*_script));
 }
@@ -202,7 +203,7 @@ bool TownMode::FirstFrameDone(RunDriver& run, std::string* error) {
 void TownMode::Advance(RunDriver& run) {
     if (_phase != Phase::Script || _tape.Replaying()) return;
     if (_scripted && !_scripted->Finished() && run.Frames() + 1 < MaxFrames) return;
-    if (_window) {
+    if (_playerAfterScript) {
         // The script's input goes with the chain; what it could not play is kept.
         if (_scripted) _scriptErrors = _scripted->Errors();
         _scripted = nullptr;

@@ -47,6 +47,7 @@ private:
     std::optional<RideRequest>* _ride;
     bool _prepared = false;
     bool _window = false;  // played at a window
+    bool _playerAfterScript = false;  // the player's input takes over once the script is done
     bool _clipboard = false;
     std::optional<InputScript> _script;
     ScriptedInput* _scripted = nullptr;  // in the input chain until the player takes over
