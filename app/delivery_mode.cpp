@@ -80,6 +80,7 @@ DeliveryMode::~DeliveryMode() {
 
 void DeliveryMode::UseDisplay(const DisplayChoice& display, Graphics& graphics,
                               RunSettings& settings) {
+    if (!_commandLine) return;
     const Options& options = *_commandLine;
     RunTape& tape = *settings.tape;
     // A script or the autopilot drives the game in a window as well.

@@ -103,6 +103,7 @@ bool RunDriver::Restart(std::string* error) {
 }
 
 void RunDriver::HandToPlayer() {
+    if (!_settings.playerInput) return;
     std::unique_ptr<InputSource> player = _settings.playerInput();
     if (_settings.tape) player = _settings.tape->Source(std::move(player));
     SetChain(std::move(player));
