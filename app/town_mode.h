@@ -46,7 +46,7 @@ private:
     RunTape& _tape;
     std::optional<RideRequest>* _ride;
     bool _prepared = false;
-    bool _window = false;  // played at a window
+    bool _window = false;             // played at a window
     bool _playerAfterScript = false;  // the player's input takes over once the script is done
     bool _clipboard = false;
     std::optional<InputScript> _script;
