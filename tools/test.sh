@@ -25,7 +25,7 @@ cmake --build --preset asan -j "$jobs"
 # The tests that draw in-process on the software GL driver run with leak checking off:
 # the driver keeps a few allocations until the process ends and is unloaded before the
 # leak check could name them. Every other report still fails them.
-gl_tests="^GlFixture\\."
+gl_tests="^(GlFixture|DrawnGame)\\."
 ctest --preset asan -j "$jobs" -E "^GridSearchMatchesPlainForm\\.|$gl_tests"
 ASAN_OPTIONS="abort_on_error=1:detect_leaks=0" ctest --preset asan -j "$jobs" -R "$gl_tests"
 data="$(mktemp -d)"
