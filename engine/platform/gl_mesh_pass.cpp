@@ -1,5 +1,6 @@
-// Instanced, culled, lit and shadowed drawing of the scene's mesh renderers (a little over 600
-// lines: uploading, cutting large meshes into pieces, and the draws share the GPU mesh records).
+// Instanced, culled, lit and shadowed drawing of the scene's mesh renderers (about 700 lines:
+// uploading, cutting large meshes into pieces, telling still meshes from moving ones, and the
+// draws share the GPU mesh records).
 #include "engine/platform/gl_mesh_pass.h"
 
 #include <algorithm>
