@@ -247,6 +247,13 @@ std::optional<Vec2> ScriptedInput::Resolve(const ScriptCommand& c) {
     }
 }
 
+// The stick's finger is the pointer: a press elsewhere lifts it first.
+void ScriptedInput::LiftStick(InputState& state) {
+    if (!_finger.Down()) return;
+    _finger.Lift(state);
+    _pointerDown = false;
+}
+
 void ScriptedInput::Poll(InputState& state) {
     if (_pending != Pending::None) {
         if (_pending == Pending::PointerUp) {
@@ -273,9 +280,13 @@ void ScriptedInput::Poll(InputState& state) {
                 return;
             case ScriptCommandKind::Stick:
                 if (c.values.x == 0 && c.values.y == 0)
-                    state.SetStickOverride(std::nullopt);
-                else
-                    state.SetStickOverride(c.values);
+                    _finger.Lift(state);
+                else if (!_pointerDown || _finger.Down()) {
+                    if (!_finger.Hold(c.values, state)) Skip(c, "stick: no on-screen stick to hold");
+                    _pointerDown = _finger.Down();
+                } else {
+                    Skip(c, "stick: the pointer is down elsewhere (release it first)");
+                }
                 continue;
             case ScriptCommandKind::Key:
                 _pendingKeys = KeyParts(c.text);
@@ -284,20 +295,22 @@ void ScriptedInput::Poll(InputState& state) {
                 return;
             case ScriptCommandKind::FocusOff:
                 // As the window does: whatever was held is let go.
-                state.PostAppEvent(AppEvent::FocusLost);
+                state.PostAppEvent(InputEventKind::FocusLost);
                 state.ReleaseAll();
                 _pointerDown = false;
+                _finger.Forget();
                 return;
             case ScriptCommandKind::FocusOn:
-                state.PostAppEvent(AppEvent::FocusGained);
+                state.PostAppEvent(InputEventKind::FocusGained);
                 return;
             case ScriptCommandKind::Background:
-                state.PostAppEvent(AppEvent::Background);
+                state.PostAppEvent(InputEventKind::Background);
                 state.ReleaseAll();
                 _pointerDown = false;
+                _finger.Forget();
                 return;
             case ScriptCommandKind::Foreground:
-                state.PostAppEvent(AppEvent::Foreground);
+                state.PostAppEvent(InputEventKind::Foreground);
                 return;
             case ScriptCommandKind::Zoom:
                 state.Scroll(c.values.x);
@@ -310,6 +323,7 @@ void ScriptedInput::Poll(InputState& state) {
             case ScriptCommandKind::Mode: {
                 auto point = Resolve(c);
                 if (!point) continue;
+                LiftStick(state);
                 _pointer = *point;
                 state.PointerMove(_pointer);
                 state.PointerDown(_pointer);
@@ -321,6 +335,7 @@ void ScriptedInput::Poll(InputState& state) {
             case ScriptCommandKind::Drag: {
                 auto point = Resolve(c);
                 if (!point) continue;
+                LiftStick(state);
                 _pointer = *point;
                 state.PointerMove(_pointer);
                 // A drag without a press starts the press where it is.
@@ -329,7 +344,7 @@ void ScriptedInput::Poll(InputState& state) {
                 return;
             }
             case ScriptCommandKind::Release:
-                if (!_pointerDown) continue;
+                if (!_pointerDown || _finger.Down()) continue;
                 state.PointerUp(_pointer);
                 _pointerDown = false;
                 return;

@@ -84,19 +84,15 @@ TEST_F(InputFixture, AQuickTapWithinOneFrameIsSeenOverTwo) {
     EXPECT_TRUE(Input::GetKeyUp("space"));
 }
 
-TEST_F(InputFixture, AxesAndStickComeThroughTheModuleOnUnscaledTime) {
+TEST_F(InputFixture, AxesComeThroughTheModuleOnUnscaledTime) {
     Time::SetTimeScale(0);  // a paused game still steers its menus and camera
     pad->SetKey("Right", true);
-    pad->SetStick(Vec2{0.5f, -1});
     engine.Frame(0.1f);
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.3f, 1e-5);
     EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 1);
-    EXPECT_EQ(Input::StickOverride(), (Vec2{0.5f, -1}));
     pad->SetKey("right", false);
-    pad->SetStick(std::nullopt);
     engine.Frame(0.1f);
     EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0);
-    EXPECT_FALSE(Input::StickOverride());
 }
 
 TEST(InputWithoutModule, EverythingIsIdle) {
