@@ -57,11 +57,6 @@ inline bool IsPointerEvent(const InputEvent& e) {
 inline bool IsKeyEvent(const InputEvent& e) {
     return e.kind == InputEventKind::KeyDown || e.kind == InputEventKind::KeyUp;
 }
-// What the application as a whole went through: focus, background and foreground.
-inline bool IsAppEvent(InputEventKind kind) {
-    return kind == InputEventKind::FocusLost || kind == InputEventKind::FocusGained ||
-           kind == InputEventKind::Background || kind == InputEventKind::Foreground;
-}
 
 // The name a recording writes for the kind ("pointer-down", "key-up", ...).
 std::string_view InputEventKindName(InputEventKind kind);

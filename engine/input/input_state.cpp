@@ -183,9 +183,6 @@ void InputState::ReleaseAll() {
 void InputState::SetScreenSize(Vec2 pixels) {
     Post({Kind::ScreenSize, pixels});
 }
-void InputState::PostAppEvent(InputEventKind event) {
-    if (IsAppEvent(event)) Post({event});
-}
 void InputState::RequestQuit() {
     Post({Kind::Quit});
 }

@@ -56,8 +56,6 @@ public:
     // Wheel steps (positive away from the user, "zoom in") or a pinch turned into steps;
     // read in the frame whose poll reported them.
     void Scroll(float steps);
-    // Seen by the frame in whose input phase it was posted, in posting order.
-    void PostAppEvent(InputEventKind event);
     // Shows this frame's new events (not those held back from an earlier frame, which it saw
     // then) to `by`, then takes out of the queue what it wants; run between the source's poll
     // and EndFrame.
@@ -76,7 +74,8 @@ public:
     // Where this frame's press began, when the pointer moved on within the same
     // frame (then PointerPosition is where it moved to); nullopt otherwise.
     std::optional<Vec2> PointerPressPosition() const { return _pressPosition; }
-    // This frame's application events (FocusLost, FocusGained, Background, Foreground).
+    // This frame's application events (FocusLost, FocusGained, Background, Foreground), in
+    // posting order: seen by the frame in whose input phase they were posted.
     const std::vector<InputEventKind>& AppEvents() const { return _appEvents; }
     bool HasAppEvent(InputEventKind event) const;
     bool Key(std::string_view name) const;

@@ -295,22 +295,22 @@ void ScriptedInput::Poll(InputState& state) {
                 return;
             case ScriptCommandKind::FocusOff:
                 // As the window does: whatever was held is let go.
-                state.PostAppEvent(InputEventKind::FocusLost);
+                state.Post({InputEventKind::FocusLost});
                 state.ReleaseAll();
                 _pointerDown = false;
                 _finger.Forget();
                 return;
             case ScriptCommandKind::FocusOn:
-                state.PostAppEvent(InputEventKind::FocusGained);
+                state.Post({InputEventKind::FocusGained});
                 return;
             case ScriptCommandKind::Background:
-                state.PostAppEvent(InputEventKind::Background);
+                state.Post({InputEventKind::Background});
                 state.ReleaseAll();
                 _pointerDown = false;
                 _finger.Forget();
                 return;
             case ScriptCommandKind::Foreground:
-                state.PostAppEvent(InputEventKind::Foreground);
+                state.Post({InputEventKind::Foreground});
                 return;
             case ScriptCommandKind::Zoom:
                 state.Scroll(c.values.x);

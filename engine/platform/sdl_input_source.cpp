@@ -63,22 +63,22 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshSize(state);
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    state.PostAppEvent(InputEventKind::FocusLost);
+                    state.Post({InputEventKind::FocusLost});
                     state.ReleaseAll();
                     _fingerDown = false;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    state.PostAppEvent(InputEventKind::FocusGained);
+                    state.Post({InputEventKind::FocusGained});
                     break;
                 // A minimised desktop window is out of sight like a phone's
                 // application in the background.
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    state.PostAppEvent(InputEventKind::Background);
+                    state.Post({InputEventKind::Background});
                     state.ReleaseAll();
                     _fingerDown = false;
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
-                    if (_minimised) state.PostAppEvent(InputEventKind::Foreground);
+                    if (_minimised) state.Post({InputEventKind::Foreground});
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     state.RequestQuit();
@@ -93,12 +93,12 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
         // progress reaches the disk before it goes there.
         case SDL_APP_WILLENTERBACKGROUND:
             SettingsStore::FlushMain();
-            state.PostAppEvent(InputEventKind::Background);
+            state.Post({InputEventKind::Background});
             state.ReleaseAll();
             _fingerDown = false;
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            state.PostAppEvent(InputEventKind::Foreground);
+            state.Post({InputEventKind::Foreground});
             break;
         case SDL_APP_TERMINATING:
             SettingsStore::FlushMain();
