@@ -11,6 +11,7 @@
 #include "engine/input/scripted_input.h"
 #include "engine/io/read_file.h"
 #include "engine/log/log.h"
+#include "tests/engine/fake_stick.h"
 
 namespace {
 
@@ -168,18 +169,11 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
               << s.pointer.y << " key " << s.keyDown << s.keyUp;
 }
 
-// A stand-in for the on-screen stick: pressed at (300, 300), 40 pixels to a full deflection.
-struct FakeStick final : OnScreenStick {
-    FakeStick() { RegisterOnScreenStick(this); }
-    ~FakeStick() override { UnregisterOnScreenStick(this); }
-    std::optional<StickReach> Reach() override { return StickReach{{300, 300}, {40, 40}}; }
-};
-
 struct ReplayFixture : ::testing::Test {
     Engine engine;
     InputModule& input = engine.AddModule(std::make_unique<InputModule>());
     ScriptedInput* player = nullptr;
-    FakeStick stick;
+    FakeStick stick;  // pressed at (300, 300), 40 pixels to a full deflection
 
     void Load(const char* text) {
         std::string error;

@@ -7,15 +7,12 @@
 #include "engine/app/engine.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
+#include "tests/engine/fake_stick.h"
 
 namespace {
 
-// A stand-in for the on-screen stick: pressed at (300, 300), 40 by 20 pixels to a full deflection.
-struct FakeStick final : OnScreenStick {
-    FakeStick() { RegisterOnScreenStick(this); }
-    ~FakeStick() override { UnregisterOnScreenStick(this); }
-    std::optional<StickReach> Reach() override { return StickReach{{300, 300}, {40, 20}}; }
-};
+// Pressed at (300, 300), 40 by 20 pixels to a full deflection.
+const StickReach Reach4020{{300, 300}, {40, 20}};
 
 // Drives a programmatic source through a few frames of varying length.
 struct Played {
@@ -38,7 +35,7 @@ std::string Describe(const InputState& s) {
 const float Times[] = {1 / 60.f, 0.021f, 0.0125f, 1 / 30.f, 0.3f, 0.01f, 0.017f};
 
 TEST(RecordedInput, KeepsWhatTheSourcePostsAndPlaysItBackToTheSameState) {
-    FakeStick stick;
+    FakeStick stick(Reach4020);
     Played recorded;
     {
         Engine engine;
@@ -152,7 +149,7 @@ TEST(RecordedInput, AReplaysWindowIsHeardOnlyForItsClose) {
 // so a record in a frame that runs a step is held for the next frame; in a frame without
 // steps (here a paused one) it is taken at once.
 TEST(RecordedInput, AnOlderRecordingsStickRecordsAreHeldByAFingerAsTheBikeAnsweredThem) {
-    FakeStick stick;
+    FakeStick stick(Reach4020);
     InputEvent off{InputEventKind::Stick, {}, false};
     std::vector<RecordedFrame> frames = {{1, 0.02f, {}, {{InputEventKind::Stick, {1, 0}}}},
                                          {2, 0.02f, {}, {{InputEventKind::Stick, {-0.5f, -1}}}},
