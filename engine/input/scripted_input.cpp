@@ -249,12 +249,20 @@ std::optional<Vec2> ScriptedInput::Resolve(const ScriptCommand& c) {
 
 // The stick's finger is the pointer: a press elsewhere lifts it first.
 void ScriptedInput::LiftStick(InputState& state) {
+    _stickWaiting.reset();
     if (!_finger.Down()) return;
     _finger.Lift(state);
     _pointerDown = false;
 }
 
+bool ScriptedInput::HoldStick(Vec2 deflection, InputState& state) {
+    bool held = _finger.Hold(deflection, state);
+    _pointerDown = _finger.Down();
+    return held;
+}
+
 void ScriptedInput::Poll(InputState& state) {
+    if (_stickWaiting && HoldStick(*_stickWaiting, state)) _stickWaiting.reset();
     if (_pending != Pending::None) {
         if (_pending == Pending::PointerUp) {
             state.PointerUp(_pointer);
@@ -279,13 +287,16 @@ void ScriptedInput::Poll(InputState& state) {
                 _waitFrames = c.frames - 1;  // this frame is the first of them
                 return;
             case ScriptCommandKind::Stick:
-                if (c.values.x == 0 && c.values.y == 0)
-                    _finger.Lift(state);
-                else if (!_pointerDown || _finger.Down()) {
-                    if (!_finger.Hold(c.values, state)) Skip(c, "stick: no on-screen stick to hold");
-                    _pointerDown = _finger.Down();
-                } else {
+                _stickWaiting.reset();
+                if (c.values.x == 0 && c.values.y == 0) {
+                    LiftStick(state);
+                } else if (_pointerDown && !_finger.Down()) {
                     Skip(c, "stick: the pointer is down elsewhere (release it first)");
+                } else if (!CurrentOnScreenStick()) {
+                    Skip(c, "stick: there is no on-screen stick to hold");
+                } else if (!HoldStick(c.values, state)) {
+                    // Something is drawn over the stick: the finger goes down once it is gone.
+                    _stickWaiting = c.values;
                 }
                 continue;
             case ScriptCommandKind::Key:
@@ -299,6 +310,7 @@ void ScriptedInput::Poll(InputState& state) {
                 state.ReleaseAll();
                 _pointerDown = false;
                 _finger.Forget();
+                _stickWaiting.reset();
                 return;
             case ScriptCommandKind::FocusOn:
                 state.Post({InputEventKind::FocusGained});
@@ -308,6 +320,7 @@ void ScriptedInput::Poll(InputState& state) {
                 state.ReleaseAll();
                 _pointerDown = false;
                 _finger.Forget();
+                _stickWaiting.reset();
                 return;
             case ScriptCommandKind::Foreground:
                 state.Post({InputEventKind::Foreground});

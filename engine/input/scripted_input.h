@@ -1,8 +1,9 @@
 // Replays an input script (the --input file of demos, bug reports and tests):
 // one command a line, '#' starts a comment.
 //   wait N        N frames pass with no new command
-//   stick H V     a finger holds the on-screen stick at that deflection; "stick 0 0"
-//                 lifts it (a click, press or drag lifts it too: it is the pointer)
+//   stick H V     a finger holds the on-screen stick at that deflection, going down once
+//                 nothing is drawn over the stick; "stick 0 0" lifts it (a click, press
+//                 or drag lifts it too: it is the pointer)
 //   click PATH    a pointer press and release on the centre of the UI node at PATH
 //   key NAME      a key press and release; any key name SDL knows ("escape", "f11",
 //                 "left", "ac back"), with modifiers joined by '+' ("ctrl+z", "alt+return")
@@ -101,6 +102,7 @@ private:
     std::optional<Vec2> Resolve(const ScriptCommand& c);
     void Skip(const ScriptCommand& c, const std::string& what);
     void LiftStick(InputState& state);
+    bool HoldStick(Vec2 deflection, InputState& state);
 
     InputScript _script;
     size_t _next = 0;
@@ -110,5 +112,6 @@ private:
     bool _pointerDown = false;  // by a press, a drag or the stick's finger
     Vec2 _pointer;
     StickFinger _finger;
+    std::optional<Vec2> _stickWaiting;  // a deflection to hold once the stick can be pressed
     std::vector<std::string> _errors;
 };

@@ -1,5 +1,6 @@
 // A stand-in for the on-screen stick, for input tests without a UI: registered while it lives,
-// pressed at a fixed point and fully deflected a fixed number of pixels away.
+// pressed at a fixed point and fully deflected a fixed number of pixels away; no reach stands
+// for something drawn over it.
 #pragma once
 
 #include "engine/input/stick_finger.h"
@@ -12,5 +13,5 @@ struct FakeStick final : OnScreenStick {
     FakeStick(const FakeStick&) = delete;
     std::optional<StickReach> Reach() override { return reach; }
 
-    StickReach reach;
+    std::optional<StickReach> reach;
 };

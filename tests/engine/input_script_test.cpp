@@ -247,6 +247,29 @@ TEST_F(ReplayFixture, PlaysCommandsOnTheirFrames) {
     EXPECT_TRUE(player->Errors().empty());
 }
 
+// A finger cannot press the stick through a panel: it goes down once the stick is free. With
+// no stick at all the command is skipped with an error naming its line.
+TEST_F(ReplayFixture, AStickUnderAPanelIsHeldOnceFreeAndNoStickIsAnError) {
+    std::optional<StickReach> free = stick.reach;
+    stick.reach.reset();
+    Load(
+        "stick 1 0\n"
+        "wait 4\n");
+    EXPECT_FALSE(Frame().held);
+    EXPECT_FALSE(Frame().held);
+    stick.reach = free;
+    Seen pressed = Frame();
+    EXPECT_EQ(pressed, (Seen{Vec2{300, 300}, true, true, false, {340, 300}, false, false}));
+    EXPECT_TRUE(player->Errors().empty());
+
+    UnregisterOnScreenStick(&stick);
+    Load("stick 0 1\n");
+    Frame();
+    ASSERT_EQ(player->Errors().size(), 1u);
+    EXPECT_EQ(player->Errors()[0],
+              "input: replay.txt:1: stick: there is no on-screen stick to hold; skipped");
+}
+
 // Window and application events reach the frame in order, one command a frame;
 // losing focus or going to the background lets go of what was held. Key names
 // take modifiers joined by '+'.
