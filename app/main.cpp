@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
-        int status = RunMode(options, tape);
+        int status = PlayModes(options, tape);
         // The run is over: from here a signal waits for this thread, which ends anyway
         // (and a fallback already running ends the program first).
         QuitSignal::TakeUp();
