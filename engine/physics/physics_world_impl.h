@@ -162,8 +162,23 @@ using PhysicsDetail::SettingsOf;
 using PhysicsDetail::ToBt;
 using PhysicsDetail::Unfrozen;
 
+namespace PhysicsDetail {
+// The library's default pools hold 4096 contact manifolds and 4096 pair algorithms, over 4 MB
+// written through at start. A world of ours has a few bodies among static colliders, so a
+// few dozen contacts at most; past the pools the library takes from the heap, as it would
+// past its defaults.
+constexpr int ManifoldPool = 256;
+constexpr int AlgorithmPool = 256;
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = ManifoldPool;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = AlgorithmPool;
+    return info;
+}
+}  // namespace PhysicsDetail
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PhysicsDetail::PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
