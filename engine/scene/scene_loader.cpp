@@ -134,10 +134,18 @@ std::string CheckText(const std::string& text) {
         } else if (c == ']' || c == '}') {
             --depth;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
-            size_t start = i;
+            size_t start = i, exponentDigits = 0;
+            bool inExponent = false;
             while (i < n && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '-' ||
-                             text[i] == '+' || text[i] == '.' || text[i] == 'e' || text[i] == 'E'))
+                             text[i] == '+' || text[i] == '.' || text[i] == 'e' || text[i] == 'E')) {
+                if (text[i] == 'e' || text[i] == 'E') inExponent = true;
+                if (inExponent && std::isdigit(static_cast<unsigned char>(text[i])))
+                    ++exponentDigits;
                 ++i;
+            }
+            // Under 200 characters with an exponent of two digits at most, a number stays
+            // below 1e300: only longer ones (rare in a scene) are worth converting to see.
+            if (i - start < 200 && exponentDigits <= 2) continue;
             std::string token = text.substr(start, i - start);
             char* end = nullptr;
             double v = std::strtod(token.c_str(), &end);
