@@ -484,7 +484,20 @@ void PhysicsWorld::Impl::Clear() {
     needsScan = true;
 }
 
+bool PhysicsWorld::Impl::Unchanged() const {
+    if (needsScan || ownersDirty || steppedSinceSync || gLiveWorlds > 1 ||
+        !Transform::Moved().empty() || ShapeFieldWrites::count != shapeWritesSeen)
+        return false;
+    // Body settings are plain fields, read at every sync.
+    for (auto& b : bodies)
+        if (b->needsRebuild || !(SettingsOf(*b->rb) == b->settings)) return false;
+    return true;
+}
+
 void PhysicsWorld::Impl::Sync() {
+    // Queries sync before each of them, a dozen times a frame; most find nothing to do.
+    if (Unchanged()) return;
+    steppedSinceSync = false;
     if (needsScan) Scan();
     // Every static collider is looked at when membership changed; otherwise only those under
     // nodes that moved, and for the rest whether their fields changed their shape.

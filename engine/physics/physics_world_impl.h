@@ -298,6 +298,10 @@ struct PhysicsWorld::Impl {
     // Brings the Bullet objects up to date: moved nodes (through the transforms' moved list),
     // changed shapes and body settings, colliders that changed body.
     void Sync();
+    // Whether nothing Sync looks at changed since it last ran: no node moved, no shape field
+    // written, no membership or body setting changed and no step simulated.
+    bool Unchanged() const;
+    bool steppedSinceSync = false;
     void SyncMovedUnder(SceneNode& node);
 
     // ---- moves --------------------------------------------------------------
