@@ -1,6 +1,7 @@
 // The glTF binary container's frame: the 12-byte header, then the JSON chunk.
 #include "engine/render/glb_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Glb {
@@ -17,10 +18,15 @@ uint32_t ReadU32(const uint8_t* b, size_t at) {
 
 }  // namespace
 
-nlohmann::json CheckContainer(const uint8_t* b, size_t size) {
+size_t JsonEnd(const uint8_t* b, size_t size) {
+    return size < 20 ? 0 : 20 + size_t(ReadU32(b, 12));
+}
+
+nlohmann::json CheckContainer(const uint8_t* b, size_t available, size_t size) {
     if (size < 12)
         throw Bad("truncated: " + std::to_string(size) +
                   " bytes, shorter than the 12-byte glTF binary header");
+    if (available < std::min<size_t>(size, 20)) throw Bad("the header was not read in full");
     if (ReadU32(b, 0) != Magic) throw Bad("not a glTF binary file (wrong magic)");
     if (uint32_t version = ReadU32(b, 4); version != 2)
         throw Bad("glTF binary version " + std::to_string(version) + ", only 2 is read");
@@ -33,6 +39,8 @@ nlohmann::json CheckContainer(const uint8_t* b, size_t size) {
     if (ReadU32(b, 16) != JsonChunk) throw Bad("the first chunk is not the JSON chunk");
     if (uint64_t(jsonLength) + 20 > length)
         throw Bad("truncated: the JSON chunk runs past the end of the file");
+    if (uint64_t(jsonLength) + 20 > available)
+        throw Bad("the JSON chunk was not read in full");
     auto doc = nlohmann::json::parse(b + 20, b + 20 + jsonLength, nullptr, false);
     if (doc.is_discarded()) throw Bad("the JSON chunk is not valid JSON");
     for (const char* list : {"buffers", "images"}) {

@@ -18,8 +18,14 @@ struct Bad : std::runtime_error {
 };
 
 // Checks the header and the JSON chunk's frame and refuses data that names files outside the
-// model; returns the JSON chunk parsed.
-nlohmann::json CheckContainer(const uint8_t* bytes, size_t size);
+// model; returns the JSON chunk parsed. `bytes` holds the start of a file of `fileSize` bytes
+// (`size` of them, at least up to the JSON chunk's end: see JsonEnd).
+nlohmann::json CheckContainer(const uint8_t* bytes, size_t size, size_t fileSize);
+inline nlohmann::json CheckContainer(const uint8_t* bytes, size_t size) {
+    return CheckContainer(bytes, size, size);
+}
+// Where the JSON chunk ends, from the first 20 bytes; 0 when they are too few to tell.
+size_t JsonEnd(const uint8_t* bytes, size_t size);
 
 // The nodes a model's meshes are gathered from: the default scene's, else the first scene's,
 // else every node that is nobody's child.

@@ -81,8 +81,14 @@ struct ModelOutline {
     // Null, with "model: <name>: <what>" in `error`, for a wrong magic, a truncated file or
     // JSON chunk, an external URI, a hierarchy that is not a forest or too deep, a node naming
     // a mesh out of range, and a scene with no mesh.
+    // `bytes` is the start of the file, at least through its JSON chunk, and `fileSize` the
+    // length of all of it (the same as `size` when all of it is given).
     static std::shared_ptr<ModelOutline> FromBytes(const uint8_t* bytes, size_t size,
-                                                   const std::string& name, std::string* error);
+                                                   const std::string& name, std::string* error,
+                                                   size_t fileSize = SIZE_MAX);
+    // The start of the file `path` that an outline needs, and the file's size.
+    static bool ReadStart(const std::string& path, const std::string& name, std::string& bytes,
+                          size_t& fileSize, std::string* error);
 };
 
 namespace ModelLibrary {

@@ -55,11 +55,12 @@ std::shared_ptr<const ModelOutline> Outline(const std::string& assetPath, std::s
     } else {
         std::filesystem::path path;
         std::string bytes;
+        size_t fileSize = 0;
         if (!Locate(assetPath, path, error) ||
-            !Model::ReadFile(path.string(), assetPath, bytes, error))
+            !ModelOutline::ReadStart(path.string(), assetPath, bytes, fileSize, error))
             return nullptr;
         outline = ModelOutline::FromBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                          bytes.size(), assetPath, error);
+                                          bytes.size(), assetPath, error, fileSize);
         if (!outline) return nullptr;
     }
     cache.emplace(assetPath, outline);

@@ -2,6 +2,7 @@
 // walks the nodes.
 #include <nlohmann/json.hpp>
 
+#include "engine/io/asset_reader.h"
 #include "engine/render/glb_frame.h"
 #include "engine/render/model.h"
 
@@ -47,14 +48,38 @@ std::string ModelOutline::MeshNames() const {
     return Glb::ListNames(meshes);
 }
 
+bool ModelOutline::ReadStart(const std::string& path, const std::string& name,
+                             std::string& bytes, size_t& fileSize, std::string* error) {
+    // Most JSON chunks fit in the first read; a longer one is read again to its end.
+    constexpr size_t FirstRead = 64 << 10;
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = "model: " + name + ": " +
+                     (why.rfind("is larger", 0) == 0
+                          ? "more than the " + std::to_string(Model::MaxFileBytes) +
+                                " bytes a model may have"
+                          : "cannot read the file (" + why + ")");
+        return false;
+    };
+    std::string why;
+    if (!Assets::ReadStart(path, FirstRead, Model::MaxFileBytes, bytes, fileSize, &why))
+        return fail(why);
+    size_t end = Glb::JsonEnd(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (end > bytes.size() && end <= fileSize &&
+        !Assets::ReadStart(path, end, Model::MaxFileBytes, bytes, fileSize, &why))
+        return fail(why);
+    return true;
+}
+
 std::shared_ptr<ModelOutline> ModelOutline::FromBytes(const uint8_t* bytes, size_t size,
-                                                      const std::string& name,
-                                                      std::string* error) {
+                                                      const std::string& name, std::string* error,
+                                                      size_t fileSize) {
     try {
-        if (size > Model::MaxFileBytes)
-            throw Bad(std::to_string(size) + " bytes, more than the " +
+        if (fileSize == SIZE_MAX) fileSize = size;
+        if (fileSize > Model::MaxFileBytes)
+            throw Bad(std::to_string(fileSize) + " bytes, more than the " +
                       std::to_string(Model::MaxFileBytes) + " a model may have");
-        json doc = Glb::CheckContainer(bytes, size);
+        json doc = Glb::CheckContainer(bytes, size, fileSize);
         if (!doc.is_object()) throw Bad("the JSON chunk is not an object");
         const json& nodes = List(doc, "nodes");
         const json& meshes = List(doc, "meshes");

@@ -414,6 +414,28 @@ TEST(ModelOutline, NamesTheMeshesTheFullReaderMakes) {
     }
 }
 
+// The outline reads a file's start: a JSON chunk longer than the first read is read to its
+// end, and a file cut short is refused as truncated.
+TEST(ModelLibrary, OutlinesReadTheFileToTheEndOfItsJson) {
+    TempDir dir;
+    Triangle t;
+    t.doc["asset"]["extras"] = std::string(200000, 'x');  // a JSON chunk past the first read
+    std::vector<uint8_t> bytes = t.Bytes();
+    std::string path = (dir.Path() / "long.glb").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::string error;
+    auto outline = ModelLibrary::Outline(path, &error);
+    ASSERT_NE(outline, nullptr) << error;
+    EXPECT_EQ(outline->MeshNames(), "'Tri'");
+    bytes.resize(bytes.size() - 8);
+    std::string cut = (dir.Path() / "cut.glb").string();
+    std::ofstream(cut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_EQ(ModelLibrary::Outline(cut, &error), nullptr);
+    EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+}
+
 TEST(ModelLibrary, RefusesPathsThatLeaveTheAssetsFolder) {
     std::string error;
     EXPECT_EQ(ModelLibrary::Get("models/../../tests/x.glb", &error), nullptr);
