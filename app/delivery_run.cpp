@@ -10,6 +10,7 @@
 #include "app/engine_assembly.h"
 #include "app/ghost_rider.h"
 #include "app/graphics.h"
+#include "app/ride_setup.h"
 #include "app/run_tape.h"
 #include "core/events/event_mgr.h"
 #include "core/tessel/singleton.h"
@@ -25,6 +26,7 @@
 #include "engine/os/url_opener.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/settings_store.h"
@@ -426,6 +428,21 @@ public:
 };
 }  // namespace
 
+namespace {
+std::string DeliveryScene(const Options& options) {
+    return options.scene ? *options.scene : DataPath::Of("delivery.json").string();
+}
+}  // namespace
+
+void PrefetchDeliveryScene(const Options& options) {
+    if (options.mode != "delivery" || RidesTown(options)) return;
+    try {
+        SceneLoader::Prefetch(DeliveryScene(options));
+    } catch (const std::exception&) {
+        // No data folder: the run itself says so.
+    }
+}
+
 int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
     std::string notice;
     DisplayChoice display = ChooseDisplay(options, DisplayAvailable(), &notice);
@@ -436,7 +453,7 @@ int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed) {
     // Declared before the run so the GL context outlives the renderer the run's engine owns.
     Graphics graphics;
     DeliveryRunSettings settings;
-    settings.scene = options.scene ? *options.scene : DataPath::Of("delivery.json").string();
+    settings.scene = DeliveryScene(options);
     settings.levels = options.levels;
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;

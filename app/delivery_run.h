@@ -156,3 +156,6 @@ private:
 // The "delivery" mode of the executable. `windowClosed`, when given, tells whether the run
 // ended with its window closed (or a signal) rather than through the game.
 int RunDelivery(const Options& options, RunTape& tape, bool* windowClosed = nullptr);
+// Starts reading the scene RunDelivery will load (SceneLoader::Prefetch), so that it is parsed
+// while the program opens its store; does nothing for other modes and for rides.
+void PrefetchDeliveryScene(const Options& options);
