@@ -82,7 +82,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     // library's own ray test against that one object. Between equal distances the one made
     // last is reported.
     m.SegmentCandidates(from, to);
-    btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
+    // The identity basis as such: the same poses as from the identity quaternion, without
+    // working a matrix out of it every query.
+    btTransform rayFrom(btMatrix3x3::getIdentity(), from), rayTo(btMatrix3x3::getIdentity(), to);
     for (const Impl::Candidate& candidate : m.candidates) {
         const btCollisionObject* o = candidate.object;
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()))) continue;
@@ -211,7 +213,7 @@ void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Ve
             out.push_back(e->collider);
     };
     Impl::RayFilter there(a, b, layerMask, triggers), back(b, a, layerMask, triggers);
-    btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
+    btTransform ta(btMatrix3x3::getIdentity(), a), tb(btMatrix3x3::getIdentity(), b);
     for (const Impl::Candidate& candidate : m.candidates) {
         const btCollisionObject* o = candidate.object;
         if (!there.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle())))
