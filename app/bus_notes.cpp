@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "core/events/event_mgr.h"
 #include "engine/scene/scene_node.h"
@@ -14,33 +15,38 @@ namespace {
 using Core::ELevelLife;
 using Core::EOrder;
 
-// One payload item as text: the node of a component, or the number.
-std::string Item(const Core::EventArgs& args, size_t i) {
-    try {
-        if (Component* c = args.Get<Component>(i)) return c->Node().name;
-        return "(gone)";
-    } catch (const std::invalid_argument&) {
+// Appends one payload item as text: the node of a component, or the number.
+void AppendItem(std::string& line, const Core::EventArgs& args, size_t i) {
+    char buf[32];
+    if (args.Holds<Ref<Component>>(i)) {
+        Component* c = args.Get<Component>(i);
+        line += c ? std::string_view(c->Node().name) : std::string_view("(gone)");
+        return;
     }
-    try {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2f", args.Float(i));
-        return buf;
-    } catch (const std::invalid_argument&) {
-    }
-    return std::to_string(args.Int(i));
+    if (args.Holds<float>(i))
+        std::snprintf(buf, sizeof buf, "%.2f", double(args.Float(i)));
+    else if (args.Holds<int>(i))
+        std::snprintf(buf, sizeof buf, "%d", args.Int(i));
+    else
+        std::snprintf(buf, sizeof buf, "?");
+    line += buf;
 }
 
+// Some notifications come every frame (the countdown's): the handler keeps its line's
+// storage, so noting them does not touch the heap.
 template <class E>
 void Note(RecentNotes& notes, E id, const char* name) {
     RecentNotes* target = &notes;
-    std::string label = name;
-    Core::EventMgr::Ins().RegHandler(id,
-                                     Core::EventHandler([target, label](const Core::EventArgs& a) {
-                                         std::string line = label;
-                                         for (size_t i = 0; i < a.Count(); ++i)
-                                             line += " " + Item(a, i);
-                                         target->Push(label, std::move(line), Time::FrameCount());
-                                     }));
+    Core::EventMgr::Ins().RegHandler(
+        id, Core::EventHandler([target, name, line = std::string()](
+                                   const Core::EventArgs& a) mutable {
+            line.assign(name);
+            for (size_t i = 0; i < a.Count(); ++i) {
+                line += ' ';
+                AppendItem(line, a, i);
+            }
+            target->Push(name, line, Time::FrameCount());
+        }));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <exception>
 
-#include "app/delivery_run.h"
+#include "app/delivery_mode.h"
 #include "app/options.h"
 #include "app/replay_session.h"
 #include "app/ride_setup.h"
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarvo: %s\n", error.c_str());
             return 2;
         }
-        int status = RunMode(options, tape);
+        int status = PlayModes(options, tape);
         // The run is over: from here a signal waits for this thread, which ends anyway
         // (and a fallback already running ends the program first).
         QuitSignal::TakeUp();

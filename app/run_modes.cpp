@@ -1,11 +1,13 @@
+// The mode the command line chose, and the town builder's rides, one run after another.
 #include "app/run_modes.h"
 
 #include <cstdio>
 
-#include "app/delivery_run.h"
+#include "app/delivery_mode.h"
 #include "app/ride_setup.h"
+#include "app/run_driver.h"
 #include "app/run_tape.h"
-#include "app/town_run.h"
+#include "app/town_mode.h"
 #include "core/tessel/singleton.h"
 #include "engine/log/log.h"
 #include "engine/os/quit_signal.h"
@@ -15,12 +17,22 @@
 
 namespace {
 
+int PlayTown(const Options& options, RunTape& tape, std::optional<RideRequest>* ride) {
+    std::string error;
+    auto town = MakeTownMode(options, tape, ride, &error);
+    if (!town) {
+        std::fprintf(stderr, "tarvo: %s\n", error.c_str());
+        return 2;
+    }
+    return PlayRun(options, tape, std::move(town));
+}
+
 // The town builder, and the rides it starts: each ride returns to the builder unless its
 // window was closed. Each part records on its own (a windowed run's last.replay is the
 // last part).
-int RunTownAndRides(const Options& options, RunTape& tape) {
+int PlayTownAndRides(const Options& options, RunTape& tape) {
     std::optional<RideRequest> ride;
-    int status = RunTown(options, tape, &ride);
+    int status = PlayTown(options, tape, &ride);
     while (ride && !QuitSignal::Requested()) {
         Options rideOptions = options;
         rideOptions.mode = "delivery";
@@ -43,7 +55,7 @@ int RunTownAndRides(const Options& options, RunTape& tape) {
             // Every manager and layer name starts afresh, as at the program's start.
             Tessel::SingletonRegistry::ResetAll();
             Layers::Reset();
-            RunDelivery(rideOptions, rideTape, &closed);
+            PlayRun(rideOptions, rideTape, MakeDeliveryMode(rideOptions, rideTape), &closed);
             if (closed) return 0;
         }
         // Back in the builder, with the town as it was saved.
@@ -55,14 +67,14 @@ int RunTownAndRides(const Options& options, RunTape& tape) {
         ride.reset();
         Tessel::SingletonRegistry::ResetAll();
         Layers::Reset();
-        status = RunTown(again, townTape, &ride);
+        status = PlayTown(again, townTape, &ride);
     }
     return status;
 }
 
 }  // namespace
 
-int RunMode(const Options& options, RunTape& tape) {
-    if (options.mode == "town") return RunTownAndRides(options, tape);
-    return RunDelivery(options, tape);
+int PlayModes(const Options& options, RunTape& tape) {
+    if (options.mode == "town") return PlayTownAndRides(options, tape);
+    return PlayRun(options, tape, MakeDeliveryMode(options, tape));
 }

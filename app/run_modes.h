@@ -1,8 +1,9 @@
-// Runs the mode the command line chose; returns the exit status.
+// Runs the mode the command line chose (and the rides the town builder starts); returns the
+// exit status.
 #pragma once
 
 #include "app/options.h"
 
 class RunTape;
 
-int RunMode(const Options& options, RunTape& tape);
+int PlayModes(const Options& options, RunTape& tape);

@@ -1,4 +1,4 @@
-// Choosing between recording and replaying, and what the runners call.
+// Choosing between recording and replaying, and what the run driver calls.
 #include "app/run_tape.h"
 
 #include <ostream>

@@ -1,7 +1,7 @@
 // What a run records or plays back, chosen from the command line: --record FILE,
 // --replay FILE, or a windowed run's own recording in the data directory
-// (last.replay, the one before kept as last.1.replay). The runners of both
-// modes hand it their input source, their frame times and each finished frame.
+// (last.replay, the one before kept as last.1.replay). The run driver hands it
+// the run's input source, its frame times and each finished frame.
 #pragma once
 
 #include <filesystem>

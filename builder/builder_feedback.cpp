@@ -28,6 +28,12 @@ void BuilderFeedback::Start() {
     };
     if (structureManager) structureManager->onRefused = show;
     if (bulldozer) bulldozer->onRefused = show;
+    // Many changes of a drag come in one frame: they are noted, and tinted once after them.
+    if (placementManager) placementManager->onTemporaryRoadChanged = [this] { _tintStale = true; };
+}
+
+void BuilderFeedback::OnDestroy() {
+    if (placementManager) placementManager->onTemporaryRoadChanged = nullptr;
 }
 
 const char* BuilderFeedback::HintFor(BuilderMode mode) {
@@ -121,8 +127,8 @@ void BuilderFeedback::UpdateHover() {
 
 void BuilderFeedback::UpdateTint() {
     // Nothing placed, moved, reshaped or removed since the last look: the tint stands.
-    if (placementManager->revision == _tintedRevision) return;
-    _tintedRevision = placementManager->revision;
+    if (!_tintStale) return;
+    _tintStale = false;
     _shown.clear();
     for (auto& [position, model] : placementManager->temporaryRoadobjects)
         if (StructureModel* tile = model.Get()) _shown.push_back({tile, tile->Model()});

@@ -37,6 +37,7 @@ public:
     void Reflect(FieldVisitor& v) override;
     void Start() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
     // Shows `text` on the message line for messageSeconds (errors and notices alike).
     void ShowMessage(const std::string& text);
@@ -78,7 +79,9 @@ private:
     std::vector<Tinted> _tinted, _nextTinted;
     std::vector<Shown> _shown, _toTint;
     std::vector<MeshRenderer*> _found;
-    uint64_t _tintedRevision = ~uint64_t(0);
+    // The placement manager told of a change of the drawn road since the last tint (a scene
+    // may start with one drawn).
+    bool _tintStale = true;
     BuilderMode _hintMode = BuilderMode::None;
     bool _hintWritten = false;
     uint64_t _hintRevision = 0;  // the language the hint line was written in

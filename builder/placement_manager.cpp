@@ -77,7 +77,6 @@ void PlacementManager::AddUnique(StructureMap& map, Vec3Int position, StructureM
 
 void PlacementManager::PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate& structureTemplate,
                                            CellType type) {
-    ++revision;
     Cells().Set(position.x, position.z, type);
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(structureDictionary, position, model);
@@ -88,10 +87,14 @@ void PlacementManager::PlaceObjectOnTheMap(Vec3Int position, const NodeTemplate&
 void PlacementManager::PlaceTemporaryStructure(Vec3Int position,
                                                const NodeTemplate& structureTemplate,
                                                CellType type) {
-    ++revision;
     Cells().Set(position.x, position.z, type);
     StructureModel* model = CreateANewStructureModel(position, structureTemplate, type);
     AddUnique(temporaryRoadobjects, position, model);
+    TemporaryRoadChanged();
+}
+
+void PlacementManager::TemporaryRoadChanged() {
+    if (onTemporaryRoadChanged) onTemporaryRoadChanged();
 }
 
 StructureModel* PlacementManager::CreateANewStructureModel(Vec3Int position,
@@ -177,7 +180,7 @@ void PlacementManager::GetPathBetween(Vec3Int startPosition, Vec3Int endPosition
 }
 
 void PlacementManager::RemoveAllTemporaryStructures() {
-    ++revision;
+    if (temporaryRoadobjects.empty()) return;
     Scene& scene = *Node().GetScene();
     for (auto& [position, model] : temporaryRoadobjects) {
         Vec3 world = model->GetTransform().Position();
@@ -185,25 +188,27 @@ void PlacementManager::RemoveAllTemporaryStructures() {
         scene.Destroy(&model->Node());
     }
     temporaryRoadobjects.clear();
+    TemporaryRoadChanged();
 }
 
 void PlacementManager::AddtemporaryStructuresToStructureDictionary() {
-    ++revision;
     bool any = !temporaryRoadobjects.empty();
     for (auto& [position, model] : temporaryRoadobjects) {
         AddUnique(structureDictionary, position, model.Get());
         DestroyNatureAt(position);
     }
     temporaryRoadobjects.clear();
-    if (any && onCommitted) onCommitted();
+    if (!any) return;
+    TemporaryRoadChanged();
+    if (onCommitted) onCommitted();
 }
 
 void PlacementManager::ModifyStructureModel(Vec3Int position, const NodeTemplate& newModel,
                                             Quat rotation) {
-    ++revision;
-    if (auto it = temporaryRoadobjects.find(position); it != temporaryRoadobjects.end())
+    if (auto it = temporaryRoadobjects.find(position); it != temporaryRoadobjects.end()) {
         it->second->SwapModel(newModel, rotation, modelShelf);
-    else if (auto jt = structureDictionary.find(position); jt != structureDictionary.end())
+        TemporaryRoadChanged();
+    } else if (auto jt = structureDictionary.find(position); jt != structureDictionary.end())
         jt->second->SwapModel(newModel, rotation, modelShelf);
 }
 
@@ -220,7 +225,6 @@ bool PlacementManager::RemoveStructureAt(Vec3Int position) {
     auto it = structureDictionary.find(key);
     if (it == structureDictionary.end()) it = structureDictionary.find(position);
     if (it == structureDictionary.end()) return false;
-    ++revision;
     if (it->second) Node().GetScene()->Destroy(&it->second->Node());
     structureDictionary.erase(it);
     Cells().Set(position.x, position.z, CellType::Empty);
@@ -242,10 +246,11 @@ bool PlacementManager::ReplaceTown(const TownData& town, std::string* error) {
         if (!found) return fail("the model '" + s.model + "' is not a template of this scene");
         models.push_back(std::move(found));
     }
-    ++revision;
+    bool drawing = !temporaryRoadobjects.empty();
     for (auto& [position, model] : temporaryRoadobjects)
         if (model) scene.Destroy(&model->Node());
     temporaryRoadobjects.clear();
+    if (drawing) TemporaryRoadChanged();
     // Structures that already stand as the town has them stay (an undo changes a few cells
     // of a large town); every other one goes.
     bool sameSize = town.width == width && town.height == height;

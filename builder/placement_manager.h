@@ -33,9 +33,9 @@ public:
     std::unique_ptr<Grid> placementGrid;
     StructureMap temporaryRoadobjects;  // the road being drawn
     StructureMap structureDictionary;   // committed structures
-    // Counts the changes of the grid and of the registries, so that what shows the town
-    // (the builder's tints) can tell whether anything happened since it last drew.
-    uint64_t revision = 0;
+    // Told whenever the road being drawn changes: a tile placed, moved, reshaped, committed
+    // or dropped (the builder's tint of the drawing follows it).
+    std::function<void()> onTemporaryRoadChanged;
     // Told after the player's own changes of what is committed: a structure placed, a
     // drawn road committed, a structure removed. Replacing the whole town tells nothing:
     // whoever replaces it knows.
@@ -81,6 +81,8 @@ public:
     void RemoveAllTemporaryStructures();
     // Moves every temporary tile to the committed registry and clears nature under it.
     void AddtemporaryStructuresToStructureDictionary();
+    // Tells onTemporaryRoadChanged; for whoever edits temporaryRoadobjects itself.
+    void TemporaryRoadChanged();
     // Replaces the model of the structure at the position; nothing when there is none.
     void ModifyStructureModel(Vec3Int position, const NodeTemplate& newModel, Quat rotation);
 

@@ -127,7 +127,6 @@ void RoadManager::Redraw(Vec3Int position) {
         if ((MarkAt(p) & WasTemporary) || grid(p.x, p.z) == CellType::Empty) MarkAt(p) |= OnPath;
 
     // The grid and its road list as the removal and the laying of the new road leave them.
-    ++placement.revision;
     for (auto& [key, model] : temporary) grid.Set(key.x, key.z, CellType::Empty);
     for (Vec3Int p : _path)
         if (MarkAt(p) & OnPath) grid.Set(p.x, p.z, CellType::Road);
@@ -176,6 +175,7 @@ void RoadManager::Redraw(Vec3Int position) {
         NoteToFix(p);
     }
     ParkSpareTiles();
+    placement.TemporaryRoadChanged();
 
     // The recheck list in the order the drawing builds it: committed roads on the path, then
     // the road neighbours of the path's cells.

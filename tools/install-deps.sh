@@ -21,6 +21,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
   gettext
+  python3
   dpkg-dev file desktop-file-utils appstream man-db
 )
 

@@ -44,6 +44,12 @@ public:
         return dynamic_cast<T*>(r->Get());
     }
     float Float(size_t index) const { return Value<float>(index); }
+    // Whether item `index` is there and holds a V (float, int or Ref<Component>), for readers
+    // that take any payload, such as the overlay's list of notifications.
+    template <class V>
+    bool Holds(size_t index) const {
+        return index < _count && std::holds_alternative<V>(_items[index]);
+    }
     int Int(size_t index) const { return Value<int>(index); }
 
 private:

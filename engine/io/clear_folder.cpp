@@ -14,30 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/owned_fd.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what, const fs::path& p, int err) {
-    throw fs::filesystem_error(what, p, std::error_code(err, std::generic_category()));
-}
+using FileIo::Fail;
+using Fd = FileIo::OwnedFd;
 
 constexpr int DirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Owns a descriptor.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    void Reset(int f) {
-        if (fd >= 0) close(fd);
-        fd = f;
-    }
-};
 
 // `shown` makes the path for a message; it is only called on failure, since
 // building it is as long as the walk is deep.

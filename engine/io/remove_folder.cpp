@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/io/clear_folder.h"
+#include "engine/io/owned_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -18,19 +19,8 @@ namespace {
 
 fs::path gRoot;
 
-[[noreturn]] void Fail(const std::string& what, const fs::path& p, int err) {
-    throw fs::filesystem_error(what, p, std::error_code(err, std::generic_category()));
-}
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
+using FileIo::Fail;
+using Fd = FileIo::OwnedFd;
 
 // `p` absolute and normal, without a trailing separator.
 fs::path Plain(const fs::path& p) {

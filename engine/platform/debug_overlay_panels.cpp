@@ -125,9 +125,10 @@ void DebugOverlay::NotesPanel() {
     ImVec2 screen = ImGui::GetIO().DisplaySize;
     PlaceFirst(screen, 10, 410, 360, 170);
     if (ImGui::Begin("Notifications")) {
-        const auto& notes = DebugGUI::Notes().Notes();
-        if (notes.empty()) ImGui::TextDisabled("none yet");
-        for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+        const RecentNotes& notes = DebugGUI::Notes();
+        if (notes.Empty()) ImGui::TextDisabled("none yet");
+        for (size_t i = notes.Size(); i-- > 0;) {  // newest first
+            const RecentNotes::Note* it = &notes.At(i);
             if (it->count > 1)
                 ImGui::Text("%6llu  %s  x%d", static_cast<unsigned long long>(it->frame),
                             it->text.c_str(), it->count);

@@ -108,6 +108,12 @@ const FontAtlas::Glyph* FontAtlas::Get(uint32_t codepoint) {
 
 std::vector<uint32_t> DecodeUtf8(const std::string& s) {
     std::vector<uint32_t> out;
+    DecodeUtf8(s, out);
+    return out;
+}
+
+void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
+    out.clear();
     size_t i = 0;
     while (i < s.size()) {
         auto b = static_cast<unsigned char>(s[i]);
@@ -138,7 +144,6 @@ std::vector<uint32_t> DecodeUtf8(const std::string& s) {
         out.push_back(cp);
         i += size_t(extra) + 1;
     }
-    return out;
 }
 
 void FontAtlas::LayoutText(Text& text, UIMesh& mesh) {
@@ -149,57 +154,59 @@ void FontAtlas::LayoutText(Text& text, UIMesh& mesh) {
     float lineHeight = _lineHeight * scale * text.lineSpacing;
 
     // Lines of code points, broken at newlines and, where a line outgrows the rectangle, at
-    // the last space before the edge.
-    std::vector<std::vector<uint32_t>> lines(1);
-    std::vector<float> widths(1, 0);
-    size_t lastSpace = 0;
-    float widthAtSpace = 0;
-    for (uint32_t cp : DecodeUtf8(text.text)) {
+    // the last space before the edge (the space itself is dropped).
+    DecodeUtf8(text.text, _codePoints);
+    _lines.clear();
+    _lines.push_back({});
+    constexpr size_t NoSpace = size_t(-1);
+    size_t spaceAt = NoSpace;  // the current line's last space, in _codePoints
+    float widthAtSpace = 0;    // the line's width up to and with that space
+    for (size_t k = 0; k < _codePoints.size(); ++k) {
+        uint32_t cp = _codePoints[k];
         if (cp == '\n') {
-            lines.emplace_back();
-            widths.push_back(0);
-            lastSpace = 0;
+            _lines.back().end = k;
+            _lines.push_back({k + 1, k + 1, 0});
+            spaceAt = NoSpace;
             continue;
         }
         const Glyph* g = Get(cp);
         float adv = g ? g->advance * scale : 0;
-        auto& line = lines.back();
-        if (!line.empty() && widths.back() + adv > r.width && r.width > 0) {
-            if (lastSpace > 0) {
-                std::vector<uint32_t> rest(line.begin() + long(lastSpace), line.end());
-                float restWidth = widths.back() - widthAtSpace;
-                line.resize(lastSpace - 1);  // the space itself is dropped
-                widths.back() = widthAtSpace - (Get(' ') ? Get(' ')->advance * scale : 0);
-                lines.push_back(std::move(rest));
-                widths.push_back(restWidth);
+        LineSpan& line = _lines.back();
+        if (k > line.begin && line.width + adv > r.width && r.width > 0) {
+            if (spaceAt != NoSpace) {
+                float restWidth = line.width - widthAtSpace;
+                line.end = spaceAt;
+                line.width = widthAtSpace - (Get(' ') ? Get(' ')->advance * scale : 0);
+                _lines.push_back({spaceAt + 1, spaceAt + 1, restWidth});
             } else if (cp != ' ') {
-                lines.emplace_back();
-                widths.push_back(0);
+                line.end = k;
+                _lines.push_back({k, k, 0});
             }
-            lastSpace = 0;
+            spaceAt = NoSpace;
         }
-        lines.back().push_back(cp);
-        widths.back() += adv;
+        _lines.back().width += adv;
         if (cp == ' ') {
-            lastSpace = lines.back().size();
-            widthAtSpace = widths.back();
+            spaceAt = k;
+            widthAtSpace = _lines.back().width;
         }
     }
+    _lines.back().end = _codePoints.size();
 
     int a = int(text.alignment);
     int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
-    float total = lineHeight * float(lines.size());
+    float total = lineHeight * float(_lines.size());
     float top = row == 0   ? r.y + r.height
                 : row == 1 ? r.y + r.height * 0.5f + total * 0.5f
                            : r.y + total;
     Color color = text.color;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < _lines.size(); ++i) {
+        const LineSpan& line = _lines[i];
         float baseline = top - _ascent * scale - lineHeight * float(i);
         float pen = column == 0   ? r.x
-                    : column == 1 ? r.x + (r.width - widths[i]) * 0.5f
-                                  : r.x + r.width - widths[i];
-        for (uint32_t cp : lines[i]) {
-            const Glyph* g = Get(cp);
+                    : column == 1 ? r.x + (r.width - line.width) * 0.5f
+                                  : r.x + r.width - line.width;
+        for (size_t k = line.begin; k < line.end; ++k) {
+            const Glyph* g = Get(_codePoints[k]);
             if (!g) continue;
             if (g->box.width > 0) {
                 Rect quad{pen + g->box.x * scale, baseline + g->box.y * scale, g->box.width * scale,

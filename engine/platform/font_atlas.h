@@ -58,13 +58,25 @@ private:
     };
     bool Bake(uint32_t codepoint, Placed& out);
 
+    // A laid-out line: code points [begin, end) of _codePoints and its width.
+    struct LineSpan {
+        size_t begin = 0, end = 0;
+        float width = 0;
+    };
+
     std::vector<std::unique_ptr<Font>> _fonts;
     std::unordered_map<uint32_t, Placed> _glyphs;
     std::vector<uint8_t> _pixels;
     int _penX = 1, _penY = 1, _rowHeight = 0;  // shelf packing, from the bottom left
     float _ascent = BakePixels * 0.8f;
     float _lineHeight = BakePixels * 1.2f;
+    // Kept between layouts, so that a label whose text changes every frame (a countdown)
+    // lays out without touching the heap once they have grown.
+    std::vector<uint32_t> _codePoints;
+    std::vector<LineSpan> _lines;
 };
 
 // The code points of UTF-8 text; malformed bytes read as U+FFFD.
 std::vector<uint32_t> DecodeUtf8(const std::string& text);
+// The same, into `out` (cleared first; its storage is reused).
+void DecodeUtf8(const std::string& text, std::vector<uint32_t>& out);

@@ -1,16 +1,24 @@
 // The ring of recent notifications.
 #include "engine/ui/recent_notes.h"
 
-void RecentNotes::Push(std::string kind, std::string text, uint64_t frame) {
-    if (!_notes.empty() && _notes.back().kind == kind) {
-        _notes.back().text = std::move(text);
-        ++_notes.back().count;
-        _notes.back().frame = frame;
+void RecentNotes::Push(std::string_view kind, std::string_view text, uint64_t frame) {
+    if (_size > 0 && Newest().kind == kind) {
+        Note& newest = _ring[(_start + _size - 1) % _ring.size()];
+        newest.text.assign(text);
+        ++newest.count;
+        newest.frame = frame;
         return;
     }
-    if (_capacity == 0) return;
-    if (_notes.size() == _capacity) _notes.pop_front();
-    _notes.push_back({std::move(kind), std::move(text), 1, frame});
+    if (_ring.empty()) return;
+    if (_size == _ring.size())
+        _start = (_start + 1) % _ring.size();  // the oldest leaves; its place is reused
+    else
+        ++_size;
+    Note& note = _ring[(_start + _size - 1) % _ring.size()];
+    note.kind.assign(kind);
+    note.text.assign(text);
+    note.count = 1;
+    note.frame = frame;
 }
 
 namespace DebugGUI {

@@ -222,12 +222,15 @@ TEST_F(BulldozerTest, RemovalFreesTheCellAndRefixesTheRoadsBeside) {
 }
 
 TEST_F(BulldozerTest, PressOnNothingRemovesNothingAndSaysSo) {
-    uint64_t before = placement->revision;
+    int committed = 0;
+    placement->onCommitted = [&committed] { ++committed; };
+    std::vector<std::string> before = Cells(*placement);
     dozer->Remove({3, 0, 3});
     dozer->Remove({7, 0, 0});
     EXPECT_EQ(refusals, (std::vector<std::string>{"Nothing to remove here",
                                                   "This position is out of bounds"}));
-    EXPECT_EQ(placement->revision, before);
+    EXPECT_EQ(Cells(*placement), before);
+    EXPECT_EQ(committed, 0);
 }
 
 }  // namespace

@@ -146,6 +146,15 @@ TEST(Replay, OneChangedInputEventIsReportedAsADivergenceAtItsFrame) {
     std::string expected =
         "replay: diverged at frame " + std::to_string(CheckAfter(text, frame)) + ": courier is ";
     EXPECT_NE(replay.out.find(expected), std::string::npos) << expected << "\n" << replay.out;
+
+    // A picture asked for is still written, and does not turn the divergence into success.
+    Outcome shot =
+        RunTarvo("--replay " + Quoted(r.dir / "changed.replay") + " --headless --screenshot " +
+                     Quoted(r.dir / "shot.png") + " --data-dir " + Quoted(r.dir / "c"),
+                 TarvoProcess::WithoutLeakCheck());
+    EXPECT_EQ(shot.status, 3) << shot.out;
+    EXPECT_NE(shot.out.find(expected), std::string::npos) << shot.out;
+    EXPECT_TRUE(fs::exists(r.dir / "shot.png"));
 }
 
 TEST(Replay, CutShortAndOtherVersionFilesAreRefusedWithTheirPlace) {

@@ -1,6 +1,6 @@
 // Town recordings through the program: a run from a saved town or on an asked grid replays
-// to the same town, a recording of the older format still replays, and a recording whose
-// start or levels line was changed is caught.
+// to the same town, a recording of the older format still replays, a replay whose picture
+// cannot be written fails, and a recording whose start or levels line was changed is caught.
 #include "builder/share_code.h"
 #include "tests/e2e/town_run_fixture.h"
 
@@ -59,6 +59,21 @@ TEST(TownReplay, AnOlderRecordingStillReplays) {
     auto town = nlohmann::json::parse(ReadFile(dir / "replayed.json"));
     EXPECT_EQ(town["roads"].size(), 8u);
     EXPECT_EQ(town["structures"].size(), 9u);
+}
+
+// A picture that cannot be written fails the run, replay or not.
+TEST(TownReplay, AScreenshotThatCannotBeWrittenFailsTheReplay) {
+    TempDir dir;
+    fs::path file = fs::path(TARVO_TEST_FIXTURES) / "replay" / "town_v1.replay";
+    Outcome replay = TarvoProcess::RunTarvo(
+        "--replay " + TarvoProcess::Quoted(file) + " --headless --screenshot " +
+            TarvoProcess::Quoted(dir / "no such folder" / "town.png") + " --data-dir " +
+            TarvoProcess::Quoted(dir / "data"),
+        TarvoProcess::WithoutLeakCheck());
+    if (replay.err.find("screenshot:") == std::string::npos)
+        GTEST_SKIP() << "no GL context here: nothing was drawn\n" << replay.err;
+    EXPECT_EQ(replay.status, 2) << replay.out << replay.err;
+    EXPECT_NE(replay.err.find("cannot write the PNG file"), std::string::npos) << replay.err;
 }
 
 TEST(TownReplay, ChangedStartOrLevelsLineIsCaught) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/app/frame_stats.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
 #include "engine/ui/rect_transform.h"
@@ -102,4 +103,28 @@ TEST_F(TextLayout, AlignmentPlacesTheLineInTheRectangle) {
             EXPECT_LT(b[1], -40.0f);
         }
     }
+}
+
+// A countdown's label gets a new text every frame; once the atlas holds its glyphs and the
+// layout's buffers have grown, laying it out again takes nothing from the heap.
+TEST_F(TextLayout, ALabelChangingEveryFrameLaysOutWithoutTheHeap) {
+    if (HeapAllocationCount() < 0) GTEST_SKIP() << "this build does not count allocations";
+    text->text = "88 s\nwaiting buyer";
+    atlas.LayoutText(*text, mesh);
+    for (int s = 0; s < 10; ++s) {  // every digit baked once
+        text->text = std::to_string(s) + std::to_string(s) + " s\nwaiting buyer";
+        atlas.LayoutText(*text, mesh);
+    }
+    std::string words;
+    words.reserve(64);
+    int64_t before = HeapAllocationCount();
+    for (int s = 60; s >= 10; --s) {
+        words.assign(1, char('0' + s / 10));
+        words.push_back(char('0' + s % 10));
+        words.append(" s\nwaiting buyer");
+        text->text.assign(words);
+        atlas.LayoutText(*text, mesh);
+    }
+    EXPECT_EQ(HeapAllocationCount() - before, 0);
+    EXPECT_GT(mesh.TriangleCount(), 0u);
 }

@@ -14,31 +14,17 @@
 
 #include "engine/log/log.h"
 #include "engine/settings/settings_store.h"
+#include "tests/engine/settings/raw_settings_file.h"
+#include "tests/file_text.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-void RawExec(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    std::string msg = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
+using SettingsTest::RawExec;
+using TestFiles::ReadFile;
+using TestFiles::WriteFile;
 
 // The root page of a table or index, from the file's schema.
 int RootPage(const fs::path& file, const char* name) {
@@ -57,13 +43,13 @@ constexpr size_t PageSize = 4096;
 
 // Overwrites the first `from` inside page `page` (1-based) with `to`.
 void PatchOnPage(const fs::path& file, int page, const std::string& from, const std::string& to) {
-    std::string bytes = ReadBytes(file);
+    std::string bytes = ReadFile(file);
     size_t begin = (size_t(page) - 1) * PageSize;
     size_t at = bytes.find(from, begin);
     ASSERT_NE(at, std::string::npos) << from << " not in the file";
     ASSERT_LT(at, begin + PageSize) << from << " not on page " << page;
     bytes.replace(at, to.size(), to);
-    WriteBytes(file, bytes);
+    WriteFile(file, bytes);
 }
 
 // A store file as the game leaves it: 180 coins, the third level, sound off.
@@ -133,10 +119,10 @@ TEST_F(SettingsDamage, ReadableRowsOfADamagedFileAreCarriedIntoTheFreshOne) {
         // The index's page turned to noise; the table is whole.
         {"index page overwritten",
          [](const fs::path& f) {
-             std::string bytes = ReadBytes(f);
+             std::string bytes = ReadFile(f);
              size_t at = (size_t(RootPage(f, "sqlite_autoindex_settings_1")) - 1) * PageSize;
              bytes.replace(at, PageSize, std::string(PageSize, '\x5a'));
-             WriteBytes(f, bytes);
+             WriteFile(f, bytes);
          }},
         // Something else's table beside ours.
         {"foreign table", [](const fs::path& f) { RawExec(f, "CREATE TABLE scores(x INTEGER)"); }},
@@ -264,9 +250,9 @@ TEST_F(SettingsDamage, AFileLockedAtOpenIsRetriedAndMergedWhenItOpens) {
 // store says so at the start and does not retry for ever; the file stays as it is.
 TEST_F(SettingsDamage, AFileThatOpensReadOnlyIsKnownAtOpen) {
     WriteProgress(dir.Path());
-    std::string bytes = ReadBytes(File());
+    std::string bytes = ReadFile(File());
     bytes[18] = '\x03';  // file format write version
-    WriteBytes(File(), bytes);
+    WriteFile(File(), bytes);
     EXPECT_THROW(SettingsStore::Open(dir.Path()), SettingsError);
     auto store = SettingsStore::OpenOrInMemory(dir.Path());
     EXPECT_EQ(store->Health(), SettingsHealth::NotKept);
@@ -279,6 +265,6 @@ TEST_F(SettingsDamage, AFileThatOpensReadOnlyIsKnownAtOpen) {
     store.reset();
     EXPECT_EQ(log.Count(LogLevel::Error, "will not be kept"), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, "cannot write"), 0) << "no retries";
-    EXPECT_TRUE(ReadBytes(File()) == bytes);
+    EXPECT_TRUE(ReadFile(File()) == bytes);
     EXPECT_FALSE(fs::exists(dir / "settings.db.damaged-1"));
 }

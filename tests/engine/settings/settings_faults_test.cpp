@@ -12,22 +12,14 @@
 #include "engine/log/log.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/settings_store.h"
+#include "tests/engine/settings/raw_settings_file.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void RawExec(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    std::string msg = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
+using SettingsTest::RawExec;
 
 // Another program holding the write lock on the file until it is destroyed.
 class HeldLock {

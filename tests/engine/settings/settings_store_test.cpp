@@ -13,28 +13,16 @@
 
 #include "engine/log/log.h"
 #include "engine/settings/data_dir.h"
+#include "tests/engine/settings/raw_settings_file.h"
+#include "tests/file_text.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Builds fixture files with SQLite directly, as another program would.
-void RawExec(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    std::string msg = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
+using SettingsTest::RawExec;
+using TestFiles::ReadFile;
 
 const char* const Schema = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
 
@@ -181,12 +169,12 @@ TEST_P(DamagedSettingsFile, IsMovedAsideWithAnErrorAndAFreshStoreStarts) {
     } else {
         RawExec(File(), c.sql);
     }
-    const std::string original = ReadBytes(File());
+    const std::string original = ReadFile(File());
 
     auto store = SettingsStore::Open(dir.Path());
     const fs::path aside = dir / "settings.db.damaged-1";
     ASSERT_TRUE(fs::exists(aside));
-    EXPECT_TRUE(ReadBytes(aside) == original);  // kept as it was, for inspection
+    EXPECT_TRUE(ReadFile(aside) == original);  // kept as it was, for inspection
     auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(File().string()), std::string::npos) << errors[0];
@@ -228,7 +216,7 @@ TEST_F(SettingsStoreTest, CorruptPagesAreCaughtAndEachDamagedFileKeepsItsOwnName
     std::ofstream(File(), std::ios::binary | std::ios::trunc) << std::string(600, '?');
     SettingsStore::Open(dir.Path());
     EXPECT_TRUE(fs::exists(dir / "settings.db.damaged-2"));
-    EXPECT_TRUE(ReadBytes(dir / "settings.db.damaged-2") == std::string(600, '?'));
+    EXPECT_TRUE(ReadFile(dir / "settings.db.damaged-2") == std::string(600, '?'));
     EXPECT_EQ(log.Count(LogLevel::Error, "damaged"), 2);
 }
 
