@@ -29,23 +29,38 @@ START = (0.0, 0.0)  # the central crossing
 # (--stats prints both).
 MOVEMENT_SPEED = 28.0  # world units per second
 TURN_SPEED = 720.0  # degrees per second
-CAMERA_SPEED = 10.0  # follow camera's catch-up rate per second: in view again 0.5 s after a reset
-# The follow camera's place above and behind the courier: near enough that the motorbike stays
-# at least 45 px long in a 1280 x 720 picture, high enough that with the lead below the picture
-# shows about 2 s of travel ahead across the screen and up it, and clears most buildings.
-CAMERA_UP = 38.0
-CAMERA_BACK = 11.5
-CAMERA_PITCH = 55.0
-# World units the view leads the courier by at full speed: across the screen (the bike then
-# rides near the picture's trailing edge), up it and down it (toward the camera, where the
-# picture is shortest and a long lead would push the bike off the top).
-CAMERA_LEAD_ACROSS = 28.0
-CAMERA_LEAD_UP = 2.0
-CAMERA_LEAD_DOWN = 4.0
-CAMERA_TALL_SCREEN = 3.4  # portrait screens: the camera stands this much farther off ...
-CAMERA_TALL_LEAD_ACROSS = 28.0  # ... and leads across the narrow picture by this much
-CAMERA_LEAD_RESPONSE = 3.0  # rad/s of the lead's spring
-CAMERA_LEAD_ACCELERATION = 60.0  # world units per second squared, at most
+# The follow camera's catch-up rate per second: tight enough that on a U-turn the bike, which rides
+# near the picture's trailing edge, is not left behind the edge while the view swings over.
+CAMERA_SPEED = 20.0
+# The follow camera's place above and behind the courier, 32.5 units off along its 45-degree
+# pitch with a 60-degree field of view: near enough that the motorbike (2.5 units long) is at
+# least 45 px long anywhere in a 1280 x 720 picture, which fixes how many units the picture is
+# wide at the bike (about 72). The pitch leans the picture's top far out, so riding up the
+# screen sees farther than riding across; riding toward the camera sees least, since the
+# ground there is the near, large part of the picture (at 45 px a bike cannot see 2 s of it in
+# 720 px of height, from any pitch that clears the buildings).
+CAMERA_PITCH = 45.0
+CAMERA_UP = 23.0
+CAMERA_BACK = 23.0
+CAMERA_FOV = 60.0
+# World units the view leads the courier by at full speed: across the screen the bike then
+# rides near the picture's trailing edge (about 2.3 s ahead, the most a 72-unit-wide view
+# gives), up it near the bottom; down it only a little, as the bike higher up the picture is
+# farther off and smaller.
+CAMERA_LEAD_ACROSS = 31.0
+CAMERA_LEAD_UP = 12.0
+CAMERA_LEAD_DOWN = 2.0
+# Portrait screens: the picture is narrow across, so the camera stands 3.6 times as far off
+# (the bike is then only about 22 px long) and leads across by less; the picture is long up and
+# down, so riding toward the camera leads far down it.
+CAMERA_TALL_SCREEN = 3.6
+CAMERA_TALL_LEAD_ACROSS = 30.0
+CAMERA_TALL_LEAD_UP = 14.0
+CAMERA_TALL_LEAD_DOWN = 40.0
+# The lead's spring: quick enough that after a turn the view has swung ahead within about half
+# a second; its acceleration is capped, so a U-turn swings the view over without a jerk.
+CAMERA_LEAD_RESPONSE = 6.0  # rad/s
+CAMERA_LEAD_ACCELERATION = 200.0  # world units per second squared, at most
 CAMERA_ARM = 35.0  # degrees the camera may swing up toward overhead when a building is in the way
 FADED_OPACITY = 0.2  # faint enough that the bike behind reads as seen
 # Half the map camera's view: the map covers the 200-unit radius beyond which the arrow shows,
@@ -433,12 +448,13 @@ def cameras():
     x, z = START
     follow = node("Main Camera", position=(x, RIDE_HEIGHT + CAMERA_UP, z - CAMERA_BACK), rotation=(CAMERA_PITCH, 0, 0),
                   tag="MainCamera",
-                  components=[comp("Camera", fieldOfView=50, farClipPlane=900, backgroundColor="#9CC8E8",
+                  components=[comp("Camera", fieldOfView=CAMERA_FOV, farClipPlane=900, backgroundColor="#9CC8E8",
                                    cullingMask=~(1 << MAP_LAYER), depth=0),
                               comp("CameraFollow", speed=CAMERA_SPEED, leadAcross=CAMERA_LEAD_ACROSS, leadUp=CAMERA_LEAD_UP,
                                    leadDown=CAMERA_LEAD_DOWN, leadResponse=CAMERA_LEAD_RESPONSE,
                                    leadMaxAcceleration=CAMERA_LEAD_ACCELERATION,
                                    tallScreenDistance=CAMERA_TALL_SCREEN, tallLeadAcross=CAMERA_TALL_LEAD_ACROSS,
+                                   tallLeadUp=CAMERA_TALL_LEAD_UP, tallLeadDown=CAMERA_TALL_LEAD_DOWN,
                                    armMaxDegrees=CAMERA_ARM),
                               comp("WallFader", fadedOpacity=FADED_OPACITY),
                               comp("ColorCorrectionCtrl", shader="Hidden/ColorCorrection", brightness=1.04,

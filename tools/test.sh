@@ -21,12 +21,13 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 # The exhaustive path-search comparisons are pure arithmetic that the ordinary
-# build already runs; under the sanitizers they would take a third of CI.
+# build already runs; under the sanitizers they would take a third of CI. The asset
+# check runs no compiled code, so once is enough.
 # The tests that draw in-process on the software GL driver run with leak checking off:
 # the driver keeps a few allocations until the process ends and is unloaded before the
 # leak check could name them. Every other report still fails them.
-gl_tests="^GlFixture\\."
-ctest --preset asan -j "$jobs" -E "^GridSearchMatchesPlainForm\\.|$gl_tests"
+gl_tests="^(GlFixture|DrawnGame)\\."
+ctest --preset asan -j "$jobs" -E "^GridSearchMatchesPlainForm\\.|^assets\\.|$gl_tests"
 ASAN_OPTIONS="abort_on_error=1:detect_leaks=0" ctest --preset asan -j "$jobs" -R "$gl_tests"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT

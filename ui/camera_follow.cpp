@@ -31,6 +31,8 @@ void CameraFollow::Reflect(FieldVisitor& v) {
     v.Field("leadMaxAcceleration", leadMaxAcceleration);
     v.Field("tallScreenDistance", tallScreenDistance);
     v.Field("tallLeadAcross", tallLeadAcross);
+    v.Field("tallLeadUp", tallLeadUp);
+    v.Field("tallLeadDown", tallLeadDown);
     v.Field("armMaxDegrees", armMaxDegrees);
     v.Field("armRiseRate", armRiseRate);
     v.Field("armFallRate", armFallRate);
@@ -102,8 +104,11 @@ void CameraFollow::UpdateLead(float dt) {
     if (moving > 0.05f * std::max(fullSpeed, 1.0f)) _heading = velocity / moving;
     float share = fullSpeed > 0 ? std::min(moving / fullSpeed, 1.0f) : 0;
     auto* cam = Node().GetComponent<Camera>();
-    float across = cam && cam->Aspect() < 1 && tallLeadAcross >= 0 ? tallLeadAcross : leadAcross;
-    Vec3 wanted{_heading.x * across, 0, _heading.z * (_heading.z > 0 ? leadUp : leadDown)};
+    bool tall = cam && cam->Aspect() < 1;
+    auto pick = [tall](float wide, float tallOne) { return tall && tallOne >= 0 ? tallOne : wide; };
+    float across = pick(leadAcross, tallLeadAcross);
+    float along = _heading.z > 0 ? pick(leadUp, tallLeadUp) : pick(leadDown, tallLeadDown);
+    Vec3 wanted{_heading.x * across, 0, _heading.z * along};
     wanted = wanted * share;
     // The catch-up step trails a moving goal by velocity / speed; the lead makes that up too.
     if (speed > 0 && (leadAcross > 0 || leadUp > 0 || leadDown > 0))

@@ -29,7 +29,11 @@ public:
     // On a screen taller than wide the camera stands this much farther off, so the narrow
     // picture still shows the street ahead (the lead stays: the picture is no wider).
     float tallScreenDistance = 1;
-    float tallLeadAcross = -1;  // the lead across a tall screen; below 0, leadAcross
+    // The leads on a tall screen, each below 0 for the wide screen's: the tall picture is
+    // narrow across and long up and down, so it leads less across and far more down it.
+    float tallLeadAcross = -1;
+    float tallLeadUp = -1;
+    float tallLeadDown = -1;
     // Spring arm: degrees the camera may swing up from its scene pitch, and how fast.
     float armMaxDegrees = 0;
     float armRiseRate = 90;  // degrees per second

@@ -118,6 +118,10 @@ bool GameTrace::BikeHidden() {
     return false;
 }
 
+bool GameTrace::HiddenInPicture(int pixels, int visible) {
+    return pixels <= 0 || double(visible) < SeenShare * double(pixels);
+}
+
 void GameTrace::Write(Engine& engine, long frame) {
     std::string line = "{\"frame\": " + std::to_string(frame);
     line += ", \"time\": " + Number(engine.Clock().Time());
@@ -179,7 +183,7 @@ void GameTrace::Write(Engine& engine, long frame) {
     if (bikePixels && bikePixels(pixels, visible)) {
         line += ", \"bikePixels\": " + std::to_string(pixels) +
                 ", \"bikeVisiblePixels\": " + std::to_string(visible);
-        hidden = pixels == 0 || double(visible) < SeenShare * double(pixels);
+        hidden = HiddenInPicture(pixels, visible);
     } else {
         hidden = BikeHidden();
     }

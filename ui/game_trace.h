@@ -19,6 +19,9 @@ public:
     std::function<bool(int& pixels, int& visible)> bikePixels;
     // Share of the courier's pixels that must show for it to count as in sight.
     static constexpr double SeenShare = 0.9;
+    // "hidden" of a drawn frame: the courier has no pixels in the picture, or fewer than
+    // SeenShare of them show.
+    static bool HiddenInPicture(int pixels, int visible);
 
     // Follows the level's end through the bus; call once the game root has started.
     void Watch();

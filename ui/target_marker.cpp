@@ -22,13 +22,33 @@ void TargetMarker::Reflect(FieldVisitor& v) {
     v.Field("bikeClearance", bikeClearance);
 }
 
+bool TargetMarker::Within(Vec3 seen, float aspect, float margin, float top) {
+    // Margins are shares of the height, so x's is scaled by the aspect.
+    float mx = margin / aspect;
+    return seen.z > 0 && seen.x >= mx && seen.x <= 1 - mx && seen.y >= margin && seen.y <= 1 - top;
+}
+
+float TargetMarker::AimHeight(const std::function<Vec3(Vec3)>& toViewport, Vec3 origin, float above,
+                              float aspect, float margin, float top) {
+    Vec3 up{0, above, 0};
+    if (Within(toViewport(origin + up), aspect, margin, top) ||
+        !Within(toViewport(origin), aspect, margin, top))
+        return above;
+    float in = 0, out = above;
+    for (int i = 0; i < 16; ++i) {
+        float mid = (in + out) / 2;
+        (Within(toViewport(origin + Vec3{0, mid, 0}), aspect, margin, top) ? in : out) = mid;
+    }
+    return in;
+}
+
 TargetMarker::Placement TargetMarker::Place(Vec3 target, Vec2 bike, float aspect, float margin,
                                             float top, float clearance) {
     // Work in a square space: x scaled by the aspect, so margins are the same on every edge.
     float mx = margin / aspect, my = margin;
     bool inFront = target.z > 0;
     Vec2 p{target.x, target.y};
-    if (inFront && p.x >= mx && p.x <= 1 - mx && p.y >= my && p.y <= 1 - top) {
+    if (Within(target, aspect, margin, top)) {
         Placement out{p, {0, -1}, true};
         // Over the bike it would hide it: lift it clear above.
         Vec2 d{(p.x - bike.x) * aspect, p.y - bike.y};
@@ -71,7 +91,10 @@ void TargetMarker::LateUpdate() {
     bool show = target && cam && Logic::Player::Ins && Logic::LevelMgr::Ins().InGaming;
     if (marker->Node().ActiveSelf() != show) marker->Node().SetActive(show);
     if (!show) return;
-    Vec3 seen = cam->WorldToViewportPoint(target->Position() + Vec3{0, aboveTarget, 0});
+    auto toViewport = [cam](Vec3 world) { return cam->WorldToViewportPoint(world); };
+    float aim = AimHeight(toViewport, target->Position(), aboveTarget, cam->Aspect(), edgeMargin,
+                          topMargin);
+    Vec3 seen = cam->WorldToViewportPoint(target->Position() + Vec3{0, aim, 0});
     Vec3 bike = cam->WorldToViewportPoint(Logic::Player::Ins->GetTransform().Position());
     Placement p =
         Place(seen, {bike.x, bike.y}, cam->Aspect(), edgeMargin, topMargin, bikeClearance);

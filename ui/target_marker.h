@@ -3,6 +3,8 @@
 // while it is not. It keeps clear of the motorbike.
 #pragma once
 
+#include <functional>
+
 #include "core/tessel/singleton_mono.h"
 #include "engine/math/vec.h"
 #include "engine/ui/rect_transform.h"
@@ -31,6 +33,13 @@ public:
     };
     static Placement Place(Vec3 target, Vec2 bike, float aspect, float margin, float top,
                            float clearance);
+    // Whether a viewport point (z the depth) lies where Place puts a marker over its target.
+    static bool Within(Vec3 seen, float aspect, float margin, float top);
+    // World units above the target's origin the marker points at: `above`, or, when that point
+    // is beyond the picture but the origin is in it (a camera near overhead, swung up over
+    // buildings, sees high points far out), the highest point over the origin still within.
+    static float AimHeight(const std::function<Vec3(Vec3)>& toViewport, Vec3 origin, float above,
+                           float aspect, float margin, float top);
 
     bool Shown() const;
 };

@@ -137,13 +137,14 @@ struct GameCamera {
     }
 };
 
-// The motorbike's length on screen: its box (wheels to the rider's head, 2.4 units long,
-// facing the way it last moved) projected, measured along the screen axis of its heading.
+// The motorbike's length on screen: its box (the ground to the rider's head, and from the
+// rear wheel's edge 1.24 units behind its origin to the front wheel's 1.28 ahead, facing the
+// way it last moved) projected, measured along the screen axis of its heading.
 double BikePixelsLong(const GameCamera& cam, const nlohmann::json& f, bool alongZ) {
     double o[3] = {f["player"][0], f["player"][1], f["player"][2]};
     double lo = 1e9, hi = -1e9;
     for (double h : {-0.6, 1.55})
-        for (double l : {-1.2, 1.2})
+        for (double l : {-1.24, 1.28})
             for (double w : {-0.35, 0.35}) {
                 double p[3] = {o[0] + (alongZ ? w : l), o[1] + h, o[2] + (alongZ ? l : w)};
                 double x = 0, y = 0;

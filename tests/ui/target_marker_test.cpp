@@ -71,4 +71,28 @@ TEST(TargetMarker, KeepsClearOfTheBike) {
     }
 }
 
+// A camera near overhead sees points high over the target far out toward the picture's edge;
+// when the target itself is in the picture the marker aims at the highest point over it still
+// in, instead of pointing from the edge at a target the player can see.
+TEST(TargetMarker, AimsLowerWhenThePointOverAVisibleTargetIsBeyondTheEdge) {
+    // Height shifts a point to the right on screen: one unit up reads as one unit along x.
+    auto toViewport = [](Vec3 p) { return Vec3{0.5f + (p.x + p.y) / 20, 0.5f, 10}; };
+    float right = 1 - Margin / Aspect;  // where the marker's room ends on the right
+    struct Case {
+        const char* what;
+        float x;       // the target's origin
+        float height;  // the aim expected
+    };
+    const Case cases[] = {
+        {"both in the picture", -8, 9},
+        {"the point above beyond the edge", 5, (right - 0.5f) * 20 - 5},
+        {"the target itself beyond the edge: the edge marker points at it", 15, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float aim = TargetMarker::AimHeight(toViewport, {c.x, 0, 0}, 9, Aspect, Margin, Top);
+        EXPECT_NEAR(aim, c.height, 1e-3f);
+    }
+}
+
 }  // namespace

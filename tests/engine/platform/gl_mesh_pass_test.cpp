@@ -6,7 +6,6 @@
 
 #include "engine/app/engine.h"
 #include "engine/platform/gl_renderer.h"
-#include "engine/platform/sdl_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_quality.h"
@@ -15,24 +14,9 @@
 #include "engine/settings/settings_store.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
+#include "tests/shared_gl_window.h"
 
 namespace {
-
-// One offscreen window and GL context for the whole test program, never closed: the software
-// GL driver keeps a few allocations until the process ends, which the leak checker would report
-// as ours once the driver is unloaded.
-SdlWindow* SharedWindow(std::string& error) {
-    static std::string openError;
-    static SdlWindow* window = [] {
-        SdlWindowOptions o;
-        o.offscreen = true;
-        o.width = 64;
-        o.height = 64;
-        return SdlWindow::Open(o, &openError).release();
-    }();
-    error = openError;
-    return window;
-}
 
 struct GlFixture : ::testing::Test {
     Engine engine;
@@ -43,7 +27,7 @@ struct GlFixture : ::testing::Test {
     void SetUp() override {
         SettingsStore::SetMain(store.get());
         std::string error;
-        if (!SharedWindow(error)) GTEST_SKIP() << "no GL context here: " << error;
+        if (!SharedGlWindow(error)) GTEST_SKIP() << "no GL context here: " << error;
         renderer = &engine.AddModule(std::make_unique<GlRenderer>());
         renderer->presentToWindow = false;
         Screen::SetSize(64, 64);
