@@ -26,10 +26,12 @@ void AttractInput::Poll(InputState& state) {
             case InputEventKind::Scroll:
                 touch = true;
                 break;
-            case InputEventKind::Stick:
-                touch = state.StickOverride() !=
-                        (e.hasValue ? std::optional<Vec2>(e.position) : std::nullopt);
+            case InputEventKind::Text:
+            case InputEventKind::TouchDown:
+            case InputEventKind::TouchUp:
+                touch = true;
                 break;
+            case InputEventKind::Stick:  // not posted: older recordings' replay makes a finger of it
             case InputEventKind::ScreenSize:
             case InputEventKind::ReleaseAll:
             case InputEventKind::Quit:

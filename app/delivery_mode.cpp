@@ -11,6 +11,7 @@
 #include "app/engine_assembly.h"
 #include "app/ghost_rider.h"
 #include "app/graphics.h"
+#include "app/ride_setup.h"
 #include "app/run_driver.h"
 #include "app/run_tape.h"
 #include "core/events/event_mgr.h"
@@ -21,6 +22,7 @@
 #include "engine/io/data_path.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_node.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/settings_store.h"
@@ -366,9 +368,24 @@ int DeliveryMode::Status(RunDriver& run) {
     return _player || _tally.won >= _settings.levels ? 0 : 1;
 }
 
+namespace {
+std::string DeliveryScene(const Options& options) {
+    return options.scene ? *options.scene : DataPath::Of("delivery.json").string();
+}
+}  // namespace
+
+void PrefetchDeliveryScene(const Options& options) {
+    if (options.mode != "delivery" || RidesTown(options)) return;
+    try {
+        SceneLoader::Prefetch(DeliveryScene(options));
+    } catch (const std::exception&) {
+        // No data folder: the run itself says so.
+    }
+}
+
 std::unique_ptr<DeliveryMode> MakeDeliveryMode(const Options& options, const RunTape& tape) {
     DeliverySettings settings;
-    settings.scene = options.scene ? *options.scene : DataPath::Of("delivery.json").string();
+    settings.scene = DeliveryScene(options);
     settings.levels = options.levels;
     settings.maxMinutes = options.maxMinutes;
     settings.startLevel = options.level;

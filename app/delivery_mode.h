@@ -130,3 +130,6 @@ private:
 
 // The delivery game as the command line asks for it.
 std::unique_ptr<DeliveryMode> MakeDeliveryMode(const Options& options, const RunTape& tape);
+// Starts reading the scene the delivery mode will load (SceneLoader::Prefetch), so that it is
+// parsed while the program opens its store; does nothing for other modes and for rides.
+void PrefetchDeliveryScene(const Options& options);

@@ -159,10 +159,8 @@ void Graphics::AddOverlay(Engine& engine) {
 }
 
 std::unique_ptr<InputSource> Graphics::PlayerInput() {
-    auto source = std::make_unique<SdlInputSource>(_window->Handle());
-    if (DebugOverlay* overlay = _overlay)
-        source->listeners.push_back([overlay](const SDL_Event& e) { overlay->HandleSdlEvent(e); });
-    return source;
+    // The overlay reads the same events from the input state's queue.
+    return std::make_unique<SdlInputSource>(_window->Handle());
 }
 
 bool Graphics::Screenshot(const std::string& path) {

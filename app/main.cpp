@@ -4,6 +4,7 @@
 #include <ctime>
 #include <exception>
 
+#include "app/delivery_mode.h"
 #include "app/options.h"
 #include "app/replay_session.h"
 #include "app/ride_setup.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", wrong->c_str());
             return 2;
         }
+        PrefetchDeliveryScene(options);
         // Unusable storage does not stop the game: it runs with settings in memory.
         std::unique_ptr<SettingsStore> store;
         std::filesystem::path dataDir;

@@ -119,6 +119,10 @@ InputEvent Event(std::string_view line, const std::vector<std::string_view>& w) 
         case InputEventKind::Foreground:
             Values(w, 0, "");
             break;
+        case InputEventKind::Text:
+        case InputEventKind::TouchDown:
+        case InputEventKind::TouchUp:
+            throw LineError{"e: '" + std::string(w[2]) + "' events are not kept in recordings"};
     }
     return e;
 }

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         std::printf("autopilot us per frame: %.2f\n", autopilotUs);
         std::printf("whole frame us: %.2f\n", whole);
         std::printf("bullet step us (same colliders): %.3f\n", bullet);
-        std::printf("whole frame / bullet step: %.1f (goal at most 5)\n", whole / bullet);
+        std::printf("whole frame / bullet step: %.1f (goal at most 3)\n", whole / bullet);
         std::printf("mean over all frames us: %.2f\n",
                     (Micros(thinking) + Micros(framing)) / measured);
         std::printf("allocations per frame over %d frames: %.2f (goal 0)\n", measured,

@@ -46,11 +46,11 @@ void PauseMenu::Update() {
             Pause();
     }
 
-    for (AppEvent e : input.AppEvents()) {
-        bool away = e == AppEvent::FocusLost || e == AppEvent::Background;
+    for (InputEventKind e : input.AppEvents()) {
+        bool away = e == InputEventKind::FocusLost || e == InputEventKind::Background;
         if (away && !_paused && CanPause()) Pause();
         // The system may end an application in the background without warning.
-        if (e == AppEvent::Background) SettingsStore::FlushMain();
+        if (e == InputEventKind::Background) SettingsStore::FlushMain();
     }
 }
 

@@ -65,20 +65,30 @@ std::string ReadFmt(const uint8_t* body, size_t size, WavFormat& out) {
     return {};
 }
 
+// `bytes` may be the start of a file of `fileSize` bytes; when what is needed lies past it,
+// `needMore` is set and nothing is returned.
 std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, const std::string& label,
-                                     std::string* error, bool decode) {
+                                     std::string* error, bool decode, size_t fileSize,
+                                     bool* needMore) {
     WavFormat fmt;
     bool haveFmt = false;
     size_t pos = 12;
-    while (pos + 8 <= bytes.size()) {
+    auto beyond = [&](size_t end) {
+        if (end <= bytes.size()) return false;
+        if (needMore) *needMore = true;
+        return true;
+    };
+    while (pos + 8 <= fileSize) {
+        if (beyond(pos + 8)) return nullptr;
         const uint8_t* head = bytes.data() + pos;
         std::string id(reinterpret_cast<const char*>(head), 4);
         size_t size = ReadU32(head + 4);
         size_t body = pos + 8;
-        if (size > bytes.size() - body)
+        if (size > fileSize - body)
             return Fail(error, label,
                         "'" + id + "' chunk declares " + std::to_string(size) + " bytes but only " +
-                            std::to_string(bytes.size() - body) + " follow (file truncated?)");
+                            std::to_string(fileSize - body) + " follow (file truncated?)");
+        if ((id == "fmt " || (id == "data" && decode)) && beyond(body + size)) return nullptr;
         if (id == "fmt ") {
             std::string problem = ReadFmt(bytes.data() + body, size, fmt);
             if (!problem.empty()) return Fail(error, label, problem);
@@ -126,7 +136,7 @@ std::shared_ptr<AudioClip> DecodeBytes(const std::vector<uint8_t>& bytes, const 
     if (bytes.empty()) return Fail(error, label, "empty file");
     if (HasTag(bytes, 0, "RIFF")) {
         if (!HasTag(bytes, 8, "WAVE")) return Fail(error, label, "RIFF file is not a WAVE file");
-        return DecodeWav(bytes, label, error, decode);
+        return DecodeWav(bytes, label, error, decode, bytes.size(), nullptr);
     }
     const char* kind = CompressedKind(bytes);
     AudioDecoder& decoder = InstalledDecoder();
@@ -172,8 +182,24 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<uint8_t>& bytes,
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error,
                                                bool decode) {
-    // One read of the whole file, through the game's asset reader.
     std::string data, why;
+    if (!decode) {
+        // The length alone is wanted: a WAV's chunks before its samples tell it.
+        constexpr size_t HeaderRead = 4096;
+        size_t fileSize = 0;
+        if (!Assets::ReadStart(path, HeaderRead, Assets::SoundCap, data, fileSize, &why))
+            return Fail(error, path, "cannot read the file: " + why);
+        std::vector<uint8_t> head(data.begin(), data.end());
+        if (HasTag(head, 0, "RIFF") && HasTag(head, 8, "WAVE")) {
+            bool needMore = false;
+            auto clip = DecodeWav(head, path, error, false, fileSize, &needMore);
+            if (!needMore) {
+                if (clip) clip->name = std::filesystem::path(path).stem().string();
+                return clip;
+            }
+        }
+    }
+    // One read of the whole file, through the game's asset reader.
     if (!Assets::Read(path, Assets::SoundCap, data, &why))
         return Fail(error, path, "cannot read the file: " + why);
     std::vector<uint8_t> bytes(data.begin(), data.end());

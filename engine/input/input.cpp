@@ -48,8 +48,4 @@ float ScrollDelta() {
     return State().ScrollDelta();
 }
 
-std::optional<Vec2> StickOverride() {
-    return State().StickOverride();
-}
-
 }  // namespace Input

@@ -1,10 +1,8 @@
 // What game code asks of input: the primary pointer (mouse or first touch), keys
-// by name, the "Horizontal" and "Vertical" axes, the screen size and the stick
-// override of scripted and autopilot runs. Reads the running input module; with
-// none, everything is idle.
+// by name, the "Horizontal" and "Vertical" axes and the screen size. Reads the running
+// input module; with none, everything is idle.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "engine/input/input_state.h"
@@ -34,6 +32,4 @@ float GetAxisRaw(std::string_view name);
 Vec2 ScreenSize();  // pixels
 // Wheel or pinch steps this frame, positive to zoom in.
 float ScrollDelta();
-// Set while a script or the autopilot holds the on-screen stick.
-std::optional<Vec2> StickOverride();
 }  // namespace Input

@@ -1,9 +1,7 @@
-// Names of the input event kinds and their replay into the input state.
+// Names of the input event kinds, as recordings write them.
 #include "engine/input/input_event.h"
 
 #include <iterator>
-
-#include "engine/input/input_state.h"
 
 namespace {
 struct KindName {
@@ -25,6 +23,9 @@ constexpr KindName Names[] = {
     {InputEventKind::FocusGained, "focus-gained"},
     {InputEventKind::Background, "background"},
     {InputEventKind::Foreground, "foreground"},
+    {InputEventKind::Text, "text"},
+    {InputEventKind::TouchDown, "touch-down"},
+    {InputEventKind::TouchUp, "touch-up"},
 };
 }  // namespace
 
@@ -38,51 +39,4 @@ std::optional<InputEventKind> InputEventKindFromName(std::string_view name) {
     for (const KindName& k : Names)
         if (k.name == name) return k.kind;
     return std::nullopt;
-}
-
-void PostInputEvent(InputState& state, const InputEvent& e) {
-    switch (e.kind) {
-        case InputEventKind::PointerDown:
-            state.PointerDown(e.position);
-            break;
-        case InputEventKind::PointerMove:
-            state.PointerMove(e.position);
-            break;
-        case InputEventKind::PointerUp:
-            state.PointerUp(e.position);
-            break;
-        case InputEventKind::KeyDown:
-            state.KeyDown(e.key);
-            break;
-        case InputEventKind::KeyUp:
-            state.KeyUp(e.key);
-            break;
-        case InputEventKind::ReleaseAll:
-            state.ReleaseAll();
-            break;
-        case InputEventKind::ScreenSize:
-            state.SetScreenSize(e.position);
-            break;
-        case InputEventKind::Stick:
-            state.SetStickOverride(e.hasValue ? std::optional<Vec2>(e.position) : std::nullopt);
-            break;
-        case InputEventKind::Quit:
-            state.RequestQuit();
-            break;
-        case InputEventKind::Scroll:
-            state.Scroll(e.position.x);
-            break;
-        case InputEventKind::FocusLost:
-            state.PostAppEvent(AppEvent::FocusLost);
-            break;
-        case InputEventKind::FocusGained:
-            state.PostAppEvent(AppEvent::FocusGained);
-            break;
-        case InputEventKind::Background:
-            state.PostAppEvent(AppEvent::Background);
-            break;
-        case InputEventKind::Foreground:
-            state.PostAppEvent(AppEvent::Foreground);
-            break;
-    }
 }

@@ -25,7 +25,7 @@ InputState& InputModule::PollFrame() {
     _polledFrame = frame;
     _state.BeginFrame();
     if (_source) _source->Poll(_state);
-    if (_interceptor) _state.Intercept(*_interceptor);
+    if (_capture) _state.Capture(*_capture);
     _state.EndFrame(Time::UnscaledDeltaTime());
     if (QuitSignal::Requested()) _state.RequestQuit();
     if (_state.QuitRequested())

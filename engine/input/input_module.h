@@ -30,9 +30,10 @@ public:
     }
     // Replaces the source; the state (held keys, pointer) carries over.
     void SetSource(std::unique_ptr<InputSource> source) { _source = std::move(source); }
-    // Sees each frame's events before the state applies them; null: none. Not owned.
-    void SetInterceptor(InputInterceptor* interceptor) { _interceptor = interceptor; }
-    InputInterceptor* Interceptor() const { return _interceptor; }
+    // Sees each frame's events before the state applies them and is asked what it wants of
+    // them; null: none. Not owned.
+    void SetCapture(InputCapture* capture) { _capture = capture; }
+    InputCapture* Capture() const { return _capture; }
 
     // Reads the source into the state once a frame and returns the state: the first call of
     // a frame polls, later ones return what that poll gave. Whatever needs this frame's input
@@ -46,5 +47,5 @@ private:
     std::optional<uint64_t> _polledFrame;  // the clock's frame count at the last poll
     std::unique_ptr<InputSource> _source;
     InputState _state;
-    InputInterceptor* _interceptor = nullptr;
+    InputCapture* _capture = nullptr;
 };

@@ -31,8 +31,7 @@ void InputState::BeginFrame() {
 }
 
 void InputState::EndFrame(float dt) {
-    _scroll = _scrollQueued;
-    _scrollQueued = 0;
+    _scroll = 0;
     // Apply events in order; an event that would change a control a second time
     // this frame waits for the next frame, and so do the later events of that
     // control (other controls go on).
@@ -43,9 +42,8 @@ void InputState::EndFrame(float dt) {
     bool pointerBlocked = false;
     std::set<std::string, std::less<>> keysBlocked;
     for (Event& e : _queue) {
-        bool pointer =
-            e.kind == Kind::PointerDown || e.kind == Kind::PointerMove || e.kind == Kind::PointerUp;
-        if (pointer ? pointerBlocked : keysBlocked.contains(e.key)) {
+        bool pointer = IsPointerEvent(e), key = IsKeyEvent(e);
+        if ((pointer && pointerBlocked) || (key && keysBlocked.contains(e.key))) {
             later.push_back(std::move(e));
             continue;
         }
@@ -89,6 +87,11 @@ void InputState::EndFrame(float dt) {
                 }
                 break;
             }
+            case Kind::Scroll:
+                _scroll += e.position.x;
+                break;
+            default:  // applied when posted, or read by the overlay only
+                break;
         }
     }
     std::swap(_queue, later);
@@ -108,73 +111,83 @@ void InputState::EndFrame(float dt) {
     }
 }
 
-void InputState::Intercept(InputInterceptor& by) {
+void InputState::Capture(InputCapture& by) {
     size_t carried = std::min(_carried, _queue.size());
     std::vector<Event> fresh(std::make_move_iterator(_queue.begin() + std::ptrdiff_t(carried)),
                              std::make_move_iterator(_queue.end()));
     _queue.resize(carried);
-    by.Intercept(fresh, *this);
-    for (Event& e : fresh) _queue.push_back(std::move(e));
+    by.See(fresh, *this);
+    bool pointer = by.WantsPointer(), keys = by.WantsKeyboard();
+    for (Event& e : fresh) {
+        bool wanted = by.Keeps(e) || ((IsPointerEvent(e) || e.kind == Kind::Scroll) && pointer) ||
+                      (IsKeyEvent(e) && keys);
+        if (!wanted) _queue.push_back(std::move(e));
+    }
+}
+
+void InputState::Post(InputEvent e) {
+    if (IsKeyEvent(e)) {
+        if (e.key.empty()) return;
+        e.key = KeyName(e.key);
+    }
+    if (!Tapped(e)) return;
+    switch (e.kind) {
+        case Kind::ReleaseAll: {
+            // Keys queued to go down are lifted too, after they went down.
+            std::set<std::string, std::less<>> down = _held;
+            for (const Event& q : _queue)
+                if (q.kind == Kind::KeyDown) down.insert(q.key);
+            for (const std::string& key : down) _queue.push_back({Kind::KeyUp, {}, true, key});
+            _queue.push_back({Kind::PointerUp, _pointerPosition});
+            break;
+        }
+        case Kind::ScreenSize:
+            _screenSize = e.position;
+            break;
+        case Kind::Quit:
+            _quit = true;
+            break;
+        case Kind::FocusLost:
+        case Kind::FocusGained:
+        case Kind::Background:
+        case Kind::Foreground:
+            _appEvents.push_back(e.kind);
+            break;
+        case Kind::Stick:
+            // Only older recordings hold it, and their replay turns it into a finger.
+            break;
+        default:
+            _queue.push_back(std::move(e));
+            break;
+    }
 }
 
 void InputState::PointerDown(Vec2 position) {
-    if (Tapped({InputEventKind::PointerDown, position}))
-        _queue.push_back({Kind::PointerDown, position, {}});
+    Post({Kind::PointerDown, position});
 }
 void InputState::PointerMove(Vec2 position) {
-    if (Tapped({InputEventKind::PointerMove, position}))
-        _queue.push_back({Kind::PointerMove, position, {}});
+    Post({Kind::PointerMove, position});
 }
 void InputState::PointerUp(Vec2 position) {
-    if (Tapped({InputEventKind::PointerUp, position}))
-        _queue.push_back({Kind::PointerUp, position, {}});
+    Post({Kind::PointerUp, position});
 }
-
 void InputState::KeyDown(std::string_view name) {
-    if (name.empty()) return;
-    std::string key = KeyName(name);
-    if (Tapped({InputEventKind::KeyDown, {}, true, key}))
-        _queue.push_back({Kind::KeyDown, {}, key});
+    Post({Kind::KeyDown, {}, true, std::string(name)});
 }
-
 void InputState::KeyUp(std::string_view name) {
-    if (name.empty()) return;
-    std::string key = KeyName(name);
-    if (Tapped({InputEventKind::KeyUp, {}, true, key})) _queue.push_back({Kind::KeyUp, {}, key});
+    Post({Kind::KeyUp, {}, true, std::string(name)});
 }
-
 void InputState::ReleaseAll() {
-    if (!Tapped({InputEventKind::ReleaseAll})) return;
-    // Keys queued to go down are lifted too, after they went down.
-    std::set<std::string, std::less<>> down = _held;
-    for (const Event& e : _queue)
-        if (e.kind == Kind::KeyDown) down.insert(e.key);
-    for (const std::string& key : down) _queue.push_back({Kind::KeyUp, {}, key});
-    _queue.push_back({Kind::PointerUp, _pointerPosition, {}});
+    Post({Kind::ReleaseAll});
 }
-
 void InputState::SetScreenSize(Vec2 pixels) {
-    if (Tapped({InputEventKind::ScreenSize, pixels})) _screenSize = pixels;
+    Post({Kind::ScreenSize, pixels});
 }
-
-void InputState::SetStickOverride(std::optional<Vec2> deflection) {
-    if (Tapped({InputEventKind::Stick, deflection.value_or(Vec2{}), deflection.has_value()}))
-        _stick = deflection;
-}
-
-void InputState::PostAppEvent(AppEvent event) {
-    static constexpr InputEventKind Kinds[] = {
-        InputEventKind::FocusLost, InputEventKind::FocusGained, InputEventKind::Background,
-        InputEventKind::Foreground};
-    if (Tapped({Kinds[static_cast<int>(event)]})) _appEvents.push_back(event);
-}
-
 void InputState::RequestQuit() {
-    if (Tapped({InputEventKind::Quit})) _quit = true;
+    Post({Kind::Quit});
 }
-
 void InputState::Scroll(float steps) {
-    if (Tapped({InputEventKind::Scroll, {steps, 0}})) _scrollQueued += steps;
+    Post({Kind::Scroll, {steps, 0}});
 }
 
 InputState::Tap InputState::SetTap(Tap tap) {
@@ -182,8 +195,8 @@ InputState::Tap InputState::SetTap(Tap tap) {
     return tap;
 }
 
-bool InputState::HasAppEvent(AppEvent event) const {
-    for (AppEvent e : _appEvents)
+bool InputState::HasAppEvent(InputEventKind event) const {
+    for (InputEventKind e : _appEvents)
         if (e == event) return true;
     return false;
 }

@@ -1,5 +1,5 @@
-// One frame of input: what sources reported, turned into per-frame pointer and
-// key transitions, smoothed axes, the screen size and the stick override.
+// One frame of input: the events sources reported, queued and turned into per-frame
+// pointer and key transitions, smoothed axes, the screen size and the application's events.
 #pragma once
 
 #include <functional>
@@ -12,28 +12,20 @@
 #include "engine/input/input_event.h"
 #include "engine/math/vec.h"
 
-// What the application as a whole went through: the window losing or regaining
-// focus (minimising included on the desktop), the system sending the application
-// to the background or bringing it back.
-enum class AppEvent { FocusLost, FocusGained, Background, Foreground };
-// A pointer or key event waiting in the state's queue until the frame applies it.
-struct QueuedInput {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
-    Kind kind;
-    Vec2 position;    // pointer events: pixels, y up from the bottom left
-    std::string key;  // key events: the key name in lower case
-    bool IsPointer() const { return kind <= Kind::PointerUp; }
-};
-
 class InputState;
 
-// Something drawn over the game that takes input first (the debug overlay).
-class InputInterceptor {
+// Something drawn over the game that may want the pointer or the keys (the debug overlay).
+// It sees every frame's events, as the game does, and is asked afterwards, as Dear ImGui's
+// WantCaptureMouse is: what it wants never reaches the game that frame.
+class InputCapture {
 public:
-    virtual ~InputInterceptor() = default;
-    // Sees the events reported this frame, in order, before the state applies them, and
-    // erases the ones it takes; those never reach the game.
-    virtual void Intercept(std::vector<QueuedInput>& fresh, const InputState& state) = 0;
+    virtual ~InputCapture() = default;
+    // This frame's new events, in order, before the state applies them.
+    virtual void See(const std::vector<InputEvent>& fresh, const InputState& state) = 0;
+    virtual bool WantsPointer() const = 0;   // pointer events and the wheel
+    virtual bool WantsKeyboard() const = 0;  // key events
+    // An event it keeps whatever it wants (its own toggle key).
+    virtual bool Keeps(const InputEvent&) const { return false; }
 };
 
 class InputState {
@@ -47,9 +39,11 @@ public:
     // Applies the queued events and moves the axes by `dt` unscaled seconds.
     void EndFrame(float dt);
 
-    // Events from a source, in the order they happened. Each control changes
+    // Every source reports here, in the order things happened. Each control changes
     // at most once a frame: a press and release that arrive together are seen
     // in two frames, so a quick tap still reads as down, then up.
+    void Post(InputEvent event);
+    // The same, spelled for the common events.
     void PointerDown(Vec2 position);
     void PointerMove(Vec2 position);
     void PointerUp(Vec2 position);
@@ -58,17 +52,14 @@ public:
     // Lifts every key and the pointer (the window lost focus).
     void ReleaseAll();
     void SetScreenSize(Vec2 pixels);
-    // A deflection the on-screen stick reads instead of a finger; nullopt lifts it.
-    void SetStickOverride(std::optional<Vec2> deflection);
     void RequestQuit();
     // Wheel steps (positive away from the user, "zoom in") or a pinch turned into steps;
     // read in the frame whose poll reported them.
     void Scroll(float steps);
-    // Seen by the frame in whose input phase it was posted, in posting order.
-    void PostAppEvent(AppEvent event);
-    // Hands this frame's new events (not those held back from an earlier frame, which it saw
-    // then) to `by`; run between the source's poll and EndFrame.
-    void Intercept(InputInterceptor& by);
+    // Shows this frame's new events (not those held back from an earlier frame, which it saw
+    // then) to `by`, then takes out of the queue what it wants; run between the source's poll
+    // and EndFrame.
+    void Capture(InputCapture& by);
 
     // Sees every event a source posts, before it is applied; returning false drops
     // it. Recordings and the attract mode listen here. Returns the tap it replaces,
@@ -83,9 +74,10 @@ public:
     // Where this frame's press began, when the pointer moved on within the same
     // frame (then PointerPosition is where it moved to); nullopt otherwise.
     std::optional<Vec2> PointerPressPosition() const { return _pressPosition; }
-    // This frame's application events.
-    const std::vector<AppEvent>& AppEvents() const { return _appEvents; }
-    bool HasAppEvent(AppEvent event) const;
+    // This frame's application events (FocusLost, FocusGained, Background, Foreground), in
+    // posting order: seen by the frame in whose input phase they were posted.
+    const std::vector<InputEventKind>& AppEvents() const { return _appEvents; }
+    bool HasAppEvent(InputEventKind event) const;
     bool Key(std::string_view name) const;
     bool KeyPressed(std::string_view name) const;
     bool KeyReleased(std::string_view name) const;
@@ -93,13 +85,12 @@ public:
     float Axis(std::string_view name) const;
     float AxisRaw(std::string_view name) const;
     Vec2 ScreenSize() const { return _screenSize; }
-    std::optional<Vec2> StickOverride() const { return _stick; }
     bool QuitRequested() const { return _quit; }
     float ScrollDelta() const { return _scroll; }  // wheel steps this frame
 
 private:
-    using Kind = QueuedInput::Kind;
-    using Event = QueuedInput;
+    using Kind = InputEventKind;
+    using Event = InputEvent;
     struct AxisDef {
         const char* name;
         const char* negative[2];
@@ -119,15 +110,13 @@ private:
     bool _pointerReleased = false;
     Vec2 _pointerPosition;
     std::optional<Vec2> _pressPosition;
-    std::vector<AppEvent> _appEvents;
+    std::vector<InputEventKind> _appEvents;
     std::set<std::string, std::less<>> _held, _pressed, _released;
     AxisDef _axes[2] = {{"Horizontal", {"left", "a"}, {"right", "d"}},
                         {"Vertical", {"down", "s"}, {"up", "w"}}};
     mutable std::set<std::string, std::less<>> _reportedAxes;
     Vec2 _screenSize{1280, 720};
-    std::optional<Vec2> _stick;
     bool _quit = false;
     Tap _tap;
-    float _scrollQueued = 0;
     float _scroll = 0;
 };

@@ -30,22 +30,31 @@ void ProgrammaticInput::Scroll(float steps) {
 void ProgrammaticInput::Poll(InputState& state) {
     if (_scroll != 0) state.Scroll(_scroll);
     _scroll = 0;
-    if (!_positionReported || !(_position == _reportedPosition)) {
-        state.PointerMove(_position);
-        _reportedPosition = _position;
-        _positionReported = true;
+    if (!_stick && _finger.Down()) {
+        _finger.Lift(state);
+        // The pointer is where the finger left it.
+        _positionReported = false;
+        _reportedDown = false;
     }
-    if (_down != _reportedDown) {
-        if (_down)
-            state.PointerDown(_position);
-        else
-            state.PointerUp(_position);
-        _reportedDown = _down;
+    if (!_finger.Down()) {
+        if (!_positionReported || !(_position == _reportedPosition)) {
+            state.PointerMove(_position);
+            _reportedPosition = _position;
+            _positionReported = true;
+        }
+        if (_down != _reportedDown) {
+            if (_down)
+                state.PointerDown(_position);
+            else
+                state.PointerUp(_position);
+            _reportedDown = _down;
+        }
     }
     for (const std::string& key : _reportedKeys)
         if (!_keys.contains(key)) state.KeyUp(key);
     for (const std::string& key : _keys)
         if (!_reportedKeys.contains(key)) state.KeyDown(key);
     _reportedKeys = _keys;
-    state.SetStickOverride(_stick);
+    // The finger goes down once the pointer is up; the press of a control comes first.
+    if (_stick && !_reportedDown) _finger.Hold(_stick, state);
 }

@@ -2,6 +2,7 @@
 #include "engine/input/recorded_input.h"
 
 #include "engine/input/input_state.h"
+#include "engine/log/log.h"
 #include "engine/time/frame_clock.h"
 
 RecordingInput::RecordingInput(std::unique_ptr<InputSource> inner,
@@ -15,13 +16,12 @@ void RecordingInput::Poll(InputState& state) {
     _frame.events.clear();
     InputState::Tap next;
     next = state.SetTap([this, &state, &next](const InputEvent& e) {
-        // Setting a size or a stick to what it already is changes nothing: sources
-        // that report them every frame would only fill the file.
-        bool same = (e.kind == InputEventKind::ScreenSize && e.position == state.ScreenSize()) ||
-                    (e.kind == InputEventKind::Stick &&
-                     state.StickOverride() ==
-                         (e.hasValue ? std::optional<Vec2>(e.position) : std::nullopt));
-        if (!same) _frame.events.push_back(e);
+        // Setting a size to what it already is changes nothing: sources that report it every
+        // frame would only fill the file. What only the overlay reads is not kept.
+        bool same = e.kind == InputEventKind::ScreenSize && e.position == state.ScreenSize();
+        bool overlayOnly = e.kind == InputEventKind::Text || e.kind == InputEventKind::TouchDown ||
+                           e.kind == InputEventKind::TouchUp;
+        if (!same && !overlayOnly) _frame.events.push_back(e);
         return !next || next(e);
     });
     if (_inner) _inner->Poll(state);
@@ -34,6 +34,13 @@ ReplayInput::ReplayInput(std::vector<RecordedFrame> frames) : _frames(std::move(
 float ReplayInput::TimeOf(uint64_t frame) const {
     if (frame == 0 || frame > _frames.size()) return 0;
     return _frames[frame - 1].time;
+}
+
+void ReplayInput::Warn(uint64_t frame, const std::string& what) {
+    if (_warned) return;
+    _warned = true;
+    Log::Warning("replay: frame " + std::to_string(frame) + " of an older recording " + what +
+                 ", so the run may part from the recording here");
 }
 
 void ReplayInput::Poll(InputState& state) {
@@ -54,5 +61,34 @@ void ReplayInput::Poll(InputState& state) {
                     std::to_string(Time::UnscaledDeltaTime()) + " s, recorded " +
                     std::to_string(f.time) + " s";
     if (setWindowSize && f.window.x > 0 && f.window.y > 0) setWindowSize(f.window);
-    for (const InputEvent& e : f.events) PostInputEvent(state, e);
+    // Older recordings kept the stick as deflections, which the stick took up in its own
+    // physics step, after the bike's: the bike answered a change from the frame's second step
+    // on. A finger counts from the first step of the frame it comes in, so a change in a frame
+    // that runs physics steps is held for the next frame. That replays the file as it was
+    // recorded when the frame runs one step (always at 60 frames a second); a frame of two
+    // or more steps answers the change one step later than it did.
+    // Those records also held the stick through a panel drawn over it; a finger waits until
+    // it can press the stick, and the run may part from the recording there.
+    std::vector<std::optional<Vec2>> heldNow;
+    heldNow.swap(_stickLater);
+    int steps = Time::StepsThisFrame();
+    for (const InputEvent& e : f.events)
+        if (e.kind == InputEventKind::Stick) {
+            (steps > 0 ? _stickLater : heldNow)
+                .push_back(e.hasValue ? std::optional<Vec2>(e.position) : std::nullopt);
+            if (steps > 1) Warn(now, "changes the stick in a frame of " + std::to_string(steps) +
+                                         " physics steps: the bike answers it one step late");
+        }
+    for (size_t i = 0; i < heldNow.size(); ++i)
+        if (!_stick.Hold(heldNow[i], state)) {
+            Warn(now, "holds the stick while it cannot be pressed: the finger waits for it");
+            // Only the last deflection matters once the stick can be pressed.
+            _stickLater.insert(_stickLater.begin(), heldNow.back());
+            break;
+        }
+    for (const InputEvent& e : f.events) {
+        if (e.kind == InputEventKind::Stick) continue;
+        if (e.kind == InputEventKind::ReleaseAll) _stick.Forget();
+        state.Post(e);
+    }
 }

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/input/input_event.h"
 #include "engine/input/input_source.h"
+#include "engine/input/stick_finger.h"
 
 // What one frame's input poll saw.
 struct RecordedFrame {
@@ -55,7 +57,8 @@ public:
     uint64_t Polled() const { return _polls; }
 
     // Gives the window size of the next recorded frame to `setWindowSize` and
-    // posts the frame's events.
+    // posts the frame's events. The stick records of older files are held by a finger on
+    // the on-screen stick.
     void Poll(InputState& state) override;
 
     std::function<void(Vec2)> setWindowSize;
@@ -69,4 +72,9 @@ private:
     bool _windowClosed = false;
     std::string _mismatch;
     uint64_t _polls = 0;
+    StickFinger _stick;  // older recordings' stick records
+    std::vector<std::optional<Vec2>> _stickLater;  // their changes held for the next frame
+    bool _warned = false;  // that the older records may not replay exactly, said once
+
+    void Warn(uint64_t frame, const std::string& what);
 };

@@ -247,7 +247,22 @@ std::optional<Vec2> ScriptedInput::Resolve(const ScriptCommand& c) {
     }
 }
 
+// The stick's finger is the pointer: a press elsewhere lifts it first.
+void ScriptedInput::LiftStick(InputState& state) {
+    _stickWaiting.reset();
+    if (!_finger.Down()) return;
+    _finger.Lift(state);
+    _pointerDown = false;
+}
+
+bool ScriptedInput::HoldStick(Vec2 deflection, InputState& state) {
+    bool held = _finger.Hold(deflection, state);
+    _pointerDown = _finger.Down();
+    return held;
+}
+
 void ScriptedInput::Poll(InputState& state) {
+    if (_stickWaiting && HoldStick(*_stickWaiting, state)) _stickWaiting.reset();
     if (_pending != Pending::None) {
         if (_pending == Pending::PointerUp) {
             state.PointerUp(_pointer);
@@ -272,10 +287,17 @@ void ScriptedInput::Poll(InputState& state) {
                 _waitFrames = c.frames - 1;  // this frame is the first of them
                 return;
             case ScriptCommandKind::Stick:
-                if (c.values.x == 0 && c.values.y == 0)
-                    state.SetStickOverride(std::nullopt);
-                else
-                    state.SetStickOverride(c.values);
+                _stickWaiting.reset();
+                if (c.values.x == 0 && c.values.y == 0) {
+                    LiftStick(state);
+                } else if (_pointerDown && !_finger.Down()) {
+                    Skip(c, "stick: the pointer is down elsewhere (release it first)");
+                } else if (!CurrentOnScreenStick()) {
+                    Skip(c, "stick: there is no on-screen stick to hold");
+                } else if (!HoldStick(c.values, state)) {
+                    // Something is drawn over the stick: the finger goes down once it is gone.
+                    _stickWaiting = c.values;
+                }
                 continue;
             case ScriptCommandKind::Key:
                 _pendingKeys = KeyParts(c.text);
@@ -284,20 +306,24 @@ void ScriptedInput::Poll(InputState& state) {
                 return;
             case ScriptCommandKind::FocusOff:
                 // As the window does: whatever was held is let go.
-                state.PostAppEvent(AppEvent::FocusLost);
+                state.Post({InputEventKind::FocusLost});
                 state.ReleaseAll();
                 _pointerDown = false;
+                _finger.Forget();
+                _stickWaiting.reset();
                 return;
             case ScriptCommandKind::FocusOn:
-                state.PostAppEvent(AppEvent::FocusGained);
+                state.Post({InputEventKind::FocusGained});
                 return;
             case ScriptCommandKind::Background:
-                state.PostAppEvent(AppEvent::Background);
+                state.Post({InputEventKind::Background});
                 state.ReleaseAll();
                 _pointerDown = false;
+                _finger.Forget();
+                _stickWaiting.reset();
                 return;
             case ScriptCommandKind::Foreground:
-                state.PostAppEvent(AppEvent::Foreground);
+                state.Post({InputEventKind::Foreground});
                 return;
             case ScriptCommandKind::Zoom:
                 state.Scroll(c.values.x);
@@ -310,6 +336,7 @@ void ScriptedInput::Poll(InputState& state) {
             case ScriptCommandKind::Mode: {
                 auto point = Resolve(c);
                 if (!point) continue;
+                LiftStick(state);
                 _pointer = *point;
                 state.PointerMove(_pointer);
                 state.PointerDown(_pointer);
@@ -321,6 +348,7 @@ void ScriptedInput::Poll(InputState& state) {
             case ScriptCommandKind::Drag: {
                 auto point = Resolve(c);
                 if (!point) continue;
+                LiftStick(state);
                 _pointer = *point;
                 state.PointerMove(_pointer);
                 // A drag without a press starts the press where it is.
@@ -329,7 +357,7 @@ void ScriptedInput::Poll(InputState& state) {
                 return;
             }
             case ScriptCommandKind::Release:
-                if (!_pointerDown) continue;
+                if (!_pointerDown || _finger.Down()) continue;
                 state.PointerUp(_pointer);
                 _pointerDown = false;
                 return;

@@ -1,7 +1,9 @@
 // Replays an input script (the --input file of demos, bug reports and tests):
 // one command a line, '#' starts a comment.
 //   wait N        N frames pass with no new command
-//   stick H V     the on-screen stick held at that deflection; "stick 0 0" lifts it
+//   stick H V     a finger holds the on-screen stick at that deflection, going down once
+//                 nothing is drawn over the stick; "stick 0 0" lifts it (a click, press
+//                 or drag lifts it too: it is the pointer)
 //   click PATH    a pointer press and release on the centre of the UI node at PATH
 //   key NAME      a key press and release; any key name SDL knows ("escape", "f11",
 //                 "left", "ac back"), with modifiers joined by '+' ("ctrl+z", "alt+return")
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "engine/input/input_source.h"
+#include "engine/input/stick_finger.h"
 #include "engine/math/vec.h"
 
 enum class ScriptCommandKind {
@@ -98,13 +101,17 @@ private:
 
     std::optional<Vec2> Resolve(const ScriptCommand& c);
     void Skip(const ScriptCommand& c, const std::string& what);
+    void LiftStick(InputState& state);
+    bool HoldStick(Vec2 deflection, InputState& state);
 
     InputScript _script;
     size_t _next = 0;
     int _waitFrames = 0;
     Pending _pending = Pending::None;
     std::vector<std::string> _pendingKeys;  // released the frame after their press
-    bool _pointerDown = false;
+    bool _pointerDown = false;  // by a press, a drag or the stick's finger
     Vec2 _pointer;
+    StickFinger _finger;
+    std::optional<Vec2> _stickWaiting;  // a deflection to hold once the stick can be pressed
     std::vector<std::string> _errors;
 };

@@ -11,6 +11,10 @@ public:
               std::string* error) override {
         return FileRead::ReadCapped(path, maxBytes, out, error);
     }
+    bool ReadStart(const std::filesystem::path& path, size_t bytes, size_t maxBytes,
+                   std::string& out, size_t& fileSize, std::string* error) override {
+        return FileRead::ReadCapped(path, maxBytes, out, error, bytes, &fileSize);
+    }
 };
 
 std::unique_ptr<AssetReader>& Installed() {
@@ -19,6 +23,14 @@ std::unique_ptr<AssetReader>& Installed() {
 }
 
 }  // namespace
+
+bool AssetReader::ReadStart(const std::filesystem::path& path, size_t bytes, size_t maxBytes,
+                            std::string& out, size_t& fileSize, std::string* error) {
+    if (!Read(path, maxBytes, out, error)) return false;
+    fileSize = out.size();
+    if (out.size() > bytes) out.resize(bytes);
+    return true;
+}
 
 AssetReader& AssetReader::Current() {
     static PlainFileReader plain;
@@ -34,5 +46,9 @@ namespace Assets {
 bool Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
           std::string* error) {
     return AssetReader::Current().Read(path, maxBytes, out, error);
+}
+bool ReadStart(const std::filesystem::path& path, size_t bytes, size_t maxBytes, std::string& out,
+               size_t& fileSize, std::string* error) {
+    return AssetReader::Current().ReadStart(path, bytes, maxBytes, out, fileSize, error);
 }
 }  // namespace Assets

@@ -17,6 +17,13 @@ public:
     virtual bool Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
                       std::string* error) = 0;
 
+    // The first `bytes` bytes of `path` (all of it when shorter) into `out`, and the size of
+    // the whole file into `fileSize`: for readers of a header that need not the rest. The
+    // same checks and failures as Read, `maxBytes` capping the whole file. This one reads the
+    // whole file and cuts it; readers that can stop early do.
+    virtual bool ReadStart(const std::filesystem::path& path, size_t bytes, size_t maxBytes,
+                           std::string& out, size_t& fileSize, std::string* error);
+
     // The reader in use; the plain-file one until another is installed.
     static AssetReader& Current();
     // Installs `reader`; nullptr goes back to the plain-file one.
@@ -33,4 +40,6 @@ constexpr size_t FontCap = 64u << 20;
 // Reads through the current reader.
 bool Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
           std::string* error = nullptr);
+bool ReadStart(const std::filesystem::path& path, size_t bytes, size_t maxBytes, std::string& out,
+               size_t& fileSize, std::string* error = nullptr);
 }  // namespace Assets

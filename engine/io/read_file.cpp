@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -18,7 +19,7 @@ std::string Reason(int err) {
 }  // namespace
 
 bool ReadCapped(const std::filesystem::path& path, size_t maxBytes, std::string& out,
-                std::string* error) {
+                std::string* error, size_t bytes, size_t* fileSize) {
     out.clear();
     auto fail = [&](const std::string& why) {
         out.clear();
@@ -38,9 +39,10 @@ bool ReadCapped(const std::filesystem::path& path, size_t maxBytes, std::string&
         return fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
         return fail("is larger than " + std::to_string(maxBytes) + " bytes");
-    out.reserve(size_t(st.st_size));
+    if (fileSize) *fileSize = size_t(st.st_size);
+    out.reserve(std::min(size_t(st.st_size), bytes));
     char buf[65536];
-    for (;;) {
+    while (out.size() < bytes) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -49,7 +51,7 @@ bool ReadCapped(const std::filesystem::path& path, size_t maxBytes, std::string&
         if (n == 0) break;
         if (out.size() + size_t(n) > maxBytes)
             return fail("is larger than " + std::to_string(maxBytes) + " bytes");
-        out.append(buf, size_t(n));
+        out.append(buf, std::min(size_t(n), bytes - out.size()));
     }
     return true;
 }

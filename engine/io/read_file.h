@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -19,7 +20,10 @@ constexpr size_t ScriptCap = 8u << 20;
 // read. On failure returns false, leaves `out` empty and puts the reason in
 // `error` ("is larger than 4194304 bytes", "is not a regular file", the
 // system's reason), without the path: callers name the file their own way.
+// With `fileSize`, only the first `bytes` bytes are read, and the whole file's
+// size (which the cap still applies to) goes there.
 bool ReadCapped(const std::filesystem::path& path, size_t maxBytes, std::string& out,
-                std::string* error = nullptr);
+                std::string* error = nullptr, size_t bytes = SIZE_MAX,
+                size_t* fileSize = nullptr);
 
 }  // namespace FileRead

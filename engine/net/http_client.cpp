@@ -145,6 +145,9 @@ struct HttpTransfer {
 
 struct HttpClient::Impl {
     CURLM* multi = nullptr;
+    bool triedMulti = false;
+    // The multi handle, made on first use; false when libcurl cannot give one.
+    bool Transport();
 };
 
 namespace {
@@ -226,10 +229,18 @@ void HttpRequest::Dispose() {
     }
 }
 
-HttpClient::HttpClient() : _impl(std::make_unique<Impl>()) {
-    InitCurlOnce();
-    _impl->multi = curl_multi_init();
-    if (!_impl->multi) Log::Error("http: cannot create a libcurl multi handle");
+// libcurl (and the TLS library under it) is set up by the first request, not at start: most
+// runs never send one, and the set-up is a good part of a headless start.
+HttpClient::HttpClient() : _impl(std::make_unique<Impl>()) {}
+
+bool HttpClient::Impl::Transport() {
+    if (!triedMulti) {
+        triedMulti = true;
+        InitCurlOnce();
+        multi = curl_multi_init();
+        if (!multi) Log::Error("http: cannot create a libcurl multi handle");
+    }
+    return multi != nullptr;
 }
 
 HttpClient::~HttpClient() {
@@ -269,7 +280,7 @@ bool HttpClient::Start(const std::shared_ptr<HttpRequest>& requestPtr) {
             return true;
         }
     }
-    if (!_impl->multi) {
+    if (!_impl->Transport()) {
         FinishAtOnce(r, HttpResult::ConnectionError, "no HTTP transport");
         return true;
     }

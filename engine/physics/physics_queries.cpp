@@ -11,29 +11,6 @@ using PhysicsDetail::QueryBox;
 using PhysicsDetail::SegmentContact;
 
 namespace {
-// The broadphase's candidates along a segment: every world object whose bounds it crosses.
-struct RayCandidates : btBroadphaseRayCallback {
-    std::vector<const btCollisionObject*>& out;
-    RayCandidates(const btVector3& from, const btVector3& to,
-                  std::vector<const btCollisionObject*>& o)
-        : out(o) {
-        btVector3 d = to - from;
-        btScalar len = d.length();
-        btVector3 dir = len > 0 ? d / len : btVector3(1, 0, 0);
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] =
-                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
-        }
-        m_lambda_max = len;
-        out.clear();
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-};
-
 // Counts a body's child when the collider behind it passes the query's layers and triggers.
 struct ChildContext {
     const btCollisionObject* object;
@@ -46,6 +23,28 @@ bool AcceptChild(const void* context, int child) {
     return e && PhysicsWorld::Impl::Accept(e, c.mask, c.triggers);
 }
 }  // namespace
+
+void PhysicsWorld::Impl::SegmentCandidates(const btVector3& a, const btVector3& b) {
+    RefreshGrid();
+    gridScratch.clear();
+    PhysicsDetail::SegmentProbe probe(a, b);
+    grid.Segment(probe, gridScratch);
+    for (ColliderEntry* e : loose) {
+        const btBroadphaseProxy* proxy = e->object->getBroadphaseHandle();
+        if (proxy && probe.Crosses(proxy->m_aabbMin, proxy->m_aabbMax)) gridScratch.push_back(e);
+    }
+    candidates.clear();
+    for (ColliderEntry* e : gridScratch) candidates.push_back({e->id, e->object.get()});
+    // Bodies are few and their bounds lag their last step: each is tested exactly.
+    for (auto& body : bodies) {
+        if (!body->inWorld || !body->body) continue;
+        candidates.push_back({body->id, body->body.get()});
+        for (ColliderEntry* e : body->colliders)
+            if (e->object && e->object->getBroadphaseHandle())
+                candidates.push_back({e->id, e->object.get()});
+    }
+    std::sort(candidates.begin(), candidates.end());
+}
 
 float PhysicsWorld::Impl::ReachWithin(Vec3 origin, float maxDistance) {
     btVector3 lo, hi;
@@ -80,11 +79,14 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     btVector3 from = ToBt(origin), to = ToBt(origin + d * reach);
     Impl::RayFilter cb(from, to, layerMask, triggers);
     // Boxes and spheres (most of a city) are met exactly here; any other shape by the
-    // library's own ray test against that one object.
-    RayCandidates candidates(from, to, m.rayScratch);
-    m.broadphase.rayTest(from, to, candidates);
-    btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
-    for (const btCollisionObject* o : m.rayScratch) {
+    // library's own ray test against that one object. Between equal distances the one made
+    // last is reported.
+    m.SegmentCandidates(from, to);
+    // The identity basis as such: the same poses as from the identity quaternion, without
+    // working a matrix out of it every query.
+    btTransform rayFrom(btMatrix3x3::getIdentity(), from), rayTo(btMatrix3x3::getIdentity(), to);
+    for (const Impl::Candidate& candidate : m.candidates) {
+        const btCollisionObject* o = candidate.object;
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()))) continue;
         const btCollisionShape& shape = *o->getCollisionShape();
         if (!PhysicsDetail::HandlesSegments(shape)) {
@@ -204,16 +206,16 @@ void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Ve
     m.SyncForQuery();
     if ((to - from).SqrLength() < 1e-12f) return;
     btVector3 a = ToBt(from), b = ToBt(to);
-    RayCandidates candidates(a, b, m.rayScratch);
-    m.broadphase.rayTest(a, b, candidates);
+    m.SegmentCandidates(a, b);
     auto add = [&](ColliderEntry* e) {
         if (e && Impl::Accept(e, layerMask, triggers) &&
             std::find(out.begin(), out.end(), e->collider) == out.end())
             out.push_back(e->collider);
     };
     Impl::RayFilter there(a, b, layerMask, triggers), back(b, a, layerMask, triggers);
-    btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
-    for (const btCollisionObject* o : m.rayScratch) {
+    btTransform ta(btMatrix3x3::getIdentity(), a), tb(btMatrix3x3::getIdentity(), b);
+    for (const Impl::Candidate& candidate : m.candidates) {
+        const btCollisionObject* o = candidate.object;
         if (!there.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle())))
             continue;
         const btCollisionShape& shape = *o->getCollisionShape();

@@ -183,6 +183,7 @@ void PhysicsWorld::Step(float dt) {
     m.Sync();
     m.ApplyMoves(dt);
     m.world.stepSimulation(dt, 0, dt);
+    m.steppedSinceSync = true;  // riders follow their bodies at the next sync
     m.WriteBack();
     m.DiffTriggerPairs();
     m.Deliver();

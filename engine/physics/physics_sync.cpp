@@ -119,6 +119,7 @@ void PhysicsWorld::Impl::BuildStatic(ColliderEntry& e) {
     e.object->forceActivationState(ISLAND_SLEEPING);
     e.poseVersion = e.collider->GetTransform().PoseVersion();
     e.placed = true;
+    Lay(e);
 }
 
 void PhysicsWorld::Impl::SyncStatic(ColliderEntry& e) {
@@ -131,6 +132,7 @@ void PhysicsWorld::Impl::SyncStatic(ColliderEntry& e) {
         return;
     }
     if (!(e.collider->Shape() == e.desc) || (moved && !(t.LossyScale() == e.scale))) {
+        Unlay(e);
         world.removeCollisionObject(e.object.get());
         e.object.reset();
         e.shape.reset();
@@ -141,6 +143,46 @@ void PhysicsWorld::Impl::SyncStatic(ColliderEntry& e) {
     e.poseVersion = v;
     e.object->setWorldTransform(ColliderPose(e));
     world.updateSingleAabb(e.object.get());
+    // A small move keeps its place on the grid.
+    const btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
+    if (!proxy || !grid.Move(e.gridSlot, proxy->m_aabbMin, proxy->m_aabbMax)) Loosen(e);
+}
+
+void PhysicsWorld::Impl::Lay(ColliderEntry& e) {
+    e.loose = true;
+    loose.push_back(&e);
+}
+
+void PhysicsWorld::Impl::Loosen(ColliderEntry& e) {
+    if (e.gridSlot < 0) return;
+    grid.Drop(e.gridSlot);
+    e.gridSlot = -1;
+    Lay(e);
+}
+
+void PhysicsWorld::Impl::Unlay(ColliderEntry& e) {
+    if (e.gridSlot >= 0) grid.Drop(e.gridSlot);
+    e.gridSlot = -1;
+    if (!e.loose) return;
+    e.loose = false;
+    auto it = std::find(loose.begin(), loose.end(), &e);
+    if (it == loose.end()) return;
+    *it = loose.back();
+    loose.pop_back();
+}
+
+void PhysicsWorld::Impl::RefreshGrid() {
+    // Loose ones are tested one by one by every query, and statics that keep moving leave
+    // their cells now and then: the grid is laid out again once a few have gathered.
+    if (loose.size() <= 8 + grid.Size() / 16) return;
+    gridScratch.clear();
+    for (auto& e : colliders)
+        if (e->placed && !e->body && e->object && e->object->getBroadphaseHandle()) {
+            e->loose = false;
+            gridScratch.push_back(e.get());
+        }
+    loose.clear();
+    grid.Build(gridScratch);
 }
 
 BodyEntry* PhysicsWorld::Impl::FindOwner(const ColliderEntry& e) const {
@@ -340,6 +382,7 @@ void PhysicsWorld::Impl::Detach(ColliderEntry& e) {
         e.shape.reset();
         e.body = nullptr;
     } else {
+        Unlay(e);
         world.removeCollisionObject(e.object.get());
         e.object.reset();
         e.shape.reset();
@@ -477,6 +520,8 @@ void PhysicsWorld::Impl::Clear() {
         e->collider->_world = nullptr;
         e->collider->GetTransform().AddPhysicsWatch(-1);
     }
+    grid.Clear();
+    loose.clear();
     bodies.clear();
     colliders.clear();
     pairs.clear();
@@ -484,7 +529,20 @@ void PhysicsWorld::Impl::Clear() {
     needsScan = true;
 }
 
+bool PhysicsWorld::Impl::Unchanged() const {
+    if (needsScan || ownersDirty || steppedSinceSync || gLiveWorlds > 1 ||
+        !Transform::Moved().empty() || ShapeFieldWrites::count != shapeWritesSeen)
+        return false;
+    // Body settings are plain fields, read at every sync.
+    for (auto& b : bodies)
+        if (b->needsRebuild || !(SettingsOf(*b->rb) == b->settings)) return false;
+    return true;
+}
+
 void PhysicsWorld::Impl::Sync() {
+    // Queries sync before each of them, a dozen times a frame; most find nothing to do.
+    if (Unchanged()) return;
+    steppedSinceSync = false;
     if (needsScan) Scan();
     // Every static collider is looked at when membership changed; otherwise only those under
     // nodes that moved, and for the rest whether their fields changed their shape.

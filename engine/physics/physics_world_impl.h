@@ -14,6 +14,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/static_grid.h"
 #include "engine/scene/scene.h"
 
 namespace PhysicsDetail {
@@ -37,6 +38,10 @@ struct ColliderEntry {
     btTransform local = btTransform::getIdentity();   // shape pose in body space
     int childIndex = -1;                              // in the body's compound (solid only)
     unsigned poseVersion = 0;  // static: node pose version; on a body: relative to the body
+    // A static collider is either laid out on the world's grid (its slot there) or loose,
+    // waiting for the grid's next build (it is new or moved since the last).
+    int gridSlot = -1;
+    bool loose = false;
     // The collider's own type, so that the check for changed fields needs no virtual call.
     enum class Type { Box, Sphere, Capsule, Plane, Other } type = Type::Other;
 
@@ -162,8 +167,23 @@ using PhysicsDetail::SettingsOf;
 using PhysicsDetail::ToBt;
 using PhysicsDetail::Unfrozen;
 
+namespace PhysicsDetail {
+// The library's default pools hold 4096 contact manifolds and 4096 pair algorithms, over 4 MB
+// written through at start. A world of ours has a few bodies among static colliders, so a
+// few dozen contacts at most; past the pools the library takes from the heap, as it would
+// past its defaults.
+constexpr int ManifoldPool = 256;
+constexpr int AlgorithmPool = 256;
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = ManifoldPool;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = AlgorithmPool;
+    return info;
+}
+}  // namespace PhysicsDetail
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PhysicsDetail::PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -216,8 +236,30 @@ struct PhysicsWorld::Impl {
         btScalar friction;
     };
     std::vector<Moved> moved;
-    std::vector<ColliderEntry*> overlapScratch;        // reused by every box query
-    std::vector<const btCollisionObject*> rayScratch;  // reused by every ray query
+    std::vector<ColliderEntry*> overlapScratch;  // reused by every box query
+
+    // ---- the static colliders' grid (segment and ray queries) ---------------
+
+    PhysicsDetail::StaticGrid grid;
+    std::vector<ColliderEntry*> loose;  // static colliders not laid out on the grid
+    // A static object is placed, moved (off the grid), or taken out of the world.
+    void Lay(ColliderEntry& e);
+    void Loosen(ColliderEntry& e);
+    void Unlay(ColliderEntry& e);
+    // Lays every static collider out again once enough of them are loose.
+    void RefreshGrid();
+
+    // What a segment from `a` to `b` may meet: the static colliders whose bounds it crosses,
+    // every body and the triggers riding on them, by the order their entries were made in
+    // (so that what the queries report does not hang on how the grid is laid out).
+    struct Candidate {
+        uint64_t id;
+        const btCollisionObject* object;
+        bool operator<(const Candidate& o) const { return id < o.id; }
+    };
+    void SegmentCandidates(const btVector3& a, const btVector3& b);
+    std::vector<Candidate> candidates;
+    std::vector<ColliderEntry*> gridScratch;
 
     Impl();
     ~Impl();
@@ -283,6 +325,10 @@ struct PhysicsWorld::Impl {
     // Brings the Bullet objects up to date: moved nodes (through the transforms' moved list),
     // changed shapes and body settings, colliders that changed body.
     void Sync();
+    // Whether nothing Sync looks at changed since it last ran: no node moved, no shape field
+    // written, no membership or body setting changed and no step simulated.
+    bool Unchanged() const;
+    bool steppedSinceSync = false;
     void SyncMovedUnder(SceneNode& node);
 
     // ---- moves --------------------------------------------------------------

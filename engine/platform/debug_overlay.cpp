@@ -15,6 +15,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/overlay_gl_backend.h"
 #include "engine/render/screen.h"
+#include "engine/time/frame_clock.h"
 
 namespace {
 
@@ -23,11 +24,10 @@ constexpr float BodyFontPixels = 16;
 // follow the screen without baking the atlas again.
 constexpr float ButtonFontPixels = 64;
 constexpr const char* FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr uint32_t TapMilliseconds = 500;  // longest three-finger tap
+constexpr double TapSeconds = 0.5;  // longest three-finger tap
 
-bool IsToggleKey(const QueuedInput& e) {
-    return (e.kind == QueuedInput::Kind::KeyDown || e.kind == QueuedInput::Kind::KeyUp) &&
-           e.key == DebugOverlay::ToggleKey;
+bool IsToggleKey(const InputEvent& e) {
+    return IsKeyEvent(e) && e.key == DebugOverlay::ToggleKey;
 }
 
 // The SDL scancode of a key name ("a", "left", "backspace"), which is how the SDL backend
@@ -125,8 +125,8 @@ DebugOverlay::DebugOverlay(SDL_Window* window) : _window(window) {
 }
 
 DebugOverlay::~DebugOverlay() {
-    if (InputModule* input = InputModule::Current(); input && input->Interceptor() == this)
-        input->SetInterceptor(nullptr);
+    if (InputModule* input = InputModule::Current(); input && input->Capture() == this)
+        input->SetCapture(nullptr);
     ImGui::SetCurrentContext(_context);
     if (_frameOpen) ImGui::EndFrame();
     _backend.reset();
@@ -134,14 +134,15 @@ DebugOverlay::~DebugOverlay() {
 }
 
 void DebugOverlay::AttachToInput() {
-    if (InputModule* input = InputModule::Current(); input && input->Interceptor() != this)
-        input->SetInterceptor(this);
+    if (InputModule* input = InputModule::Current(); input && input->Capture() != this)
+        input->SetCapture(this);
 }
 
 void DebugOverlay::SetShown(bool shown) {
     _shown = shown;
     if (!shown) {
         _pointerHeld = _pressLatch = false;
+        _wantsPointer = _wantsKeyboard = false;
         ImGui::SetCurrentContext(_context);
         ImGuiIO& io = ImGui::GetIO();
         std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
@@ -155,7 +156,11 @@ void DebugOverlay::BeginFrame() {
     AttachToInput();
 }
 
-void DebugOverlay::Intercept(std::vector<QueuedInput>& fresh, const InputState&) {
+bool DebugOverlay::Keeps(const InputEvent& e) const {
+    return IsToggleKey(e);
+}
+
+void DebugOverlay::See(const std::vector<InputEvent>& fresh, const InputState&) {
     // Pointer positions are in the picture's pixels, the size the renderer draws.
     _screen = Screen::Size();
     auto now = std::chrono::steady_clock::now();
@@ -167,25 +172,25 @@ void DebugOverlay::Intercept(std::vector<QueuedInput>& fresh, const InputState&)
     _lastFrame = now;
     _hasLastFrame = true;
 
-    // The toggle key belongs to the overlay, shown or not.
-    bool toggle = _toggleRequested;
+    // The toggle key and the three-finger tap belong to the overlay, shown or not.
+    bool toggle = false;
+    for (const InputEvent& e : fresh) {
+        if (e.kind == InputEventKind::TouchDown || e.kind == InputEventKind::TouchUp) Touch(e);
+        if (IsToggleKey(e) && e.kind == InputEventKind::KeyDown) toggle = !toggle;
+    }
+    toggle = toggle != _toggleRequested;
     _toggleRequested = false;
-    for (const QueuedInput& e : fresh)
-        if (IsToggleKey(e) && e.kind == QueuedInput::Kind::KeyDown) toggle = !toggle;
-    std::erase_if(fresh, IsToggleKey);
     if (toggle) SetShown(!_shown);
     if (!_shown) return;
 
     Feed(fresh);
     BeginImGuiFrame();
-    // ImGui decided from the windows of the last frame whether the pointer and the keys are
-    // its own this frame (a press that began over a window stays its own until released).
     ImGuiIO& io = ImGui::GetIO();
-    bool pointer = io.WantCaptureMouse, keys = io.WantCaptureKeyboard;
-    std::erase_if(fresh, [&](const QueuedInput& e) { return e.IsPointer() ? pointer : keys; });
+    _wantsPointer = io.WantCaptureMouse;
+    _wantsKeyboard = io.WantCaptureKeyboard;
 }
 
-void DebugOverlay::Feed(const std::vector<QueuedInput>& fresh) {
+void DebugOverlay::Feed(const std::vector<InputEvent>& fresh) {
     ImGui::SetCurrentContext(_context);
     ImGuiIO& io = ImGui::GetIO();
     auto toImGui = [&](Vec2 p) { return ImVec2(p.x, _screen.y - p.y); };
@@ -194,24 +199,24 @@ void DebugOverlay::Feed(const std::vector<QueuedInput>& fresh) {
     for (int code : _keyUpsLater) io.KeysDown[code] = false;
     _keyUpsLater.clear();
     std::vector<int> downNow;
-    for (const QueuedInput& e : fresh) {
+    for (const InputEvent& e : fresh) {
         switch (e.kind) {
-            case QueuedInput::Kind::PointerMove:
+            case InputEventKind::PointerMove:
                 io.MousePos = toImGui(e.position);
                 break;
-            case QueuedInput::Kind::PointerDown:
+            case InputEventKind::PointerDown:
                 io.MousePos = toImGui(e.position);
                 _pointerHeld = _pressLatch = true;
                 break;
-            case QueuedInput::Kind::PointerUp:
+            case InputEventKind::PointerUp:
                 io.MousePos = toImGui(e.position);
                 _pointerHeld = false;
                 break;
-            case QueuedInput::Kind::KeyDown:
-            case QueuedInput::Kind::KeyUp: {
+            case InputEventKind::KeyDown:
+            case InputEventKind::KeyUp: {
                 int code = ScancodeOf(e.key);
                 if (code == SDL_SCANCODE_UNKNOWN || code >= int(std::size(io.KeysDown))) break;
-                bool down = e.kind == QueuedInput::Kind::KeyDown;
+                bool down = e.kind == InputEventKind::KeyDown;
                 if (!down && std::find(downNow.begin(), downNow.end(), code) != downNow.end()) {
                     _keyUpsLater.push_back(code);
                     break;
@@ -220,6 +225,14 @@ void DebugOverlay::Feed(const std::vector<QueuedInput>& fresh) {
                 if (down) downNow.push_back(code);
                 break;
             }
+            case InputEventKind::Scroll:
+                io.MouseWheel += e.position.x;
+                break;
+            case InputEventKind::Text:
+                io.AddInputCharactersUTF8(e.key.c_str());
+                break;
+            default:
+                break;
         }
     }
     // A press and release in one frame still reads as a click: down now, up the next frame.
@@ -245,33 +258,19 @@ void DebugOverlay::BeginImGuiFrame() {
     _frameOpen = true;
 }
 
-void DebugOverlay::HandleSdlEvent(const SDL_Event& e) {
-    Touch(e);
-    if (!_shown || !_gl) return;
-    // Typed text and the wheel are not in the input state; they reach ImGui from here.
-    ImGui::SetCurrentContext(_context);
-    ImGuiIO& io = ImGui::GetIO();
-    if (e.type == SDL_TEXTINPUT) {
-        io.AddInputCharactersUTF8(e.text.text);
-    } else if (e.type == SDL_MOUSEWHEEL) {
-        float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-        io.MouseWheel += sign * float(e.wheel.y);
-        io.MouseWheelH += sign * float(e.wheel.x);
-    }
-}
-
-void DebugOverlay::Touch(const SDL_Event& e) {
-    if (e.type == SDL_FINGERDOWN) {
+// Timed on the frame clock's unscaled seconds, which tests step and a window runs in real time.
+void DebugOverlay::Touch(const InputEvent& e) {
+    double now = Time::UnscaledTime();
+    if (e.kind == InputEventKind::TouchDown) {
         if (_fingers.empty()) {
-            _tapStart = e.tfinger.timestamp;
+            _tapStart = now;
             _mostFingers = 0;
         }
-        _fingers.insert(e.tfinger.fingerId);
+        _fingers.insert(e.finger);
         _mostFingers = std::max(_mostFingers, _fingers.size());
-    } else if (e.type == SDL_FINGERUP) {
-        _fingers.erase(e.tfinger.fingerId);
-        if (_fingers.empty() && _mostFingers == 3 &&
-            e.tfinger.timestamp - _tapStart <= TapMilliseconds)
+    } else {
+        _fingers.erase(e.finger);
+        if (_fingers.empty() && _mostFingers == 3 && now - _tapStart <= TapSeconds)
             _toggleRequested = !_toggleRequested;
     }
 }

@@ -2,8 +2,9 @@
 // three-finger tap shows and hides it. Its panels: the frame's figures with a graph, the scene
 // tree with every component's declared fields (editable live), the clock (time scale, pause,
 // one-frame step), the game's recent notifications, the settings store, and the colliders as
-// wireframes over the scene. Input it takes never reaches the game. Only runs that draw have
-// one; the game does not know it.
+// wireframes over the scene. It reads the input state's events like the game, and the input
+// module asks it (as an InputCapture) whether it wants the pointer or the keys: what it wants
+// never reaches the game. Only runs that draw have one; the game does not know it.
 #pragma once
 
 #include <array>
@@ -22,12 +23,11 @@
 #include "engine/math/rect.h"
 #include "engine/platform/overlay_gl_backend.h"
 
-union SDL_Event;
 struct SDL_Window;
 struct ImFont;
 struct ImGuiContext;
 
-class DebugOverlay final : public EngineModule, public InputInterceptor {
+class DebugOverlay final : public EngineModule, public InputCapture {
 public:
     // Figures the app measures elsewhere (the engine's phase timing, the renderer, an
     // allocation counter); an empty one is shown as not measured.
@@ -50,9 +50,6 @@ public:
 
     bool Shown() const { return _shown; }
     void SetShown(bool shown);
-    // Window events the input state does not carry: typed text, the wheel, and touches
-    // (a three-finger tap toggles the overlay).
-    void HandleSdlEvent(const SDL_Event& event);
     // Builds the panels and draws them into the bound framebuffer; the renderer calls it after
     // the UI canvases. Without a window the overlay's own render hook builds them undrawn.
     void Draw();
@@ -63,13 +60,21 @@ public:
     void BeginFrame() override;
     void Render() override;
     void EndOfFrame() override;
-    void Intercept(std::vector<QueuedInput>& fresh, const InputState& state) override;
+    // Feeds this frame's events to ImGui and begins its frame; a three-finger tap or the toggle
+    // key shows and hides the overlay.
+    void See(const std::vector<InputEvent>& fresh, const InputState& state) override;
+    // What ImGui decided from the windows of the last frame (a press that began over a window
+    // stays its own until released); nothing while hidden.
+    bool WantsPointer() const override { return _wantsPointer; }
+    bool WantsKeyboard() const override { return _wantsKeyboard; }
+    bool Keeps(const InputEvent& e) const override;  // the toggle key, shown or not
 
     static constexpr const char* ToggleKey = "f1";
 
 private:
     void AttachToInput();
-    void Feed(const std::vector<QueuedInput>& fresh);
+    void Feed(const std::vector<InputEvent>& fresh);
+    void Touch(const InputEvent& e);
     void BeginImGuiFrame();
     void BuildPanels();
     void FramePanel();
@@ -79,7 +84,6 @@ private:
     void ScenePanel();
     void DrawColliders();
     bool SkinButton(const char* label);
-    void Touch(const SDL_Event& event);
 
     ImGuiContext* _context = nullptr;
     SDL_Window* _window = nullptr;
@@ -92,6 +96,7 @@ private:
     bool _frameOpen = false;
     bool _pressLatch = false;  // a press this frame, kept down for ImGui even if released at once
     bool _pointerHeld = false;
+    bool _wantsPointer = false, _wantsKeyboard = false;
     std::vector<int> _keyUpsLater;  // scancodes released in the frame they went down
     Vec2 _screen{1280, 720};
     std::chrono::steady_clock::time_point _lastFrame{};
@@ -103,5 +108,5 @@ private:
     // Three-finger tap.
     std::set<int64_t> _fingers;
     size_t _mostFingers = 0;
-    uint32_t _tapStart = 0;
+    double _tapStart = 0;  // unscaled seconds
 };

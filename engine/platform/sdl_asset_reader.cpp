@@ -1,12 +1,19 @@
-// Whole-file reads through SDL_RWops, with the size cap checked before and while reading.
+// File reads through SDL_RWops (whole ones, or their start), with the size cap checked before
+// and while reading.
 #include "engine/platform/sdl_asset_reader.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <system_error>
 
-bool SdlAssetReader::Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
-                          std::string* error) {
+namespace {
+
+// Reads at most `bytes` of the file; `fileSize` gets the whole size, or stays untouched when
+// the stream cannot tell it (then the whole stream is read and measured).
+bool ReadFrom(const std::filesystem::path& path, size_t bytes, size_t maxBytes, std::string& out,
+              size_t* fileSize, std::string* error) {
     out.clear();
     auto fail = [&](const std::string& why) {
         out.clear();
@@ -31,14 +38,31 @@ bool SdlAssetReader::Read(const std::filesystem::path& path, size_t maxBytes, st
     Sint64 size = SDL_RWsize(rw);
     if (size >= 0 && static_cast<unsigned long long>(size) > maxBytes)
         return fail("is larger than " + std::to_string(maxBytes) + " bytes");
-    if (size > 0) out.reserve(size_t(size));
+    // Without a size, the whole stream is read to tell it, then cut to the part asked for.
+    size_t wanted = bytes;
+    if (size < 0 && fileSize) bytes = SIZE_MAX;
+    if (size > 0) out.reserve(std::min(size_t(size), bytes));
     char buf[65536];
-    for (;;) {
-        size_t n = SDL_RWread(rw, buf, 1, sizeof buf);
+    while (out.size() < bytes) {
+        size_t n = SDL_RWread(rw, buf, 1, std::min(sizeof buf, bytes - out.size()));
         if (n == 0) break;
         if (out.size() + n > maxBytes)
             return fail("is larger than " + std::to_string(maxBytes) + " bytes");
         out.append(buf, n);
     }
+    if (fileSize) *fileSize = size >= 0 ? size_t(size) : out.size();
+    if (out.size() > wanted) out.resize(wanted);
     return true;
+}
+
+}  // namespace
+
+bool SdlAssetReader::Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
+                          std::string* error) {
+    return ReadFrom(path, SIZE_MAX, maxBytes, out, nullptr, error);
+}
+
+bool SdlAssetReader::ReadStart(const std::filesystem::path& path, size_t bytes, size_t maxBytes,
+                               std::string& out, size_t& fileSize, std::string* error) {
+    return ReadFrom(path, bytes, maxBytes, out, &fileSize, error);
 }

@@ -7,4 +7,6 @@ class SdlAssetReader final : public AssetReader {
 public:
     bool Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
               std::string* error) override;
+    bool ReadStart(const std::filesystem::path& path, size_t bytes, size_t maxBytes,
+                   std::string& out, size_t& fileSize, std::string* error) override;
 };

@@ -42,6 +42,12 @@ Vec2 SdlInputSource::FromTouch(float x, float y) const {
     return {x * _pixels.x, (1 - y) * _pixels.y};
 }
 
+void SdlInputSource::Touch(InputEventKind kind, const SDL_Event& e, InputState& state) {
+    InputEvent touch{kind, FromTouch(e.tfinger.x, e.tfinger.y)};
+    touch.finger = int64_t(e.tfinger.fingerId);
+    state.Post(std::move(touch));
+}
+
 void SdlInputSource::Poll(InputState& state) {
     RefreshSize(state);
     SDL_Event event;
@@ -49,7 +55,6 @@ void SdlInputSource::Poll(InputState& state) {
 }
 
 void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
-    for (auto& listener : listeners) listener(e);
     switch (e.type) {
         case SDL_QUIT:
             state.RequestQuit();
@@ -58,22 +63,22 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshSize(state);
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    state.PostAppEvent(AppEvent::FocusLost);
+                    state.Post({InputEventKind::FocusLost});
                     state.ReleaseAll();
                     _fingerDown = false;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    state.PostAppEvent(AppEvent::FocusGained);
+                    state.Post({InputEventKind::FocusGained});
                     break;
                 // A minimised desktop window is out of sight like a phone's
                 // application in the background.
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    state.PostAppEvent(AppEvent::Background);
+                    state.Post({InputEventKind::Background});
                     state.ReleaseAll();
                     _fingerDown = false;
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
-                    if (_minimised) state.PostAppEvent(AppEvent::Foreground);
+                    if (_minimised) state.Post({InputEventKind::Foreground});
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     state.RequestQuit();
@@ -88,12 +93,12 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
         // progress reaches the disk before it goes there.
         case SDL_APP_WILLENTERBACKGROUND:
             SettingsStore::FlushMain();
-            state.PostAppEvent(AppEvent::Background);
+            state.Post({InputEventKind::Background});
             state.ReleaseAll();
             _fingerDown = false;
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            state.PostAppEvent(AppEvent::Foreground);
+            state.Post({InputEventKind::Foreground});
             break;
         case SDL_APP_TERMINATING:
             SettingsStore::FlushMain();
@@ -114,7 +119,9 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
                 state.PointerUp(FromWindow(e.button.x, e.button.y));
             break;
         case SDL_FINGERDOWN:
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || _fingerDown) break;
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            Touch(InputEventKind::TouchDown, e, state);
+            if (_fingerDown) break;
             _fingerDown = true;
             _finger = e.tfinger.fingerId;
             state.PointerDown(FromTouch(e.tfinger.x, e.tfinger.y));
@@ -124,6 +131,8 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
                 state.PointerMove(FromTouch(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERUP:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            Touch(InputEventKind::TouchUp, e, state);
             if (!_fingerDown || e.tfinger.fingerId != _finger) break;
             _fingerDown = false;
             state.PointerUp(FromTouch(e.tfinger.x, e.tfinger.y));
@@ -137,6 +146,12 @@ void SdlInputSource::Handle(const SDL_Event& e, InputState& state) {
             // counts as one wheel step.
             if (e.mgesture.numFingers == 2) state.Scroll(e.mgesture.dDist * 10);
             break;
+        case SDL_TEXTINPUT: {
+            InputEvent text{InputEventKind::Text};
+            text.key = e.text.text;
+            state.Post(std::move(text));
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;

@@ -1,12 +1,12 @@
 // Input from SDL events: window size and close, focus, minimising and the
 // application's background and foreground, the mouse's left button, the first
-// finger of a touch screen as the same pointer, and keys by name.
+// finger of a touch screen as the same pointer, keys by name, the wheel, and for the
+// debug overlay typed text and every finger.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <vector>
 
+#include "engine/input/input_event.h"
 #include "engine/input/input_source.h"
 #include "engine/math/vec.h"
 
@@ -26,11 +26,9 @@ public:
     // Translates one event (Poll calls it for each).
     void Handle(const SDL_Event& event, InputState& state);
 
-    // Each sees every event first (the debug overlay needs them).
-    std::vector<std::function<void(const SDL_Event&)>> listeners;
-
 private:
     void RefreshSize(InputState& state);
+    void Touch(InputEventKind kind, const SDL_Event& event, InputState& state);
     Vec2 FromWindow(int x, int y) const;     // window coordinates, y down
     Vec2 FromTouch(float x, float y) const;  // 0..1 of the window, y down
 

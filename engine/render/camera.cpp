@@ -34,16 +34,59 @@ void Camera::Reflect(FieldVisitor& v) {
     v.Field("rectSize", rectSize);
 }
 
+namespace {
+// The cameras on active nodes in hierarchy order, as last found in one scene. Asked every frame
+// (the map arrow, a coin burst placing itself), so the tree is walked again only when the scene's
+// structure moved: every node or component added, freed, activated, deactivated or enabled moves
+// it, so the pointers kept here stay valid while it stands still. Tags are read at each ask.
+// Room for a few cameras without allocating; a scene with more walks every time.
+struct CameraList {
+    static constexpr size_t Room = 8;
+    uint64_t serial = 0, version = 0;
+    size_t count = 0;
+    bool overflow = false;
+    Camera* cameras[Room] = {};
+
+    void Refresh(Scene& scene) {
+        serial = scene.Serial();
+        version = scene.StructureVersion();
+        count = 0;
+        overflow = false;
+        scene.Root().Walk(false, [&](const SceneNode& n) {
+            for (auto& comp : n.Components()) {
+                if (!ComponentIs<Camera>(*comp)) continue;
+                if (count == Room) {
+                    overflow = true;
+                    return false;
+                }
+                cameras[count++] = static_cast<Camera*>(comp.get());
+            }
+            return true;
+        });
+    }
+};
+
+bool IsMain(const Camera& c) {
+    return c.Alive() && c.Node().tag == "MainCamera" && c.IsActiveAndEnabled();
+}
+}  // namespace
+
 Camera* Camera::Main() {
     Scene* scene = Scene::Current();
     if (!scene) return nullptr;
-    // Asked during frames (a coin burst places itself by it): a walk, no list of nodes.
+    static CameraList list;
+    if (list.serial != scene->Serial() || list.version != scene->StructureVersion())
+        list.Refresh(*scene);
+    if (!list.overflow) {
+        for (size_t i = 0; i < list.count; ++i)
+            if (IsMain(*list.cameras[i])) return list.cameras[i];
+        return nullptr;
+    }
     Camera* found = nullptr;
     scene->Root().Walk(false, [&](const SceneNode& n) {
         if (n.tag != "MainCamera") return true;
         for (auto& comp : n.Components())
-            if (comp->Alive() && ComponentIs<Camera>(*comp) &&
-                static_cast<Camera&>(*comp).IsActiveAndEnabled()) {
+            if (ComponentIs<Camera>(*comp) && IsMain(static_cast<Camera&>(*comp))) {
                 found = static_cast<Camera*>(comp.get());
                 return false;
             }

@@ -17,12 +17,13 @@ void MeshRenderer::CheckAssets(std::vector<std::pair<std::string, std::string>>&
         return;
     }
     std::string error;
-    auto loaded = ModelLibrary::Get(model, &error);
+    // The outline is enough to know the mesh is there; the vertices are built when drawn.
+    auto loaded = ModelLibrary::Outline(model, &error);
     if (!loaded) {
         problems.emplace_back("model", error);
         return;
     }
-    if (!loaded->FindMesh(mesh))
+    if (!loaded->HasMesh(mesh))
         problems.emplace_back("mesh", "model " + model + " has no mesh '" + mesh + "' (it has " +
                                           loaded->MeshNames() + ")");
 }

@@ -9,58 +9,17 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
 
 #include "engine/io/asset_reader.h"
-#include "engine/io/data_path.h"
+#include "engine/render/glb_frame.h"
 #include "engine/render/model.h"
 
 namespace {
 
-constexpr uint32_t GlbMagic = 0x46546C67;  // "glTF"
-constexpr uint32_t JsonChunk = 0x4E4F534A;
-
-// A failure on the way; caught once at the top and turned into the error text.
-struct Bad : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at) {
-    uint32_t v = 0;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;  // glTF binaries are little-endian, as every machine we build for
-}
-
-// The header and the JSON chunk's frame; refuses data that names files outside the model.
-void CheckContainer(const std::vector<uint8_t>& b) {
-    if (b.size() < 12)
-        throw Bad("truncated: " + std::to_string(b.size()) +
-                  " bytes, shorter than the 12-byte glTF binary header");
-    if (ReadU32(b, 0) != GlbMagic) throw Bad("not a glTF binary file (wrong magic)");
-    if (uint32_t version = ReadU32(b, 4); version != 2)
-        throw Bad("glTF binary version " + std::to_string(version) + ", only 2 is read");
-    uint32_t length = ReadU32(b, 8);
-    if (length > b.size())
-        throw Bad("truncated: the header says " + std::to_string(length) + " bytes, the file has " +
-                  std::to_string(b.size()));
-    if (length < 20) throw Bad("truncated: no JSON chunk after the header");
-    uint32_t jsonLength = ReadU32(b, 12);
-    if (ReadU32(b, 16) != JsonChunk) throw Bad("the first chunk is not the JSON chunk");
-    if (uint64_t(jsonLength) + 20 > length)
-        throw Bad("truncated: the JSON chunk runs past the end of the file");
-    auto doc = nlohmann::json::parse(b.begin() + 20, b.begin() + 20 + jsonLength, nullptr, false);
-    if (doc.is_discarded()) throw Bad("the JSON chunk is not valid JSON");
-    for (const char* list : {"buffers", "images"}) {
-        if (!doc.contains(list) || !doc[list].is_array()) continue;
-        for (size_t i = 0; i < doc[list].size(); ++i)
-            if (doc[list][i].is_object() && doc[list][i].contains("uri"))
-                throw Bad(std::string(list, std::strlen(list) - 1) + " " + std::to_string(i) +
-                          " names a URI; only data embedded in the file is read");
-    }
-}
+using Glb::Bad;
 
 // File access for TinyGLTF: none. Models carry everything they use.
 bool NoFileExists(const std::string&, void*) {
@@ -264,37 +223,6 @@ glm::mat4 LocalMatrix(const tinygltf::Node& n) {
     return m;
 }
 
-// The hierarchy must be a forest: every node reached once at most. A node listed as a child
-// twice, or by two parents, or both a root and a child, would be walked once per way to it,
-// and a chain of such nodes doubles the work at every level.
-void CheckForest(const tinygltf::Model& m, const std::vector<int>& roots) {
-    auto node = [](size_t i) { return "node " + std::to_string(i); };
-    constexpr int Root = -2, None = -1;
-    std::vector<int> parent(m.nodes.size(), None);
-    for (int r : roots) {
-        if (r < 0 || size_t(r) >= m.nodes.size())
-            throw Bad(node(size_t(std::max(r, 0))) + " is out of range (the model has " +
-                      std::to_string(m.nodes.size()) + ")");
-        if (parent[size_t(r)] == Root) throw Bad(node(size_t(r)) + " is a root of the scene twice");
-        parent[size_t(r)] = Root;
-    }
-    for (size_t i = 0; i < m.nodes.size(); ++i)
-        for (int c : m.nodes[i].children) {
-            if (c < 0 || size_t(c) >= m.nodes.size())
-                throw Bad(node(i) + " names child " + std::to_string(c) +
-                          ", out of range (the model has " + std::to_string(m.nodes.size()) + ")");
-            int& p = parent[size_t(c)];
-            if (p == Root)
-                throw Bad(node(size_t(c)) + " is a root of the scene and also a child of " +
-                          node(i));
-            if (p == int(i)) throw Bad(node(size_t(c)) + " is a child of " + node(i) + " twice");
-            if (p != None)
-                throw Bad(node(size_t(c)) + " has two parents, " + node(size_t(p)) + " and " +
-                          node(i));
-            p = int(i);
-        }
-}
-
 class Flattener {
 public:
     Flattener(const tinygltf::Model& m, Model& out, const std::map<int, int>& imageToTexture)
@@ -304,8 +232,9 @@ public:
         if (index < 0 || size_t(index) >= _m.nodes.size())
             throw Bad("node " + std::to_string(index) + " is out of range (the model has " +
                       std::to_string(_m.nodes.size()) + ")");
-        // A forest has no cycles (CheckForest), but a chain may still be long.
-        if (depth > 64) throw Bad("the node hierarchy is deeper than 64 levels");
+        if (depth > Glb::MostDepth)
+            throw Bad("the node hierarchy is deeper than " + std::to_string(Glb::MostDepth) +
+                      " levels");
         const tinygltf::Node& n = _m.nodes[size_t(index)];
         glm::mat4 world = parent * LocalMatrix(n);
         if (n.mesh >= 0) {
@@ -490,11 +419,9 @@ const ModelMesh* Model::FindMesh(std::string_view meshName) const {
 }
 
 std::string Model::MeshNames() const {
-    std::string out;
-    for (size_t i = 0; i < meshes.size() && i < 12; ++i)
-        out += (i ? ", '" : "'") + meshes[i].name + "'";
-    if (meshes.size() > 12) out += ", ...";
-    return out.empty() ? "none" : out;
+    std::vector<std::string> names;
+    for (auto& m : meshes) names.push_back(m.name);
+    return Glb::ListNames(names);
 }
 
 std::shared_ptr<Model> Model::FromBytes(const std::vector<uint8_t>& bytes, const std::string& name,
@@ -503,7 +430,7 @@ std::shared_ptr<Model> Model::FromBytes(const std::vector<uint8_t>& bytes, const
         if (bytes.size() > MaxFileBytes)
             throw Bad(std::to_string(bytes.size()) + " bytes, more than the " +
                       std::to_string(MaxFileBytes) + " a model may have");
-        CheckContainer(bytes);
+        Glb::CheckContainer(bytes.data(), bytes.size());
         tinygltf::TinyGLTF gltf;
         gltf.SetFsCallbacks({&NoFileExists, &SamePath, &NoRead, &NoWrite, nullptr});
         tinygltf::Model m;
@@ -524,20 +451,11 @@ std::shared_ptr<Model> Model::FromBytes(const std::vector<uint8_t>& bytes, const
             model->textures.push_back(texture);
         }
         Flattener flat(m, *model, imageToTexture);
-        std::vector<int> roots;
-        if (m.defaultScene >= 0 && size_t(m.defaultScene) < m.scenes.size()) {
-            roots = m.scenes[size_t(m.defaultScene)].nodes;
-        } else if (!m.scenes.empty()) {
-            roots = m.scenes[0].nodes;
-        } else {
-            std::vector<bool> isChild(m.nodes.size());
-            for (auto& n : m.nodes)
-                for (int c : n.children)
-                    if (c >= 0 && size_t(c) < m.nodes.size()) isChild[size_t(c)] = true;
-            for (size_t i = 0; i < m.nodes.size(); ++i)
-                if (!isChild[i]) roots.push_back(int(i));
-        }
-        CheckForest(m, roots);
+        std::vector<std::vector<int>> scenes;
+        for (auto& scene : m.scenes) scenes.push_back(scene.nodes);
+        auto childrenOf = [&](size_t i) -> const std::vector<int>& { return m.nodes[i].children; };
+        std::vector<int> roots = Glb::Roots(m.defaultScene, scenes, m.nodes.size(), childrenOf);
+        Glb::CheckForest(m.nodes.size(), roots, childrenOf);
         for (int r : roots) flat.Node(r, glm::mat4(1.0f), 0);
         for (auto& mesh : model->meshes) ComputeBounds(mesh);
         if (model->meshes.empty()) throw Bad("no node of the scene carries a mesh");
@@ -548,51 +466,22 @@ std::shared_ptr<Model> Model::FromBytes(const std::vector<uint8_t>& bytes, const
     }
 }
 
+bool Model::ReadFile(const std::string& path, const std::string& name, std::string& bytes,
+                     std::string* error) {
+    std::string why;
+    if (Assets::Read(path, MaxFileBytes, bytes, &why)) return true;
+    if (error)
+        *error = "model: " + name + ": " +
+                 (why.rfind("is larger", 0) == 0
+                      ? "more than the " + std::to_string(MaxFileBytes) + " bytes a model may have"
+                      : "cannot read the file (" + why + ")");
+    return false;
+}
+
 std::shared_ptr<Model> Model::FromFile(const std::string& path, const std::string& name,
                                        std::string* error) {
-    auto fail = [&](const std::string& why) -> std::shared_ptr<Model> {
-        if (error) *error = "model: " + name + ": " + why;
-        return nullptr;
-    };
-    std::string text, why;
-    if (!Assets::Read(path, MaxFileBytes, text, &why))
-        return fail(why.rfind("is larger", 0) == 0
-                        ? "more than the " + std::to_string(MaxFileBytes) +
-                              " bytes a model may have"
-                        : "cannot read the file (" + why + ")");
+    std::string text;
+    if (!ReadFile(path, name, text, error)) return nullptr;
     std::vector<uint8_t> bytes(text.begin(), text.end());
     return FromBytes(bytes, name, error);
 }
-
-namespace ModelLibrary {
-namespace {
-std::mutex gMutex;
-std::map<std::string, std::shared_ptr<const Model>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const Model>> cache;
-    return cache;
-}
-}  // namespace
-
-std::shared_ptr<const Model> Get(const std::string& assetPath, std::string* error) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    auto& cache = Cache();
-    if (auto it = cache.find(assetPath); it != cache.end()) return it->second;
-    std::filesystem::path path(assetPath);
-    if (path.is_relative()) {
-        for (auto& part : path)
-            if (part == "..") {
-                if (error) *error = "model: " + assetPath + ": the path leaves the assets folder";
-                return nullptr;
-            }
-        path = DataPath::Of(path);
-    }
-    auto model = Model::FromFile(path.string(), assetPath, error);
-    if (model) cache.emplace(assetPath, model);
-    return model;
-}
-
-void Clear() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    Cache().clear();
-}
-}  // namespace ModelLibrary

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -134,10 +136,18 @@ std::string CheckText(const std::string& text) {
         } else if (c == ']' || c == '}') {
             --depth;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
-            size_t start = i;
+            size_t start = i, exponentDigits = 0;
+            bool inExponent = false;
             while (i < n && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '-' ||
-                             text[i] == '+' || text[i] == '.' || text[i] == 'e' || text[i] == 'E'))
+                             text[i] == '+' || text[i] == '.' || text[i] == 'e' || text[i] == 'E')) {
+                if (text[i] == 'e' || text[i] == 'E') inExponent = true;
+                if (inExponent && std::isdigit(static_cast<unsigned char>(text[i])))
+                    ++exponentDigits;
                 ++i;
+            }
+            // Under 200 characters with an exponent of two digits at most, a number stays
+            // below 1e300: only longer ones (rare in a scene) are worth converting to see.
+            if (i - start < 200 && exponentDigits <= 2) continue;
             std::string token = text.substr(start, i - start);
             char* end = nullptr;
             double v = std::strtod(token.c_str(), &end);
@@ -639,17 +649,24 @@ void LoadContext::ResolveRefs(const std::vector<SceneNode*>& rootList) {
     roots = nullptr;
 }
 
-json ParseFile(const std::string& text, LoadContext& ctx) {
-    if (std::string problem = CheckText(text); !problem.empty()) {
-        ctx.Error("/", problem);
-        return json();
-    }
+// The text parsed, or what is wrong with it (for the "/" of the file). Touches nothing shared:
+// a scene read ahead is parsed on another thread.
+json ParseText(const std::string& text, std::string& problem) {
+    problem = CheckText(text);
+    if (!problem.empty()) return json();
     try {
         return json::parse(text);
     } catch (const std::exception& e) {
-        ctx.Error("/", std::string("not valid JSON: ") + e.what());
+        problem = std::string("not valid JSON: ") + e.what();
         return json();
     }
+}
+
+json ParseFile(const std::string& text, LoadContext& ctx) {
+    std::string problem;
+    json doc = ParseText(text, problem);
+    if (!problem.empty()) ctx.Error("/", problem);
+    return doc;
 }
 
 void Report(const LoadContext& ctx, std::vector<std::string>* errors) {
@@ -711,9 +728,35 @@ namespace SceneLoader {
 
 namespace {
 
-bool LoadDocument(LoadContext& ctx, const std::string& text, const std::filesystem::path& baseDir,
-                  Scene& scene, std::vector<std::string>* errors) {
-    json doc = ParseFile(text, ctx);
+// A scene file read and parsed (on the main thread, or ahead of time on another).
+struct ReadScene {
+    bool read = false;
+    std::string why;      // when it could not be read
+    std::string problem;  // when it is no valid scene text
+    json doc;
+};
+
+ReadScene ReadAndParse(const std::filesystem::path& file) {
+    ReadScene r;
+    std::string text;
+    r.read = ReadText(file, FileRead::SceneCap, text, r.why);
+    if (r.read) r.doc = ParseText(text, r.problem);
+    return r;
+}
+
+// The scene file read ahead (Prefetch), until a Load of that file takes it.
+struct AheadRead {
+    std::mutex mutex;
+    std::string file;
+    std::future<ReadScene> result;
+};
+AheadRead& Ahead() {
+    static AheadRead ahead;
+    return ahead;
+}
+
+bool LoadDocument(LoadContext& ctx, json doc, const std::filesystem::path& baseDir, Scene& scene,
+                  std::vector<std::string>* errors) {
     if (ctx.Ok() && !doc.is_object()) ctx.Error("/", "expected an object with \"nodes\"");
     if (!ctx.Ok()) {
         Report(ctx, errors);
@@ -809,7 +852,8 @@ bool LoadText(const std::string& text, const std::string& label,
               std::vector<std::string>* errors) {
     LoadContext ctx(label, scene);
     try {
-        return LoadDocument(ctx, text, baseDir, scene, errors);
+        json doc = ParseFile(text, ctx);
+        return LoadDocument(ctx, std::move(doc), baseDir, scene, errors);
     } catch (const std::exception& e) {
         // Whatever escaped the checks above (a library's own error, memory)
         // still ends as this loader's error, naming the file.
@@ -819,15 +863,37 @@ bool LoadText(const std::string& text, const std::string& label,
     }
 }
 
+void Prefetch(const std::filesystem::path& file) {
+    AheadRead& ahead = Ahead();
+    std::lock_guard<std::mutex> lock(ahead.mutex);
+    if (ahead.result.valid()) return;  // one read ahead at a time
+    ahead.file = file.string();
+    ahead.result = std::async(std::launch::async, [file] { return ReadAndParse(file); });
+}
+
 bool Load(const std::filesystem::path& file, Scene& scene, std::vector<std::string>* errors) {
-    std::string text, why;
-    if (!ReadText(file, FileRead::SceneCap, text, why)) {
-        std::string e = "scene: " + file.string() + ": cannot read the file: " + why;
-        Log::Error(e);
-        if (errors) *errors = {e};
+    LoadContext ctx(file.string(), scene);
+    try {
+        std::optional<ReadScene> got;
+        {
+            AheadRead& ahead = Ahead();
+            std::lock_guard<std::mutex> lock(ahead.mutex);
+            if (ahead.result.valid() && ahead.file == file.string()) got = ahead.result.get();
+        }
+        if (!got) got = ReadAndParse(file);
+        if (!got->read) {
+            std::string e = "scene: " + file.string() + ": cannot read the file: " + got->why;
+            Log::Error(e);
+            if (errors) *errors = {e};
+            return false;
+        }
+        if (!got->problem.empty()) ctx.Error("/", got->problem);
+        return LoadDocument(ctx, std::move(got->doc), file.parent_path(), scene, errors);
+    } catch (const std::exception& e) {
+        ctx.Error("/", std::string("cannot be loaded: ") + e.what());
+        Report(ctx, errors);
         return false;
     }
-    return LoadText(text, file.string(), file.parent_path(), scene, errors);
 }
 
 std::shared_ptr<NodeTemplate> LoadTemplate(const std::filesystem::path& file, Scene& scene,

@@ -26,6 +26,11 @@ constexpr int MaxDepth = 256;
 bool Load(const std::filesystem::path& file, Scene& scene,
           std::vector<std::string>* errors = nullptr);
 
+// Starts reading and parsing `file` on another thread, for the next Load of the same file to
+// take up (a run reads its scene while it opens its store). Nothing is logged or added to any
+// scene until that Load; a file no Load asks for is only read.
+void Prefetch(const std::filesystem::path& file);
+
 // The same from text; `label` stands for the file in messages and `baseDir`
 // resolves template files.
 bool LoadText(const std::string& text, const std::string& label,

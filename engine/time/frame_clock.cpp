@@ -21,6 +21,7 @@ int FrameClock::BeginFrame(float realElapsed) {
     }
     if (_accumulator < 0) _accumulator = 0;
     _fixedTime += steps * double(FixedDeltaTime);
+    _steps = steps;
     return steps;
 }
 

@@ -18,6 +18,7 @@ public:
     double UnscaledTime() const { return _unscaledTime; }  // seconds since start
     double FixedTime() const { return _fixedTime; }
     uint64_t FrameCount() const { return _frameCount; }
+    int StepsThisFrame() const { return _steps; }  // physics steps the frame begun last runs
     float TimeScale() const { return _timeScale; }
     void SetTimeScale(float s) { _timeScale = s < 0 ? 0 : s; }
 
@@ -40,6 +41,7 @@ private:
     double _fixedTime = 0;
     double _accumulator = 0;
     uint64_t _frameCount = 0;
+    int _steps = 0;
     bool _inFixedStep = false;
     bool _held = false;
     bool _stepPending = false;
@@ -66,6 +68,9 @@ inline double UnscaledTime() {
 }
 inline uint64_t FrameCount() {
     return Clock().FrameCount();
+}
+inline int StepsThisFrame() {
+    return Clock().StepsThisFrame();
 }
 inline float TimeScale() {
     return Clock().TimeScale();

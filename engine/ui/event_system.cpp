@@ -1,6 +1,7 @@
 // Pointer routing: hit tests in draw order and the press, drag, release and click events.
 #include "engine/ui/event_system.h"
 
+#include <array>
 #include <functional>
 
 #include "engine/scene/scene.h"
@@ -14,14 +15,26 @@ EventSystem* gCurrent = nullptr;
 
 // Calls `call` on every active, enabled component of `node` implementing `H`; a handler that
 // throws is logged and the others still run.
+// The handlers are listed before any runs, as handles, so that one that destroys another is
+// safe; a node rarely has more than a few, kept without a heap allocation (a finger dragging
+// the stick runs this every frame).
 template <class H>
 void Execute(SceneNode* node, const char* hook, const std::function<void(H&)>& call) {
     if (!node) return;
-    std::vector<Ref<Component>> list;
-    for (auto& c : node->Components())
-        if (dynamic_cast<H*>(c.get())) list.emplace_back(c.get());
-    for (auto& ref : list) {
-        Component* c = ref.Get();
+    constexpr size_t Few = 4;
+    std::array<Ref<Component>, Few> few;
+    std::vector<Ref<Component>> more;
+    size_t count = 0;
+    for (auto& c : node->Components()) {
+        if (!dynamic_cast<H*>(c.get())) continue;
+        if (count < Few)
+            few[count] = Ref<Component>(c.get());
+        else
+            more.emplace_back(c.get());
+        ++count;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = (i < Few ? few[i] : more[i - Few]).Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
         RunHook(*c, hook, [&] { call(*dynamic_cast<H*>(c)); });
     }

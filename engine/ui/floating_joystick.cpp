@@ -2,6 +2,7 @@
 #include "engine/ui/floating_joystick.h"
 
 #include "engine/scene/scene_node.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
 void Joystick::Reflect(FieldVisitor& v) {
@@ -17,6 +18,32 @@ float Joystick::Horizontal() const {
 }
 float Joystick::Vertical() const {
     return axisOptions == AxisOptions::Horizontal ? 0 : _input.y;
+}
+
+void Joystick::OnEnable() {
+    RegisterOnScreenStick(this);
+}
+
+void Joystick::OnDisable() {
+    UnregisterOnScreenStick(this);
+}
+
+std::optional<StickReach> Joystick::Reach() {
+    if (!background) return std::nullopt;
+    Rect bg = background->ScreenRect();
+    if (bg.width <= 0 || bg.height <= 0) return std::nullopt;
+    Vec2 press = background->ScreenCenter();
+    if (auto* area = Node().GetComponent<RectTransform>()) {
+        Rect r = area->ScreenRect();
+        if (r.width > 0 && r.height > 0 && !r.Contains(press)) press = r.Center();
+    }
+    // A finger that would land on something drawn over the stick (a panel growing in or
+    // fading out) waits, as a player does.
+    Scene* scene = Node().GetScene();
+    Graphic* top = scene ? EventSystem::Raycast(*scene, press) : nullptr;
+    if (!top || EventSystem::FindHandler<IPointerDownHandler>(&top->Node()) != &Node())
+        return std::nullopt;
+    return StickReach{press, {bg.width * 0.5f, bg.height * 0.5f}};
 }
 
 void Joystick::OnPointerDown(PointerEventData& data) {

@@ -1,9 +1,11 @@
 // On-screen sticks. Joystick reads the finger's offset from the centre of its background,
 // divided by the background's radius, as Horizontal and Vertical in [-1, 1]; FloatingJoystick
 // first moves the background under the finger wherever it presses inside the stick's area
-// (the node's own rectangle, which needs a graphic to catch the pointer).
+// (the node's own rectangle, which needs a graphic to catch the pointer). While enabled a stick
+// tells scripted and autopilot fingers where to press it.
 #pragma once
 
+#include "engine/input/stick_finger.h"
 #include "engine/scene/component.h"
 #include "engine/ui/event_system.h"
 
@@ -14,7 +16,8 @@ enum class AxisOptions { Both, Horizontal, Vertical };
 class Joystick : public Component,
                  public IPointerDownHandler,
                  public IDragHandler,
-                 public IPointerUpHandler {
+                 public IPointerUpHandler,
+                 public OnScreenStick {
     TARVO_COMPONENT("Joystick")
 public:
     Ref<RectTransform> background;  // the stick's base; its half size is the radius
@@ -28,6 +31,13 @@ public:
     float Horizontal() const;
     float Vertical() const;
     Vec2 Direction() const { return {Horizontal(), Vertical()}; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    // The background's centre on screen (the middle of the stick's area when the background
+    // lies outside it), and the background's half size on screen; nullopt while something
+    // else is on top there.
+    std::optional<StickReach> Reach() override;
 
     // A press is handled as a drag to the press point.
     void OnPointerDown(PointerEventData& data) override;

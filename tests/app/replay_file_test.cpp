@@ -148,6 +148,8 @@ TEST(ReplayFile, DamagedFilesAreRefusedNamingTheLine) {
          "replay: t.replay: line 7: frame 2 is not the frame last written (3)"},
         {"e 3 key-down z", "e 3 teleport 1 2",
          "replay: t.replay: line 7: e: unknown event kind 'teleport'"},
+        {"e 3 key-down z", "e 3 text a",
+         "replay: t.replay: line 7: e: 'text' events are not kept in recordings"},
         {"e 3 key-down z", "e 3 pointer-down 1",
          "replay: t.replay: line 7: pointer-down: expected 'X Y' after the kind, got 1 values"},
         {"e 3 key-down z", "e 3 key-down",

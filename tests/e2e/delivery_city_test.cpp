@@ -15,6 +15,7 @@
 #include "engine/app/engine.h"
 #include "engine/audio/audio_module.h"
 #include "engine/input/input_module.h"
+#include "engine/input/stick_finger.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_module.h"
@@ -306,6 +307,7 @@ TEST_F(City, RidingTheRoutesDeliversTheFirstOrder) {
 
     Transform& bike = Logic::Player::Ins->GetTransform();
     float riddenSeconds = 0;
+    StickFinger finger;  // on the scene's stick
     auto ride = [&](Vec3 to, const std::function<bool()>& arrived) {
         std::vector<Vec3> route = Streets().Route(bike.Position(), to);
         route.push_back(to);
@@ -314,11 +316,12 @@ TEST_F(City, RidingTheRoutesDeliversTheFirstOrder) {
             while (next + 1 < route.size() && Flat(bike.Position(), route[next]) < 1.5f) ++next;
             Vec3 d = route[next] - bike.Position();
             float len = std::hypot(d.x, d.z);
-            input.State().SetStickOverride(len > 1e-3f ? Vec2{d.x / len, d.z / len} : Vec2{0, 0});
+            finger.Hold(len > 1e-3f ? Vec2{d.x / len, d.z / len} : Vec2{0, 0}, input.State());
             engine.RunFrames(1, Dt);
             riddenSeconds += Dt;
         }
-        input.State().SetStickOverride(std::nullopt);
+        finger.Lift(input.State());
+        engine.RunFrames(1, Dt);
         return arrived();
     };
     ASSERT_TRUE(

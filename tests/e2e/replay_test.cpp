@@ -129,15 +129,33 @@ uint64_t CheckAfter(const std::string& text, uint64_t frame) {
     return 0;
 }
 
+// The script's "stick 1 0" is a finger pressing the stick and moving right in the same
+// frame; moving it left instead is the changed event.
 TEST(Replay, OneChangedInputEventIsReportedAsADivergenceAtItsFrame) {
     Recorded r;
     RecordScripted(r);
     std::string text = ReadFile(r.file);
-    size_t at = text.find(" stick 1 0\n");
-    ASSERT_NE(at, std::string::npos) << text.substr(0, 2000);
-    size_t lineStart = text.rfind('\n', at) + 1;
-    uint64_t frame = std::stoull(text.substr(lineStart + 2));
-    text.replace(at, 11, " stick -1 0\n");
+    std::istringstream lines(text);
+    std::string line, press, changed;
+    uint64_t frame = 0;
+    for (std::string last; std::getline(lines, line); last = line) {
+        std::istringstream w(last), m(line);
+        std::string e, kind, e2, kind2;
+        uint64_t f = 0, f2 = 0;
+        float x = 0, y = 0, x2 = 0, y2 = 0;
+        w >> e >> f >> kind >> x >> y;
+        m >> e2 >> f2 >> kind2 >> x2 >> y2;
+        if (kind == "pointer-down" && kind2 == "pointer-move" && f == f2) {
+            frame = f;
+            changed = "e " + std::to_string(f) + " pointer-move " + std::to_string(2 * x - x2) + " " +
+                      std::to_string(y2);
+            break;
+        }
+    }
+    ASSERT_NE(frame, 0u) << text.substr(0, 2000);
+    size_t at = text.find("\n" + line + "\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 1, line.size(), changed);
     WriteFile(r.dir / "changed.replay", text);
 
     Outcome replay = RunTarvo("--replay " + Quoted(r.dir / "changed.replay") +
@@ -221,6 +239,37 @@ TEST(Replay, TheCommittedRecordingReplaysWithTheSameStateChecks) {
         RunTarvo("--replay " + Quoted(file) + " --headless --data-dir " + Quoted(dir / "b"));
     EXPECT_EQ(replay.status, 0) << replay.out;
     EXPECT_EQ(replay.out.find("diverged"), std::string::npos) << replay.out;
+}
+
+// Older recordings kept the stick as deflections. Their replay holds the stick with a finger
+// on it: made at 60 frames a second, with the stick held once the intro panel had gone, such
+// a file replays to every state check it holds.
+TEST(Replay, AnOlderRecordingsStickRecordsReplayThroughAFingerToTheirStateChecks) {
+    TempDir dir;
+    fs::path file = fs::path(TARVO_TEST_FIXTURES) / "replay" / "older_stick_60fps.replay";
+    ASSERT_NE(ReadFile(file).find("\ne 105 stick 1 0\n"), std::string::npos);
+    Outcome replay =
+        RunTarvo("--replay " + Quoted(file) + " --headless --data-dir " + Quoted(dir / "b"));
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+    EXPECT_EQ(replay.out.find("diverged"), std::string::npos) << replay.out;
+    EXPECT_EQ(replay.err.find("older recording"), std::string::npos) << replay.err;
+}
+
+// The bike answered those records one physics step late; a finger is answered at once. A
+// change in a frame of two steps cannot be replayed as it was, and the replay says so before
+// it parts from the recording.
+TEST(Replay, AnOlderStickChangeInAFrameOfTwoStepsIsNamedWhereTheReplayParts) {
+    TempDir dir;
+    fs::path file = fs::path(TARVO_TEST_FIXTURES) / "replay" / "older_stick_jitter.replay";
+    Outcome replay =
+        RunTarvo("--replay " + Quoted(file) + " --headless --data-dir " + Quoted(dir / "b"));
+    EXPECT_EQ(replay.status, 3) << replay.out;
+    EXPECT_NE(replay.err.find("replay: frame 255 of an older recording changes the stick in a "
+                              "frame of 2 physics steps: the bike answers it one step late"),
+              std::string::npos)
+        << replay.err;
+    EXPECT_NE(replay.out.find("replay: diverged at frame 302: courier is "), std::string::npos)
+        << replay.out;
 }
 
 TEST(Replay, TheSplashLeftAloneStartsADemoThatLeavesTheSettingsAlone) {

@@ -125,6 +125,47 @@ TEST(AudioClipDecode, RejectsBadFilesNamingTheFileAndTheFault) {
     }
 }
 
+// Without a device only the length is read, from the chunks before the samples: the same
+// clip as a whole read gives, when the samples lie far into the file or after a long chunk,
+// and the same refusal of a file that ends early.
+TEST(AudioClipDecode, AClipReadForItsLengthMatchesTheWholeRead) {
+    auto dir = TempDir("clip_length");
+    std::vector<int16_t> samples(30000, 7);
+    struct Case {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"plain", Wav16(samples, 2, 22050)},
+        {"after a long chunk",
+         Riff({FmtChunk({1, 2, 22050, 16}), Chunk("LIST", Bytes(9000, 1)),
+               Chunk("data", Pcm16(samples))})},
+        {"a long chunk before fmt",
+         Riff({Chunk("LIST", Bytes(9001, 1)), FmtChunk({1, 1, 8000, 16}),
+               Chunk("data", Pcm16(samples))})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(dir / "clip.wav", c.file);
+        std::string error;
+        auto whole = AudioClip::LoadFile((dir / "clip.wav").string(), &error, true);
+        ASSERT_TRUE(whole) << error;
+        auto bare = AudioClip::LoadFile((dir / "clip.wav").string(), &error, false);
+        ASSERT_TRUE(bare) << error;
+        EXPECT_EQ(bare->name, "clip");
+        EXPECT_EQ(bare->channels, whole->channels);
+        EXPECT_EQ(bare->frequency, whole->frequency);
+        EXPECT_EQ(bare->Frames(), whole->Frames());
+        EXPECT_TRUE(bare->samples.empty());
+    }
+    Bytes cut = Wav16(samples, 1, 8000);
+    cut.resize(cut.size() - 100);
+    WriteFile(dir / "cut.wav", cut);
+    std::string error;
+    EXPECT_FALSE(AudioClip::LoadFile((dir / "cut.wav").string(), &error, false));
+    EXPECT_NE(error.find("file truncated?"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(AudioClipDecode, FileErrorsNameThePath) {
     auto dir = TempDir("clip_bad");
     auto broken = (dir / "broken.wav").string();

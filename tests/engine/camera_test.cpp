@@ -157,6 +157,45 @@ TEST_F(CameraFixture, MainCameraAndRenderOrder) {
     EXPECT_EQ(Camera::AllInRenderOrder(scene), (std::vector<Camera*>{map, overlay}));
 }
 
+// The main camera is looked up every frame from a kept list; every change of the scene that can
+// change the answer must be seen, and a freed camera never read.
+TEST_F(CameraFixture, MainCameraFollowsEveryChangeOfTheScene) {
+    Camera* a = MakeCamera({0, 0, 0}, {0, 0, 1});
+    Camera* b = MakeCamera({0, 0, 0}, {0, 0, 1});
+    a->Node().tag = "MainCamera";
+    EXPECT_EQ(Camera::Main(), a);
+    b->Node().tag = "MainCamera";
+    EXPECT_EQ(Camera::Main(), a);  // the first in hierarchy order
+    b->GetTransform().SetSiblingIndex(0);
+    EXPECT_EQ(Camera::Main(), b);
+    b->Node().SetActive(false);
+    EXPECT_EQ(Camera::Main(), a);
+    b->Node().SetActive(true);
+    SceneNode* holder = scene.CreateNode("Holder");
+    holder->GetTransform().SetSiblingIndex(0);
+    a->GetTransform().SetParent(&holder->GetTransform());
+    EXPECT_EQ(Camera::Main(), a);  // moved ahead of b with its new parent
+    holder->SetActive(false);
+    EXPECT_EQ(Camera::Main(), b);
+    holder->SetActive(true);
+    Destroy(holder);
+    EXPECT_EQ(Camera::Main(), a);  // gone only at the end of the frame
+    scene.FlushDestroyed();
+    EXPECT_EQ(Camera::Main(), b);
+    Camera* late = b->Node().AddComponent<Camera>();
+    b->SetEnabled(false);
+    EXPECT_EQ(Camera::Main(), late);
+
+    // More cameras than the kept list holds: the answer stays the same.
+    std::vector<Camera*> many;
+    for (int i = 0; i < 12; ++i) many.push_back(MakeCamera({0, 0, 0}, {0, 0, 1}));
+    EXPECT_EQ(Camera::Main(), late);
+    b->Node().tag = "Untagged";
+    EXPECT_EQ(Camera::Main(), nullptr);
+    many.back()->Node().tag = "MainCamera";
+    EXPECT_EQ(Camera::Main(), many.back());
+}
+
 TEST(Material, PropertiesComeFromTheMaterialThenTheShader) {
     Shader::ResetRegistry();
     Shader::Register(

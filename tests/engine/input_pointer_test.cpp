@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/settings/settings_store.h"
 #include "tests/temp_dir.h"
 #include "engine/app/engine.h"
@@ -84,19 +87,15 @@ TEST_F(InputFixture, AQuickTapWithinOneFrameIsSeenOverTwo) {
     EXPECT_TRUE(Input::GetKeyUp("space"));
 }
 
-TEST_F(InputFixture, AxesAndStickComeThroughTheModuleOnUnscaledTime) {
+TEST_F(InputFixture, AxesComeThroughTheModuleOnUnscaledTime) {
     Time::SetTimeScale(0);  // a paused game still steers its menus and camera
     pad->SetKey("Right", true);
-    pad->SetStick(Vec2{0.5f, -1});
     engine.Frame(0.1f);
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.3f, 1e-5);
     EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 1);
-    EXPECT_EQ(Input::StickOverride(), (Vec2{0.5f, -1}));
     pad->SetKey("right", false);
-    pad->SetStick(std::nullopt);
     engine.Frame(0.1f);
     EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0);
-    EXPECT_FALSE(Input::StickOverride());
 }
 
 TEST(InputWithoutModule, EverythingIsIdle) {
@@ -166,6 +165,37 @@ TEST_F(SdlSourceFixture, MouseAndFirstFingerDriveThePointerWithYUp) {
     EXPECT_EQ(state.PointerPosition(), (Vec2{400, 300}));
     Frame({Finger(SDL_FINGERUP, 7, 0.5f, 0.5f)});
     EXPECT_TRUE(state.PointerReleased());
+}
+
+// What only the debug overlay reads comes through the same queue: typed text and every
+// finger (the pointer follows the first one alone).
+TEST_F(SdlSourceFixture, TypedTextAndEveryFingerArePostedForTheOverlay) {
+    std::vector<InputEvent> seen;
+    state.SetTap([&](const InputEvent& e) {
+        seen.push_back(e);
+        return true;
+    });
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "é");
+    Frame({text, Finger(SDL_FINGERDOWN, 4, 0.25f, 0.5f), Finger(SDL_FINGERDOWN, 9, 0.75f, 0.5f)});
+    std::vector<InputEventKind> kinds;
+    for (const InputEvent& e : seen)
+        if (e.kind != InputEventKind::ScreenSize) kinds.push_back(e.kind);
+    const std::vector<InputEventKind> expected = {InputEventKind::Text, InputEventKind::TouchDown,
+                                                  InputEventKind::PointerDown,
+                                                  InputEventKind::TouchDown};
+    ASSERT_EQ(kinds, expected);
+    auto touch = std::find_if(seen.rbegin(), seen.rend(), [](const InputEvent& e) {
+        return e.kind == InputEventKind::TouchDown;
+    });
+    EXPECT_EQ(touch->finger, 9);
+    EXPECT_EQ(touch->position, (Vec2{600, 300}));
+    auto typed = std::find_if(seen.begin(), seen.end(),
+                              [](const InputEvent& e) { return e.kind == InputEventKind::Text; });
+    EXPECT_EQ(typed->key, "é");
+    EXPECT_EQ(state.PointerPosition(), (Vec2{200, 300}));  // the first finger's
+    state.SetTap(nullptr);
 }
 
 TEST_F(SdlSourceFixture, KeysByNameAndFocusLossReleasesThem) {

@@ -11,6 +11,7 @@
 #include "engine/input/scripted_input.h"
 #include "engine/io/read_file.h"
 #include "engine/log/log.h"
+#include "tests/engine/fake_stick.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST(InputScriptParse, LoadsAFileAndNamesAMissingOne) {
 
 // What the script made of one frame, as the game reads it.
 struct Seen {
-    std::optional<Vec2> stick;
+    std::optional<Vec2> pressedAt;  // a press that moved on in its frame began here
     bool down, held, up;
     Vec2 pointer;
     bool keyDown, keyUp;
@@ -159,9 +160,9 @@ struct Seen {
 };
 
 std::ostream& operator<<(std::ostream& os, const Seen& s) {
-    os << "stick ";
-    if (s.stick)
-        os << s.stick->x << "," << s.stick->y;
+    os << "pressed at ";
+    if (s.pressedAt)
+        os << s.pressedAt->x << "," << s.pressedAt->y;
     else
         os << "none";
     return os << " pointer " << s.down << s.held << s.up << " at " << s.pointer.x << ","
@@ -172,6 +173,7 @@ struct ReplayFixture : ::testing::Test {
     Engine engine;
     InputModule& input = engine.AddModule(std::make_unique<InputModule>());
     ScriptedInput* player = nullptr;
+    FakeStick stick;  // pressed at (300, 300), 40 pixels to a full deflection
 
     void Load(const char* text) {
         std::string error;
@@ -195,17 +197,21 @@ struct ReplayFixture : ::testing::Test {
     }
     Seen Frame() {
         engine.Frame(1.0f / 60);
-        return {Input::StickOverride(),    Input::GetMouseButtonDown(), Input::GetMouseButton(),
+        return {Input::State().PointerPressPosition(), Input::GetMouseButtonDown(),
+                Input::GetMouseButton(),
                 Input::GetMouseButtonUp(), Input::MousePosition(),      Input::GetKeyDown("space"),
                 Input::GetKeyUp("space")};
     }
 };
 
+// The stick is held by a finger: a press on the stick that moves out to the deflection in
+// the same frame, held until "stick 0 0" lifts it.
 TEST_F(ReplayFixture, PlaysCommandsOnTheirFrames) {
     Load(
         "stick 0.5 1\n"
         "wait 3\n"
         "stick 0 0\n"
+        "wait 1\n"
         "click /Canvas/Start\n"
         "key space\n"
         "mode road\n"
@@ -213,24 +219,25 @@ TEST_F(ReplayFixture, PlaysCommandsOnTheirFrames) {
         "wait 2\n"
         "drag 2 2\n"
         "release\n");
-    const Vec2 none{0, 0}, start{100, 200}, road{50, 60}, p1{10, 20}, p2{20, 20};
-    const std::optional<Vec2> up{Vec2{0.5f, 1}}, lifted;
+    const Vec2 start{100, 200}, road{50, 60}, p1{10, 20}, p2{20, 20}, held{320, 340};
+    const std::optional<Vec2> onStick{Vec2{300, 300}}, none;
     std::vector<Seen> expected = {
-        {up, false, false, false, none, false, false},      // stick, then wait 3 begins
-        {up, false, false, false, none, false, false},      //
-        {up, false, false, false, none, false, false},      // wait ends
-        {lifted, true, true, false, start, false, false},   // stick 0 0, click presses
-        {lifted, false, false, true, start, false, false},  // and releases
-        {lifted, false, false, false, start, true, false},  // key down
-        {lifted, false, false, false, start, false, true},  // key up
-        {lifted, true, true, false, road, false, false},    // mode road clicks its button
-        {lifted, false, false, true, road, false, false},   //
-        {lifted, true, true, false, p1, false, false},      // press over (1, 0, 2)
-        {lifted, false, true, false, p1, false, false},     // wait 2: held
-        {lifted, false, true, false, p1, false, false},     //
-        {lifted, false, true, false, p2, false, false},     // drag
-        {lifted, false, false, true, p2, false, false},     // release
-        {lifted, false, false, false, p2, false, false},    // done
+        {onStick, true, true, false, held, false, false},  // stick, then wait 3 begins
+        {none, false, true, false, held, false, false},    //
+        {none, false, true, false, held, false, false},    // wait ends
+        {none, false, false, true, held, false, false},    // stick 0 0 lifts the finger
+        {none, true, true, false, start, false, false},    // click presses
+        {none, false, false, true, start, false, false},   // and releases
+        {none, false, false, false, start, true, false},   // key down
+        {none, false, false, false, start, false, true},   // key up
+        {none, true, true, false, road, false, false},     // mode road clicks its button
+        {none, false, false, true, road, false, false},    //
+        {none, true, true, false, p1, false, false},       // press over (1, 0, 2)
+        {none, false, true, false, p1, false, false},      // wait 2: held
+        {none, false, true, false, p1, false, false},      //
+        {none, false, true, false, p2, false, false},      // drag
+        {none, false, false, true, p2, false, false},      // release
+        {none, false, false, false, p2, false, false},     // done
     };
     for (size_t i = 0; i < expected.size(); ++i) {
         // The script is done once the release has been reported.
@@ -238,6 +245,29 @@ TEST_F(ReplayFixture, PlaysCommandsOnTheirFrames) {
         EXPECT_EQ(Frame(), expected[i]) << "frame " << i + 1;
     }
     EXPECT_TRUE(player->Errors().empty());
+}
+
+// A finger cannot press the stick through a panel: it goes down once the stick is free. With
+// no stick at all the command is skipped with an error naming its line.
+TEST_F(ReplayFixture, AStickUnderAPanelIsHeldOnceFreeAndNoStickIsAnError) {
+    std::optional<StickReach> free = stick.reach;
+    stick.reach.reset();
+    Load(
+        "stick 1 0\n"
+        "wait 4\n");
+    EXPECT_FALSE(Frame().held);
+    EXPECT_FALSE(Frame().held);
+    stick.reach = free;
+    Seen pressed = Frame();
+    EXPECT_EQ(pressed, (Seen{Vec2{300, 300}, true, true, false, {340, 300}, false, false}));
+    EXPECT_TRUE(player->Errors().empty());
+
+    UnregisterOnScreenStick(&stick);
+    Load("stick 0 1\n");
+    Frame();
+    ASSERT_EQ(player->Errors().size(), 1u);
+    EXPECT_EQ(player->Errors()[0],
+              "input: replay.txt:1: stick: there is no on-screen stick to hold; skipped");
 }
 
 // Window and application events reach the frame in order, one command a frame;
@@ -252,9 +282,9 @@ TEST_F(ReplayFixture, PostsFocusAndBackgroundEventsAndKeyCombinations) {
         "focus on\n"
         "background\n"
         "foreground\n");
-    using A = AppEvent;
+    using A = InputEventKind;
     struct Expect {
-        std::vector<AppEvent> events;
+        std::vector<InputEventKind> events;
         std::vector<const char*> pressed;
     };
     const std::vector<Expect> frames = {

@@ -1,20 +1,25 @@
 // What the game does between loads, once it has done it once, takes no memory from the heap:
 // a routine started and run to its end, a setting changed and flushed, sounds played and
-// stopped, the main camera looked up. The test program counts operator new
+// stopped, the main camera looked up, the stick dragged by a finger. The test program counts operator new
 // (app/counting_new.cpp); sanitizer builds count nothing and skip these.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/app/engine.h"
 #include "engine/app/frame_stats.h"
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_source.h"
+#include "engine/input/input_module.h"
+#include "engine/input/programmatic_input.h"
+#include "engine/ui/floating_joystick.h"
 #include "engine/render/camera.h"
 #include "engine/settings/settings_store.h"
 #include "engine/time/routine.h"
 #include "tests/engine/audio_test_util.h"
 #include "tests/engine/recording_component.h"
+#include "tests/engine/ui_fixture.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -111,3 +116,32 @@ TEST(MidGameAllocations, TheMainCameraFound) {
 }
 
 }  // namespace
+
+// The autopilot's and the scripts' finger moves on the stick every frame it steers: each move
+// is a drag routed through the UI.
+struct StickAllocations : UIFixture {};
+
+TEST_F(StickAllocations, AFingerSteeringTheStickEveryFrame) {
+    SKIP_WITHOUT_COUNTING();
+    auto source = std::make_unique<ProgrammaticInput>();
+    ProgrammaticInput& pad = *source;
+    engine.AddModule(std::make_unique<InputModule>(std::move(source)));
+    SceneNode* canvas = MakeCanvas();
+    RectTransform* area = MakeRect(canvas, "Joystick", {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0});
+    area->Node().AddComponent<Image>()->color = {1, 1, 1, 0};
+    RectTransform* background = MakeRect(&area->Node(), "Background", {0, 0}, {0, 0},
+                                         {0.5f, 0.5f}, {200, 200}, {150, 150});
+    auto* stick = area->Node().AddComponent<FloatingJoystick>();
+    stick->background = Ref<RectTransform>(background);
+    auto steer = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            float a = 0.05f * float(i);
+            pad.SetStick(Vec2{std::cos(a), std::sin(a)});
+            engine.Frame(1.0f / 60);
+        }
+    };
+    steer(10);
+    ASSERT_GT(stick->Direction().Length(), 0.9f);
+    EXPECT_EQ(AllocationsDuring([&] { steer(60); }), 0);
+}
+

@@ -101,6 +101,24 @@ TEST_F(BodyTest, GravityDropsABodyOntoTheGroundWhereItRests) {
     EXPECT_LT(crate->GetComponent<Rigidbody>()->Velocity().Length(), 0.05f);
 }
 
+// The world's contact pools are sized for a few bodies; a crowd that needs more contacts
+// than they hold still lands and rests, each body on the ground where it fell.
+TEST_F(BodyTest, MoreRestingBodiesThanThePoolsHoldAllLandAndRest) {
+    Ground();
+    std::vector<Rigidbody*> crowd;
+    for (int i = 0; i < 400; ++i) {
+        Vec3 at{float(i % 20) * 3 - 30, 2, float(i / 20) * 3 - 30};
+        crowd.push_back(Body(BoxNode("Crate" + std::to_string(i), at, {1, 1, 1}), true));
+    }
+    Steps(150);
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        SCOPED_TRACE(i);
+        Vec3 p = crowd[i]->Position();
+        EXPECT_NEAR(p.y, 0.5f, 0.05f);
+        EXPECT_NEAR(p.x, float(i % 20) * 3 - 30, 0.05f);
+    }
+}
+
 struct FreezeCase {
     bool freezeY;
     bool turns;

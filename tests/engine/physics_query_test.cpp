@@ -232,6 +232,48 @@ TEST_F(QueryTest, ACollidersNewParentCarriesItOnceMoved) {
     EXPECT_NEAR(hit.distance, 7.5f, 1e-4f);
 }
 
+// Queries skip the sync when nothing changed since the last one; each change here comes
+// between two queries with nothing else moved, and must still be seen.
+TEST_F(QueryTest, QueriesSeeEveryChangeSinceTheLastQuery) {
+    SceneNode* car = BoxNode("Car", {0, 0, 0}, {1, 1, 1});
+    Rigidbody* body = Body(car);
+    BoxNode("Sensor", {0, 0, 0}, {1, 1, 1}, true, car);
+    car->AddComponent<Driver>()->velocity = {10, 0, 0};
+    SceneNode* wall = BoxNode("Wall", {0, 0, 20}, {1, 1, 1});
+    std::vector<Collider*> found;
+    auto sensorAt = [&](float x) {
+        Physics::CollidersOnSegment(found, {x, 5, 0}, {x, -5, 0}, Layers::AllMask,
+                                    TriggerQuery::Collide);
+        for (Collider* c : found)
+            if (c->Node().name == "Sensor") return true;
+        return false;
+    };
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 10}, {0, 0, 1}, hit));
+    // The step moves the body and its trigger: queries find the trigger where it went.
+    Steps(5);
+    float x = body->Position().x;
+    ASSERT_GT(x, 0.5f);
+    EXPECT_TRUE(sensorAt(x));
+    EXPECT_FALSE(sensorAt(0));
+    // A shape field written, nothing moved.
+    wall->GetComponent<BoxCollider>()->size = {1, 1, 5};
+    ASSERT_TRUE(Physics::Raycast({0, 0, 10}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-4f);
+    // A collider turned off, and on again.
+    wall->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 10}, {0, 0, 1}, hit));
+    wall->GetComponent<BoxCollider>()->SetEnabled(true);
+    EXPECT_TRUE(Physics::Raycast({0, 0, 10}, {0, 0, 1}, hit));
+    // A body setting changed: a kinematic body is no longer moved by its velocity.
+    body->isKinematic = true;
+    EXPECT_TRUE(sensorAt(body->Position().x));
+    car->GetComponent<Driver>()->velocity = {};
+    Steps(2);
+    EXPECT_TRUE(body->isKinematic);
+    EXPECT_TRUE(sensorAt(body->Position().x));
+}
+
 TEST_F(QueryTest, InactiveAndDestroyedNodesAreNotFound) {
     SceneNode* box = BoxNode("Box", {5, 0, 0}, {1, 1, 1});
     RaycastHit hit;

@@ -7,8 +7,12 @@
 #include "engine/app/engine.h"
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
+#include "tests/engine/fake_stick.h"
 
 namespace {
+
+// Pressed at (300, 300), 40 by 20 pixels to a full deflection.
+const StickReach Reach4020{{300, 300}, {40, 20}};
 
 // Drives a programmatic source through a few frames of varying length.
 struct Played {
@@ -24,7 +28,6 @@ std::string Describe(const InputState& s) {
            std::to_string(s.PointerPosition().y);
     out += s.Key("left") ? " left" : "";
     out += " h=" + std::to_string(s.Axis("Horizontal"));
-    out += s.StickOverride() ? " stick " + std::to_string(s.StickOverride()->x) : " no stick";
     out += " screen " + std::to_string(s.ScreenSize().x);
     return out;
 }
@@ -32,6 +35,7 @@ std::string Describe(const InputState& s) {
 const float Times[] = {1 / 60.f, 0.021f, 0.0125f, 1 / 30.f, 0.3f, 0.01f, 0.017f};
 
 TEST(RecordedInput, KeepsWhatTheSourcePostsAndPlaysItBackToTheSameState) {
+    FakeStick stick(Reach4020);
     Played recorded;
     {
         Engine engine;
@@ -44,7 +48,7 @@ TEST(RecordedInput, KeepsWhatTheSourcePostsAndPlaysItBackToTheSameState) {
         for (int i = 0; i < 7; ++i) {
             drive->SetPointer(i >= 1 && i <= 3, {float(100 + i * 10), 50});
             drive->SetKey("Left", i >= 2 && i <= 4);
-            drive->SetStick(i == 3 ? std::optional<Vec2>({0.5f, -1}) : std::nullopt);
+            drive->SetStick(i == 5 ? std::optional<Vec2>({0.5f, -1}) : std::nullopt);
             engine.Frame(Times[i]);
             recorded.seen.push_back(Describe(input.State()));
         }
@@ -55,11 +59,16 @@ TEST(RecordedInput, KeepsWhatTheSourcePostsAndPlaysItBackToTheSameState) {
     EXPECT_EQ(recorded.frames[0].frame, 1u);
     EXPECT_EQ(recorded.frames[6].frame, 7u);
     EXPECT_EQ(recorded.frames[4].time, 0.3f);
-    // The stick is set every frame by the source but recorded only when it changes.
-    int sticks = 0;
-    for (auto& f : recorded.frames)
-        for (auto& e : f.events) sticks += e.kind == InputEventKind::Stick;
-    EXPECT_EQ(sticks, 2);
+    // The stick is held by a finger: what is kept is the finger's pointer events.
+    const std::vector<InputEvent> finger = {{InputEventKind::PointerMove, {300, 300}},
+                                            {InputEventKind::PointerDown, {300, 300}},
+                                            {InputEventKind::PointerMove, {320, 280}}};
+    const std::vector<InputEvent>& fifth = recorded.frames[5].events;
+    ASSERT_GE(fifth.size(), finger.size());
+    EXPECT_EQ(std::vector<InputEvent>(fifth.end() - std::ptrdiff_t(finger.size()), fifth.end()),
+              finger);
+    EXPECT_EQ(recorded.frames[6].events.front(),
+              InputEvent(InputEventKind::PointerUp, {320, 280}));
 
     Played replayed;
     {
@@ -134,3 +143,40 @@ TEST(RecordedInput, AReplaysWindowIsHeardOnlyForItsClose) {
 }
 
 }  // namespace
+
+// Older recordings kept the stick as deflections; their replay holds the stick with a finger,
+// as scripts and the autopilot do now. The bike answered those records one physics step late,
+// so a record in a frame that runs a step is held for the next frame; in a frame without
+// steps (here a paused one) it is taken at once.
+TEST(RecordedInput, AnOlderRecordingsStickRecordsAreHeldByAFingerAsTheBikeAnsweredThem) {
+    FakeStick stick(Reach4020);
+    InputEvent off{InputEventKind::Stick, {}, false};
+    std::vector<RecordedFrame> frames = {{1, 0.02f, {}, {{InputEventKind::Stick, {1, 0}}}},
+                                         {2, 0.02f, {}, {{InputEventKind::Stick, {-0.5f, -1}}}},
+                                         {3, 0.02f, {}, {}},
+                                         {4, 0.02f, {}, {off}},
+                                         {5, 0.02f, {}, {}},
+                                         {6, 0.02f, {}, {{InputEventKind::Stick, {0, 1}}}}};
+    Engine engine;
+    auto& input =
+        engine.AddModule(std::make_unique<InputModule>(std::make_unique<ReplayInput>(frames)));
+    struct Expect {
+        bool pressed, held, released;
+        Vec2 at;
+        float timeScale = 1;
+    };
+    const Expect expected[] = {{false, false, false, {0, 0}},     {true, true, false, {340, 300}},
+                               {false, true, false, {280, 280}},  {false, true, false, {280, 280}},
+                               {false, false, true, {280, 280}},  {true, true, false, {300, 320}, 0}};
+    for (const Expect& e : expected) {
+        Time::SetTimeScale(e.timeScale);
+        engine.Frame(0.02f);
+        const InputState& s = input.State();
+        SCOPED_TRACE("frame " + std::to_string(Time::FrameCount()));
+        EXPECT_EQ(s.PointerPressed(), e.pressed);
+        EXPECT_EQ(s.PointerHeld(), e.held);
+        EXPECT_EQ(s.PointerReleased(), e.released);
+        EXPECT_EQ(s.PointerPosition(), e.at);
+    }
+    Time::SetTimeScale(1);
+}

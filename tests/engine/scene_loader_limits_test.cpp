@@ -82,6 +82,13 @@ TEST_F(HostileScene, NumbersOutOfRangeAreTheLoadersOwnErrors) {
     EXPECT_EQ(errors[0], "scene: " + Hostile +
                              "/huge_number.json: /: line 3, column 54: the number 1e999 is out of "
                              "range");
+    // Out of range by its digits alone, and by an exponent written with leading zeros.
+    for (std::string number : {std::string(400, '9'), std::string("1e0000999"),
+                               "-" + std::string(320, '7') + ".5"}) {
+        errors.clear();
+        EXPECT_FALSE(LoadText(R"({"nodes": [{"name": "A", "position": [)" + number + "]}]}"));
+        EXPECT_NE(AllErrors().find("is out of range"), std::string::npos) << AllErrors();
+    }
 
     // Numbers JSON takes but the field cannot hold are named at their field.
     EXPECT_FALSE(LoadText(R"({"nodes": [{"name": "A", "position": [1e300, 0, 0],

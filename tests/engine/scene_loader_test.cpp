@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/app/engine.h"
 #include "engine/log/log.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/layers.h"
 #include "tests/engine/recording_component.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -85,6 +88,42 @@ TEST_F(LoaderFixture, BadJsonIsReportedWithItsPlace) {
     EXPECT_EQ(log.Count(LogLevel::Error, "not valid JSON"), 1);
     EXPECT_FALSE(SceneLoader::Load(Fixtures + "/scenes/none.json", scene, &errors));
     EXPECT_NE(errors[0].find("cannot read the file"), std::string::npos);
+}
+
+// A scene read ahead loads as one read at the Load: the same nodes, the same errors, nothing
+// in the scene or the log before; a read ahead of another file leaves this Load alone.
+TEST_F(LoaderFixture, AFileReadAheadLoadsAsOneReadAtTheLoad) {
+    TempDir dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir.Path() / name) << text;
+        return (dir.Path() / name).string();
+    };
+    std::string good = write("good.json", R"({"nodes": [{"name": "A", "children": [{"name": "B"}]}]})");
+    std::string bad = write("bad.json", R"({"nodes": [{"name": "A", "position": [1e999]}]})");
+    std::string broken = write("broken.json", R"({"nodes": [ {"name": } ]})");
+    {
+        LogCapture log;
+        SceneLoader::Prefetch(good);
+        EXPECT_EQ(scene.FindPath("/A"), nullptr);
+        ASSERT_TRUE(SceneLoader::Load(good, scene, &errors));
+        EXPECT_NE(scene.FindPath("/A/B"), nullptr);
+        EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
+    }
+    for (const std::string& file : {bad, broken}) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> direct, ahead;
+        EXPECT_FALSE(SceneLoader::Load(file, scene, &direct));
+        SceneLoader::Prefetch(file);
+        EXPECT_FALSE(SceneLoader::Load(file, scene, &ahead));
+        ASSERT_FALSE(direct.empty());
+        EXPECT_EQ(ahead, direct);
+    }
+    // A read ahead of one file is not taken for a Load of another, and waits for its own.
+    SceneLoader::Prefetch(bad);
+    std::string other = write("other.json", R"({"nodes": [{"name": "C"}]})");
+    ASSERT_TRUE(SceneLoader::Load(other, scene, &errors));
+    EXPECT_NE(scene.FindPath("/C"), nullptr);
+    EXPECT_FALSE(SceneLoader::Load(bad, scene, &errors));  // takes up the read ahead
 }
 
 TEST_F(LoaderFixture, LoadWakesAllBeforeAnyStart) {

@@ -1,10 +1,13 @@
-// The floating on-screen stick.
+// The floating on-screen stick, pressed by fingers and by the finger scripts hold it with.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/ui/button.h"
+#include "engine/input/input.h"
+#include "engine/input/input_module.h"
 #include "engine/input/input_state.h"
+#include "engine/input/programmatic_input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/floating_joystick.h"
 #include "engine/ui/pointer_state.h"
 #include "tests/engine/ui_fixture.h"
@@ -182,3 +185,69 @@ TEST_F(UIJoystick, DerivedSticksExtendThePointerHandlers) {
 }
 
 }  // namespace
+
+// Scripts and the autopilot hold the stick by deflection through a finger: a press where the
+// stick is and a move by its radius on screen, which the stick reads as a player's finger.
+struct FingerOnStick : UIJoystick {
+    ProgrammaticInput* pad = nullptr;
+    void SetUp() override {
+        UIJoystick::SetUp();
+        auto source = std::make_unique<ProgrammaticInput>();
+        pad = source.get();
+        engine.AddModule(std::make_unique<InputModule>(std::move(source)));
+    }
+};
+
+TEST_F(FingerOnStick, TheStickReadsTheDeflectionHeldOnAScaledCanvas) {
+    Screen::SetSize(2560, 1440);  // scale factor 2: the radius is 200 pixels
+    MakeStick(MakeCanvas());
+    engine.Frame(1 / 60.0f);
+    const float d = std::sqrt(0.5f);
+    struct Case {
+        Vec2 deflection;
+        float h, v;
+    } cases[] = {{{0.5f, 0}, 0.5f, 0}, {{0.3f, -0.4f}, 0.3f, -0.4f}, {{-1, 1}, -d, d}, {{0, 0}, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.deflection.x << ", " << c.deflection.y);
+        pad->SetStick(c.deflection);
+        engine.Frame(1 / 60.0f);
+        EXPECT_TRUE(Input::GetMouseButton());
+        ExpectStick(c.h, c.v);
+    }
+    // The press went down where the background was, at its centre on screen.
+    Vec2 centre = background->ScreenCenter();
+    EXPECT_NEAR(centre.x, 300, 1e-3f);
+    EXPECT_NEAR(centre.y, 300, 1e-3f);
+    pad->SetStick(std::nullopt);
+    engine.Frame(1 / 60.0f);
+    EXPECT_TRUE(Input::GetMouseButtonUp());
+    ExpectStick(0, 0);
+}
+
+// A finger cannot press through a panel over the stick: it waits, as a player does, and
+// a pointer press of the same source waits for the stick to be lifted.
+TEST_F(FingerOnStick, AFingerWaitsForAPanelOverTheStickAndAPressWaitsForTheFinger) {
+    MakeStick(MakeCanvas());
+    SceneNode* over = MakeCanvas("Panel", 1);
+    Image* panel = MakeImage(over, "Cover", {1280, 720});
+    engine.Frame(1 / 60.0f);
+    pad->SetStick(Vec2{1, 0});
+    engine.RunFrames(3, 1 / 60.0f);
+    EXPECT_FALSE(Input::GetMouseButton());
+    ExpectStick(0, 0);
+
+    panel->Node().SetActive(false);
+    engine.Frame(1 / 60.0f);
+    EXPECT_TRUE(Input::GetMouseButtonDown());
+    ExpectStick(1, 0);
+
+    pad->SetPointer(true, {1000, 500});
+    engine.Frame(1 / 60.0f);
+    EXPECT_FALSE(Input::GetMouseButtonDown());
+    ExpectStick(1, 0);
+    pad->SetStick(std::nullopt);
+    engine.RunFrames(3, 1 / 60.0f);
+    EXPECT_TRUE(Input::GetMouseButton());
+    EXPECT_EQ(Input::MousePosition(), (Vec2{1000, 500}));
+    ExpectStick(0, 0);
+}

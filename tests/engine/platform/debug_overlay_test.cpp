@@ -123,32 +123,50 @@ TEST_F(OverlayFixture, KeysTypedIntoAFieldStayInTheOverlay) {
     SettingsStore::SetMain(nullptr);
 }
 
+// The fingers come as the input state's touch events, from the same queue as everything else;
+// how long they were held is counted in the frames' unscaled seconds.
 TEST_F(OverlayFixture, AThreeFingerTapToggles) {
     struct Case {
         int fingers;
-        uint32_t heldMs;
+        int heldFrames;  // at 1/60 s
         bool toggles;
     };
-    for (Case c :
-         {Case{3, 200, true}, Case{3, 900, false}, Case{2, 200, false}, Case{4, 200, false}}) {
-        SCOPED_TRACE(testing::Message() << c.fingers << " fingers for " << c.heldMs << " ms");
+    for (Case c : {Case{3, 12, true}, Case{3, 54, false}, Case{2, 12, false}, Case{4, 12, false}}) {
+        SCOPED_TRACE(testing::Message() << c.fingers << " fingers for " << c.heldFrames
+                                        << " frames");
         bool before = overlay->Shown();
-        SDL_Event e{};
-        for (int i = 0; i < c.fingers; ++i) {
-            e.type = SDL_FINGERDOWN;
-            e.tfinger.fingerId = 10 + i;
-            e.tfinger.timestamp = 1000 + uint32_t(i);
-            overlay->HandleSdlEvent(e);
-        }
-        for (int i = 0; i < c.fingers; ++i) {
-            e.type = SDL_FINGERUP;
-            e.tfinger.fingerId = 10 + i;
-            e.tfinger.timestamp = 1000 + c.heldMs;
-            overlay->HandleSdlEvent(e);
-        }
+        auto touch = [&](InputEventKind kind) {
+            for (int i = 0; i < c.fingers; ++i) {
+                InputEvent e{kind, {100.0f + 50 * float(i), 100}};
+                e.finger = 10 + i;
+                input->State().Post(e);
+            }
+        };
+        touch(InputEventKind::TouchDown);
+        Frames(c.heldFrames);
+        touch(InputEventKind::TouchUp);
         Frames(1);
         EXPECT_EQ(overlay->Shown(), c.toggles ? !before : before);
+        EXPECT_EQ(clicks, 0);
     }
+}
+
+// The wheel and typed text reach the overlay through the queue too: the wheel over a panel is
+// its own, elsewhere the game's.
+TEST_F(OverlayFixture, TheWheelOverAPanelStaysInTheOverlay) {
+    Type(DebugOverlay::ToggleKey);
+    Frames(2);
+    auto settings = overlay->WindowRect("Settings");
+    ASSERT_TRUE(settings);
+    auto wheel = [&](Vec2 at) {
+        source->SetPointer(false, at);
+        Frames(2);
+        source->Scroll(1);
+        Frames(1);
+        return input->State().ScrollDelta();
+    };
+    EXPECT_EQ(wheel(Centre(*settings)), 0);
+    EXPECT_EQ(wheel({1270, 10}), 1);
 }
 
 TEST_F(OverlayFixture, PauseHoldsTheGameClockAndStepAdvancesItByOneFrame) {

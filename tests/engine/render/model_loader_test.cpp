@@ -136,11 +136,21 @@ TEST(ModelLoader, ReadsATexturedTriangleWithItsHierarchyFlattened) {
     EXPECT_GT(model->textures[0]->width, 0);
 }
 
+// What a scene's check reads of a model: the outline refuses what its header and JSON show.
+std::string OutlineError(const std::vector<uint8_t>& bytes) {
+    std::string error;
+    auto outline = ModelOutline::FromBytes(bytes.data(), bytes.size(), "models/bad.glb", &error);
+    return outline ? "read: " + outline->MeshNames() : error;
+}
+
 TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
     struct Case {
         const char* what;
         std::function<std::vector<uint8_t>()> bytes;
         const char* expected;
+        // Whether the fault shows in the header and JSON chunk, so that the outline a scene's
+        // check reads refuses the file too (the others surface when the model is loaded whole).
+        bool inTheOutline = false;
     };
     std::vector<Case> cases = {
         {"truncated",
@@ -149,25 +159,25 @@ TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
              b.resize(b.size() - 40);
              return b;
          },
-         "truncated"},
+         "truncated", true},
         {"cut inside the header",
          [] {
              return std::vector<uint8_t>{'g', 'l', 'T', 'F', 2};
          },
-         "truncated"},
+         "truncated", true},
         {"wrong magic",
          [] {
              auto b = Triangle().Bytes();
              b[0] = 'X';
              return b;
          },
-         "wrong magic"},
+         "wrong magic", true},
         {"a model as JSON text, not binary",
          [] {
              std::string t = Triangle().doc.dump();
              return std::vector<uint8_t>(t.begin(), t.end());
          },
-         "wrong magic"},
+         "wrong magic", true},
         {"index out of range",
          [] {
              Triangle t;
@@ -195,7 +205,7 @@ TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
              t.doc["nodes"][1]["mesh"] = 4;
              return t.Bytes();
          },
-         "mesh 4"},
+         "mesh 4", true},
         {"texture that is no picture",
          [] {
              Triangle t;
@@ -216,7 +226,7 @@ TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
              t.doc["buffers"][0]["uri"] = "../../secret.bin";
              return t.Bytes();
          },
-         "buffer 0 names a URI"},
+         "buffer 0 names a URI", true},
         {"external image",
          [] {
              Triangle t;
@@ -224,7 +234,7 @@ TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
              t.doc["images"][0]["uri"] = "/etc/hostname";
              return t.Bytes();
          },
-         "image 0 names a URI"},
+         "image 0 names a URI", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,6 +242,9 @@ TEST(ModelLoader, RefusesBrokenFilesNamingTheFileAndTheFault) {
         EXPECT_EQ(Model::FromBytes(c.bytes(), "models/bad.glb", &error), nullptr);
         EXPECT_EQ(error.rfind("model: models/bad.glb: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        if (c.inTheOutline) {
+            EXPECT_EQ(OutlineError(c.bytes()), error);
+        }
     }
 }
 
@@ -283,6 +296,7 @@ TEST(ModelLoader, RefusesAHierarchyThatIsNotAForest) {
         std::string error;
         EXPECT_EQ(Model::FromBytes(t.Bytes(), "models/bad.glb", &error), nullptr);
         EXPECT_EQ(error, std::string("model: models/bad.glb: ") + c.expected);
+        EXPECT_EQ(OutlineError(t.Bytes()), error);
     }
     // A plain tree with several roots still reads.
     Triangle t;
@@ -366,9 +380,68 @@ TEST(ModelLoader, RefusesAFileOverTheSizeCapBeforeReadingIt) {
     EXPECT_NE(error.find("model: none.glb: cannot read"), std::string::npos) << error;
 }
 
+// A scene's check asks the outline whether a mesh is there, the renderer the full model: both
+// must name the same meshes in the same order, for the game's own models and for trees that
+// name meshes after nodes, after meshes, and twice.
+TEST(ModelOutline, NamesTheMeshesTheFullReaderMakes) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (auto& e : std::filesystem::directory_iterator(TARVO_ASSETS_DIR "/models"))
+        if (e.path().extension() == ".glb")
+            files.emplace_back(e.path().filename().string(), ReadFile(e.path().string()));
+    ASSERT_GE(files.size(), 3u);
+    Triangle several;
+    several.doc["nodes"].push_back({{"mesh", 0}});                 // named after its mesh
+    several.doc["nodes"].push_back({{"name", "Tri"}, {"mesh", 0}});  // adds to "Tri"
+    several.doc["nodes"][0]["children"] = {1, 3};
+    several.doc["scenes"][0]["nodes"] = {0, 2};
+    files.emplace_back("several roots", several.Bytes());
+    Triangle noScene;
+    noScene.doc.erase("scene");
+    noScene.doc.erase("scenes");
+    noScene.doc["nodes"].push_back({{"name", "Loose"}, {"mesh", 0}});
+    files.emplace_back("no scene", noScene.Bytes());
+    for (auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto model = Model::FromBytes(bytes, name, &error);
+        ASSERT_NE(model, nullptr) << error;
+        auto outline = ModelOutline::FromBytes(bytes.data(), bytes.size(), name, &error);
+        ASSERT_NE(outline, nullptr) << error;
+        std::vector<std::string> full;
+        for (auto& m : model->meshes) full.push_back(m.name);
+        EXPECT_EQ(outline->meshes, full);
+        EXPECT_EQ(outline->MeshNames(), model->MeshNames());
+    }
+}
+
+// The outline reads a file's start: a JSON chunk longer than the first read is read to its
+// end, and a file cut short is refused as truncated.
+TEST(ModelLibrary, OutlinesReadTheFileToTheEndOfItsJson) {
+    TempDir dir;
+    Triangle t;
+    t.doc["asset"]["extras"] = std::string(200000, 'x');  // a JSON chunk past the first read
+    std::vector<uint8_t> bytes = t.Bytes();
+    std::string path = (dir.Path() / "long.glb").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::string error;
+    auto outline = ModelLibrary::Outline(path, &error);
+    ASSERT_NE(outline, nullptr) << error;
+    EXPECT_EQ(outline->MeshNames(), "'Tri'");
+    bytes.resize(bytes.size() - 8);
+    std::string cut = (dir.Path() / "cut.glb").string();
+    std::ofstream(cut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_EQ(ModelLibrary::Outline(cut, &error), nullptr);
+    EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+}
+
 TEST(ModelLibrary, RefusesPathsThatLeaveTheAssetsFolder) {
     std::string error;
     EXPECT_EQ(ModelLibrary::Get("models/../../tests/x.glb", &error), nullptr);
+    EXPECT_NE(error.find("leaves the assets folder"), std::string::npos) << error;
+    error.clear();
+    EXPECT_EQ(ModelLibrary::Outline("models/../../tests/x.glb", &error), nullptr);
     EXPECT_NE(error.find("leaves the assets folder"), std::string::npos) << error;
 }
 
