@@ -1,9 +1,11 @@
-// Instanced, culled, lit and shadowed drawing of the scene's mesh renderers (a little over 600
-// lines: uploading, cutting large meshes into pieces, and the draws share the GPU mesh records).
+// Instanced, culled, lit and shadowed drawing of the scene's mesh renderers (about 700 lines:
+// uploading, cutting large meshes into pieces, telling still meshes from moving ones, and the
+// draws share the GPU mesh records).
 #include "engine/platform/gl_mesh_pass.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
@@ -14,6 +16,7 @@
 #include "engine/platform/gl_api.h"
 #include "engine/platform/gl_mesh_shaders.h"
 #include "engine/platform/gl_program.h"
+#include "engine/platform/gl_shadow_maps.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model.h"
@@ -45,8 +48,11 @@ struct GpuPieces {
 };
 
 // Meshes with more indices than this, wider than two cells, are cut into cells of this size.
+// Every vertex of a drawn piece is shaded (and, on a software renderer, held in a heap block
+// for the draw) however little of the piece shows; smaller cells copy more shared vertices
+// and add draws. 20 units shades the fewest in the delivery city's view.
 constexpr size_t PieceIndices = 6000;
-constexpr float PieceCell = 40;  // world units of the mesh's own space, along x and z
+constexpr float PieceCell = 20;  // world units of the mesh's own space, along x and z
 
 // The triangles of `part` whose centres fall into each cell of the grid, as parts of their
 // own (the vertices they use copied), by cell.
@@ -80,8 +86,13 @@ struct Item {
     glm::vec3 centre;  // bounding sphere in the world
     float radius;
     int layer;
-    bool casts;  // into the shadow map
+    bool casts;  // into the shadow maps
+    bool still;  // unchanged (place, turn, size, tint) for StillFrames drawn frames
 };
+
+// Drawn frames a renderer has to stay unchanged before it counts as still: it then goes into
+// the still shadow map, which is not drawn again while it stays so.
+constexpr uint32_t StillFrames = 30;
 
 glm::mat4 ModelMatrix(const Transform& t) {
     Vec3 o = t.TransformPoint({0, 0, 0});
@@ -116,12 +127,22 @@ bool LayerSeen(int cullingMask, int layer) {
     return layer < 0 || layer > 31 || ((cullingMask >> layer) & 1) != 0;
 }
 
+bool InPart(MeshPart part, bool still, bool blended) {
+    if (part == MeshPart::All) return true;
+    return (part == MeshPart::Still) == (still && !blended);
+}
+
 }  // namespace
 
 struct GlMeshPass::Impl {
     std::function<unsigned(const std::string&)> texture;
-    Program lit, litCheap, depth;
-    bool cheap = false;  // the low quality level's lit program and single shadow tap
+    // The lit program's forms: [cheap][textured]. Most of our meshes are vertex-coloured: their
+    // form reads no picture, hands on no texture coordinates and cuts nothing out (so the
+    // depth test can go before the shading).
+    Program lit[2][2], depth;
+    Program* litForms[2] = {nullptr, nullptr};  // the Draw's plain and textured forms
+    GLuint white = 0;                           // the picture of materials without one
+    bool cheap = false;                         // the low quality level's lit program
     // The frame's instances go one after another into one buffer, each draw reading its own
     // stretch: no stretch is written twice in a frame, so no draw has to wait for, or the
     // driver copy, the data of an earlier one. The buffer is sized once and grows (doubling)
@@ -129,9 +150,7 @@ struct GlMeshPass::Impl {
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;  // floats
     size_t instanceCursor = 0;    // floats written this frame
-    GLuint shadowFbo = 0, shadowMap = 0;
-    int shadowSize = 0;
-    glm::mat4 lightViewProj{1.0f};
+    GlShadowMaps shadows;
     std::unordered_map<std::string, std::unique_ptr<GpuPieces>> meshes;  // "model|mesh"
     std::unordered_map<const Model*, std::vector<GLuint>> modelTextures;
     std::unordered_set<std::string> warned;
@@ -155,6 +174,9 @@ struct GlMeshPass::Impl {
         std::shared_ptr<LifeToken> life;
         std::string model, mesh;
         const GpuPieces* gpu = nullptr;
+        glm::mat4 placed{0.0f};  // the model matrix and tint of the last frame
+        Color tint{};
+        uint32_t unchanged = 0;  // drawn frames since either changed
     };
     std::unordered_map<const LifeToken*, Known> known;
     uint32_t framesSincePrune = 0;
@@ -171,10 +193,8 @@ struct GlMeshPass::Impl {
         for (auto& [model, ids] : modelTextures)
             if (!ids.empty()) gl::DeleteTextures(GLsizei(ids.size()), ids.data());
         if (instanceVbo) gl::DeleteBuffers(1, &instanceVbo);
-        if (shadowFbo) gl::DeleteFramebuffers(1, &shadowFbo);
-        if (shadowMap) gl::DeleteTextures(1, &shadowMap);
-        gl::DeleteProgram(lit.id);
-        gl::DeleteProgram(litCheap.id);
+        for (auto& forms : lit)
+            for (Program& p : forms) gl::DeleteProgram(p.id);
         gl::DeleteProgram(depth.id);
     }
 
@@ -233,15 +253,18 @@ struct GlMeshPass::Impl {
         return p;
     }
 
-    const GpuPieces* MeshOf(const MeshRenderer& mr) {
+    Known& KnownOf(const MeshRenderer& mr) {
         const std::shared_ptr<LifeToken>& life = mr.Life();
         auto it = known.find(life.get());
         if (it != known.end() && it->second.model == mr.model && it->second.mesh == mr.mesh)
-            return it->second.gpu;
+            return it->second;
         const GpuPieces* gpu = Mesh(mr);
-        known[life.get()] = {life, mr.model, mr.mesh, gpu};
-        return gpu;
+        Known& k = known[life.get()];
+        k = {life, mr.model, mr.mesh, gpu};
+        return k;
     }
+
+    const GpuPieces* MeshOf(const MeshRenderer& mr) { return KnownOf(mr).gpu; }
 
     void PruneKnown() {
         for (auto it = known.begin(); it != known.end();)
@@ -353,12 +376,17 @@ struct GlMeshPass::Impl {
             return a.item < b.item;
         });
         int calls = 0;
+        const Program* bound = nullptr;
         for (const Run& run : runs) {
             const Item& first = items[run.item];
             for (const GpuPart& part : first.mesh->parts) {
                 if (textured) {
+                    GLuint picture = part.texture ? part.texture : first.materialTexture;
+                    const Program* form = litForms[picture != white ? 1 : 0];
+                    if (form != bound) gl::UseProgram(form->id);
+                    bound = form;
                     gl::ActiveTexture(GL_TEXTURE0);
-                    gl::BindTexture(GL_TEXTURE_2D, part.texture ? part.texture : first.materialTexture);
+                    gl::BindTexture(GL_TEXTURE_2D, picture);
                 }
                 gl::BindVertexArray(part.vao);
                 PointInstancesAt(offset + run.firstFloat * sizeof(float));
@@ -398,37 +426,17 @@ struct GlMeshPass::Impl {
             gl::VertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride,
                                     reinterpret_cast<void*>(offset + size_t(a) * 4 * sizeof(float)));
     }
-
-    void EnsureShadowMap(int size) {
-        if (shadowFbo && shadowSize == size) return;
-        if (shadowFbo) gl::DeleteFramebuffers(1, &shadowFbo);
-        if (shadowMap) gl::DeleteTextures(1, &shadowMap);
-        shadowSize = size;
-        gl::GenTextures(1, &shadowMap);
-        gl::BindTexture(GL_TEXTURE_2D, shadowMap);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                       GL_UNSIGNED_INT, nullptr);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        gl::GenFramebuffers(1, &shadowFbo);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
-        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            throw std::runtime_error("renderer: the shadow map's framebuffer is incomplete");
-    }
 };
 
 GlMeshPass::GlMeshPass(std::function<unsigned(const std::string&)> texture)
     : _impl(std::make_unique<Impl>()) {
     _impl->texture = std::move(texture);
-    _impl->lit = Link(MeshShaders::LitVertex(false).c_str(), MeshShaders::LitFragment(false).c_str(),
-                      "Standard");
-    _impl->litCheap = Link(MeshShaders::LitVertex(true).c_str(),
-                           MeshShaders::LitFragment(true).c_str(), "Standard (low)");
+    for (bool cheap : {false, true})
+        for (bool textured : {false, true})
+            _impl->lit[cheap][textured] = Link(MeshShaders::LitVertex(cheap, textured).c_str(),
+                                               MeshShaders::LitFragment(cheap, textured).c_str(),
+                                               std::string("Standard") + (cheap ? " (low)" : "") +
+                                                   (textured ? "" : " (vertex colours)"));
     _impl->depth = Link(MeshShaders::DepthVertex, MeshShaders::DepthFragment, "Hidden/ShadowDepth");
     gl::GenBuffers(1, &_impl->instanceVbo);
 }
@@ -439,21 +447,23 @@ void GlMeshPass::ForgetRenderers() {
     _impl->known.clear();
     _impl->renderers.clear();
     _impl->listedScene = 0;
+    _impl->shadows.Forget();
 }
 
 void GlMeshPass::SetCheap(bool cheap) {
     _impl->cheap = cheap;
 }
 
-uint64_t GlMeshPass::ViewSignature(const Camera& cam, const glm::mat4& viewProj,
-                                   float cell) const {
+uint64_t GlMeshPass::ViewSignature(const Camera& cam, const glm::mat4& viewProj, float cell,
+                                   MeshPart part) const {
     const Impl& r = *_impl;
     Frustum view(viewProj);
     SignatureMix mix;
     float perCell = 1 / std::max(cell, 1e-4f);
     for (const std::vector<Item>* list : {&r.solid, &r.blended})
         for (const Item& it : *list) {
-            if (!LayerSeen(cam.cullingMask, it.layer) || !view.Touches(it.centre, it.radius))
+            if (!InPart(part, it.still, list == &r.blended) ||
+                !LayerSeen(cam.cullingMask, it.layer) || !view.Touches(it.centre, it.radius))
                 continue;
             mix.Add(reinterpret_cast<uintptr_t>(it.mesh));
             mix.Add(it.materialTexture);
@@ -490,7 +500,8 @@ void GlMeshPass::Collect(Scene& scene) {
         float opacity = std::clamp(mr->opacity, 0.0f, 1.0f);
         Color c = mr->material.color;
         if (c.a <= 0 || opacity <= 0) continue;
-        const GpuPieces* pieces = r.MeshOf(*mr);
+        Impl::Known& known = r.KnownOf(*mr);
+        const GpuPieces* pieces = known.gpu;
         if (!pieces) continue;
         Item item{nullptr,
                   sceneOrder++,
@@ -500,11 +511,19 @@ void GlMeshPass::Collect(Scene& scene) {
                   {},
                   0,
                   mr->Node().layer,
-                  mr->castShadows};
+                  mr->castShadows,
+                  false};
+        if (opacity < 1) item.color.a *= opacity;
+        bool same = item.model == known.placed && item.color.r == known.tint.r &&
+                    item.color.g == known.tint.g && item.color.b == known.tint.b &&
+                    item.color.a == known.tint.a;
+        known.unchanged = same ? std::min(known.unchanged + 1, StillFrames) : 0;
+        known.placed = item.model;
+        known.tint = item.color;
+        item.still = known.unchanged >= StillFrames;
         float scale =
             std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                       glm::length(glm::vec3(item.model[2]))});
-        if (opacity < 1) item.color.a *= opacity;
         for (const auto& piece : pieces->pieces) {
             item.mesh = piece.get();
             item.centre = glm::vec3(item.model * glm::vec4(piece->centre, 1));
@@ -522,88 +541,90 @@ void GlMeshPass::Collect(Scene& scene) {
 
 int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light, int mapSize) {
     Impl& r = *_impl;
-    r.EnsureShadowMap(std::max(mapSize, 256));
-    // The light covers the part of the camera's view near enough to show shadows: the frustum
-    // cut at a distance that follows how far the camera looks down to the ground.
-    Vec3 eye = cam.GetTransform().Position(), forward = cam.GetTransform().Forward();
-    float reach = forward.y < -0.05f ? std::fabs(eye.y / forward.y) : 60.0f;
-    float far = std::clamp(reach * 2.2f, 20.0f, std::min(cam.farClipPlane, 160.0f));
-    glm::vec3 corners[8];
-    int k = 0;
-    for (float z : {std::max(cam.nearClipPlane, 0.1f), far})
-        for (float x : {0.0f, 1.0f})
-            for (float y : {0.0f, 1.0f}) {
-                Vec3 p = cam.ViewportToWorldPoint({x, y, z});
-                corners[k++] = glm::vec3(p.x, p.y, p.z);
-            }
-    glm::vec3 centre(0);
-    for (auto& c : corners) centre += c / 8.0f;
-    float radius = 0;
-    for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
-    radius = std::ceil(radius);
-    glm::vec3 dir =
-        glm::normalize(glm::vec3(light.direction.x, light.direction.y, light.direction.z));
-    glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    glm::mat4 view = glm::lookAt(glm::vec3(0), dir, up);
-    // Whole texels of movement only, so shadow edges do not crawl as the camera moves.
-    glm::vec3 c = glm::vec3(view * glm::vec4(centre, 1));
-    float texel = 2 * radius / float(r.shadowSize);
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    constexpr float Casters = 200;  // world units toward the light that may still cast
-    glm::mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
-                                -c.z - radius - Casters, -c.z + radius);
-    r.lightViewProj = proj * view;
-
-    gl::BindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
-    gl::Viewport(0, 0, r.shadowSize, r.shadowSize);
-    gl::Disable(GL_SCISSOR_TEST);
+    GlShadowMaps& maps = r.shadows;
+    maps.Place(cam, light, std::max(mapSize, 256), light.groundHeight);
     gl::Disable(GL_BLEND);
     gl::Enable(GL_DEPTH_TEST);
-    gl::DepthMask(GL_TRUE);
-    gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(1.5f, 3.0f);
     gl::UseProgram(r.depth.id);
-    gl::UniformMatrix4fv(r.depth.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(r.lightViewProj));
-    Frustum box(r.lightViewProj);
-    float minRadius = texel;  // smaller casters leave no readable shadow
-    // Nearest to the light first.
-    glm::vec3 sun = centre - dir * (radius + Casters);
-    int calls = r.DrawRuns(r.solid, false, sun, [&](const Item& it) {
-        return it.casts && it.radius >= minRadius && box.Touches(it.centre, it.radius);
+    gl::UniformMatrix4fv(r.depth.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(maps.ViewProj()));
+    Frustum box(maps.ViewProj());
+    float texel = maps.Texel();  // smaller casters leave no readable shadow
+    auto casts = [&](const Item& it) {
+        return it.casts && it.radius >= texel && box.Touches(it.centre, it.radius);
+    };
+    glm::vec3 toward =
+        -glm::normalize(glm::vec3(light.direction.x, light.direction.y, light.direction.z));
+    // Nearest to the light first, so that what they hide fails the depth test.
+    Vec3 eye = cam.GetTransform().Position();
+    glm::vec3 sun = glm::vec3(eye.x, eye.y, eye.z) + toward * 1000.0f;
+    int calls = 0;
+
+    // The still casters: drawn only when they or the box changed.
+    SignatureMix mix;
+    for (const Item& it : r.solid) {
+        if (!it.still || !casts(it)) continue;
+        mix.Add(reinterpret_cast<uintptr_t>(it.mesh));
+        const float* m = glm::value_ptr(it.model);
+        for (int i = 0; i < 16; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, &m[i], sizeof bits);
+            mix.Add(bits);
+        }
+    }
+    bool redrawn = maps.StillDue(mix.value);
+    if (redrawn) {
+        maps.BeginStill();
+        calls +=
+            r.DrawRuns(r.solid, false, sun, [&](const Item& it) { return it.still && casts(it); });
+    }
+    // The moving ones, over the still map, every frame.
+    maps.BeginMoving(redrawn);
+    calls += r.DrawRuns(r.solid, false, sun, [&](const Item& it) {
+        if (it.still || !casts(it)) return false;
+        maps.Cover(it.centre, it.radius);
+        return true;
     });
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     return calls;
 }
 
 int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light,
-                     bool shadows) {
+                     bool shadows, MeshPart part) {
     Impl& r = *_impl;
     // Views without shadows and fog (the map) look the same with the cheap program.
-    bool useShadows = shadows && r.shadowMap;
-    Program& p = r.cheap || (!useShadows && cam.orthographic) ? r.litCheap : r.lit;
-    gl::UseProgram(p.id);
+    bool useShadows = shadows && r.shadows.Ready();
+    bool cheap = r.cheap || (!useShadows && cam.orthographic);
+    r.litForms[0] = &r.lit[cheap][0];
+    r.litForms[1] = &r.lit[cheap][1];
+    r.white = r.texture(std::string());
     glm::vec3 toLight =
         -glm::normalize(glm::vec3(light.direction.x, light.direction.y, light.direction.z));
-    gl::UniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::UniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(r.lightViewProj));
-    gl::Uniform3f(p.U("uToLight"), toLight.x, toLight.y, toLight.z);
-    gl::Uniform3f(p.U("uLightColor"), light.color.r, light.color.g, light.color.b);
-    gl::Uniform3f(p.U("uSky"), light.sky.r, light.sky.g, light.sky.b);
-    gl::Uniform3f(p.U("uGround"), light.ground.r, light.ground.g, light.ground.b);
     Vec3 eye = cam.GetTransform().Position();
-    gl::Uniform3f(p.U("uEye"), eye.x, eye.y, eye.z);
     const Color& fog = cam.backgroundColor;
-    gl::Uniform3f(p.U("uFogColor"), fog.r, fog.g, fog.b);
-    gl::Uniform1f(p.U("uFogDensity"), cam.orthographic ? 0.0f : light.fogDensity);
-    gl::Uniform1i(p.U("uShadows"), useShadows ? 1 : 0);
-    gl::Uniform1f(p.U("uShadowTexel"), r.shadowSize ? 1.0f / float(r.shadowSize) : 0.0f);
-    gl::Uniform1f(p.U("uShadowStrength"), light.shadowStrength);
-    gl::Uniform1i(p.U("uTexture"), 0);
-    gl::Uniform1i(p.U("uShadowMap"), 1);
+    // Both forms take the same settings: runs switch between them by their picture.
+    for (Program* form : r.litForms) {
+        Program& p = *form;
+        gl::UseProgram(p.id);
+        gl::UniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        gl::UniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE,
+                             glm::value_ptr(r.shadows.ViewProj()));
+        gl::Uniform3f(p.U("uToLight"), toLight.x, toLight.y, toLight.z);
+        gl::Uniform3f(p.U("uLightColor"), light.color.r, light.color.g, light.color.b);
+        gl::Uniform3f(p.U("uSky"), light.sky.r, light.sky.g, light.sky.b);
+        gl::Uniform3f(p.U("uGround"), light.ground.r, light.ground.g, light.ground.b);
+        gl::Uniform3f(p.U("uEye"), eye.x, eye.y, eye.z);
+        gl::Uniform3f(p.U("uFogColor"), fog.r, fog.g, fog.b);
+        gl::Uniform1f(p.U("uFogDensity"), cam.orthographic ? 0.0f : light.fogDensity);
+        gl::Uniform1i(p.U("uShadows"), useShadows ? 1 : 0);
+        gl::Uniform1f(p.U("uShadowStrength"), light.shadowStrength);
+        gl::Uniform1i(p.U("uTexture"), 0);
+        gl::Uniform1i(p.U("uShadowMap"), 1);
+        gl::Uniform1f(p.U("uAlphaCut"), 0.5f);
+    }
     gl::ActiveTexture(GL_TEXTURE1);
-    gl::BindTexture(GL_TEXTURE_2D, useShadows ? r.shadowMap : 0);
+    gl::BindTexture(GL_TEXTURE_2D, useShadows ? r.shadows.Shadow().texture : 0);
     gl::ActiveTexture(GL_TEXTURE0);
 
     Frustum view(viewProj);
@@ -619,11 +640,12 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         float distance = cam.orthographic ? 1.0f : std::max(glm::length(it.centre - e), 1e-3f);
         return it.radius * perUnit / distance >= 0.6f;
     };
-    gl::Uniform1f(p.U("uAlphaCut"), 0.5f);
-    int calls = r.DrawRuns(r.solid, true, e, sees);
+    int calls = r.DrawRuns(r.solid, true, e, [&](const Item& it) {
+        return InPart(part, it.still, false) && sees(it);
+    });
 
     // See-through meshes: blended over the solid picture, farthest first, one at a time.
-    if (!r.blended.empty()) {
+    if (!r.blended.empty() && part != MeshPart::Still) {
         auto& order = r.order;
         order.clear();
         for (const Item& it : r.blended)
@@ -634,6 +656,8 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         });
         gl::Enable(GL_BLEND);
         gl::DepthMask(GL_FALSE);
+        Program& p = *r.litForms[1];
+        gl::UseProgram(p.id);
         gl::Uniform1f(p.U("uAlphaCut"), 0.004f);
         auto& one = r.one;
         for (auto& [d, it] : order) {
@@ -642,6 +666,8 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         }
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);
+        gl::UseProgram(p.id);
+        gl::Uniform1f(p.U("uAlphaCut"), 0.5f);
     }
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, 0);

@@ -26,7 +26,12 @@ struct SceneLight {
     int shadowMapSize = 2048;              // texels a side at the high quality level
     int lowShadowMapSize = 1024;           // and at the low one
     float fogDensity = 0.0042f;            // per world unit; perspective cameras only
+    float groundHeight = 0;                // world height of the lowest ground that is lit
 };
+
+// Which of the gathered meshes a draw takes: all; the still ones (solid, unchanged for a
+// while: a kept backdrop); or the others (what moves, and everything see-through).
+enum class MeshPart { All, Still, Moving };
 
 class GlMeshPass {
 public:
@@ -40,18 +45,22 @@ public:
     void Collect(Scene& scene);
     // Forgets which renderer showed which mesh (the uploaded meshes stay).
     void ForgetRenderers();
-    // The low quality level's lit program (one filtered shadow tap, a cheaper fog) instead of
+    // The low quality level's lit program (a cheaper fog) instead of
     // the full one, from the next Draw on.
     void SetCheap(bool cheap);
-    // Draws the shadow map (`mapSize` texels a side) as the light sees the part of the world
-    // `cam` shows; the next Draw calls with shadows read it. Returns the draw calls made.
+    // Brings the shadow maps up to date for the part of the world `cam` shows: the still map
+    // (`mapSize` texels a side) only when the view nears its edge or what is still in it
+    // changed, the moving map (half that) every frame; the next Draw calls with shadows read
+    // both. Returns the draw calls made.
     int DrawShadows(const Camera& cam, const SceneLight& light, int mapSize);
     // A number that changes when what `cam` (of view-projection `viewProj`) sees of the
     // gathered meshes changes by about `cell` world units or more: a mesh comes or goes, moves,
     // turns or changes its tint. Unchanged, a picture drawn earlier still shows the same.
-    uint64_t ViewSignature(const Camera& cam, const glm::mat4& viewProj, float cell) const;
+    uint64_t ViewSignature(const Camera& cam, const glm::mat4& viewProj, float cell,
+                           MeshPart part = MeshPart::All) const;
     // Draws the gathered meshes `cam` sees into the bound framebuffer (depth test on).
-    int Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light, bool shadows);
+    int Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light, bool shadows,
+             MeshPart part = MeshPart::All);
 
     // For passes of their own (the pixel count): draws the renderer's mesh, one instance, with
     // the program bound by the caller, which reads positions at attribute 0 and the model

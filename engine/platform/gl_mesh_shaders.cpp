@@ -1,5 +1,6 @@
-// The mesh programs' sources. Both forms of the lit program share one text; CHEAP picks the
-// low quality level's shortcuts at compile time, so neither form branches per pixel.
+// The mesh programs' sources. The lit program's forms share one text; CHEAP picks the low
+// quality level's fog and TEXTURED whether a picture is read, at compile time, so no form
+// branches per pixel.
 #include "engine/platform/gl_mesh_shaders.h"
 
 namespace {
@@ -8,7 +9,9 @@ namespace {
 const char* LitVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+#if TEXTURED
 layout(location = 2) in vec2 aUv;
+#endif
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 iModel0;
 layout(location = 5) in vec4 iModel1;
@@ -22,34 +25,39 @@ uniform float uFogDensity;
 uniform vec3 uToLight;
 uniform vec3 uSky;
 uniform vec3 uGround;
+#if TEXTURED
 out vec2 vUv;
+#endif
 out vec4 vColor;
-out vec4 vShadow;
-#if CHEAP
 // Our meshes are flat-shaded (one normal a face), so light worked out at the vertices is the
-// light of the whole face: the pixels only add the shadow and the fog.
+// light of the whole face: the pixels only add the shadow and the fog. (On a software
+// renderer, light worked out per pixel costs a fifth of the frame.)
+out vec4 vShadow;   // the place in the shadow map (its view is orthographic); w: the face
+                    // toward the sun, the cosine of its angle
+#if CHEAP
 out vec4 vAmbient;  // the hemisphere's light; w: the view depth times the fog density
-out float vFacing;  // the face toward the sun: the cosine of its angle
 #else
-out vec3 vNormal;
+out vec3 vAmbient;
 out vec3 vWorld;
 #endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vec3 normal = transpose(inverse(mat3(model))) * aNormal;
+#if TEXTURED
     vUv = aUv;
+#endif
     vColor = aColor * iColor;
-    vShadow = uLightViewProj * world;
     gl_Position = uViewProj * world;
-#if CHEAP
     vec3 n = normalize(normal);
-    vFacing = dot(n, uToLight);
+    vShadow = vec4((uLightViewProj * world).xyz * 0.5 + 0.5, dot(n, uToLight));
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+#if CHEAP
     // The view depth varies linearly over a triangle, as a distance does not: it can be
     // handed on per vertex however large the triangle (a long street).
-    vAmbient = vec4(mix(uGround, uSky, n.y * 0.5 + 0.5), gl_Position.w * uFogDensity);
+    vAmbient = vec4(ambient, gl_Position.w * uFogDensity);
 #else
-    vNormal = normal;
+    vAmbient = ambient;
     vWorld = world.xyz;
 #endif
 }
@@ -58,20 +66,20 @@ void main() {
 const char* LitFragmentBody = R"(
 precision highp float;
 precision highp sampler2DShadow;
+#if TEXTURED
 in vec2 vUv;
+#endif
 in vec4 vColor;
 in vec4 vShadow;
 #if CHEAP
 in vec4 vAmbient;
-in float vFacing;
 #else
-in vec3 vNormal;
+in vec3 vAmbient;
 in vec3 vWorld;
 #endif
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
-uniform float uShadowTexel;
 uniform float uShadowStrength;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
@@ -83,40 +91,31 @@ uniform float uFogDensity;
 uniform float uAlphaCut;
 out vec4 outColor;
 
+// One lookup: the map's linear filter blends the compared answers of the four texels round the
+// point (a software renderer pays each lookup in every pixel).
 float Lit(float facing) {
     if (uShadows == 0 || facing <= 0.0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec3 p = vShadow.xyz;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = mix(0.0016, 0.0005, facing);
-    float d = p.z - bias;
-#if CHEAP
-    // The map's linear filter already blends the four texels round the point.
-    return texture(uShadowMap, vec3(p.xy, d));
-#else
-    float t = uShadowTexel * 0.75;
-    float sum = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), d))
-              + texture(uShadowMap, vec3(p.xy + vec2(t, -t), d))
-              + texture(uShadowMap, vec3(p.xy + vec2(-t, t), d))
-              + texture(uShadowMap, vec3(p.xy + vec2(t, t), d));
-    return sum * 0.25;
-#endif
+    return texture(uShadowMap, vec3(p.xy, p.z - mix(0.0016, 0.0005, facing)));
 }
 
 void main() {
+#if TEXTURED
     vec4 t = texture(uTexture, vUv);
     // Solid meshes have no blending: their pictures' clear pixels are cut out instead.
     if (t.a < uAlphaCut) discard;
     vec4 c = vColor * t;
-#if CHEAP
-    float facing = vFacing;
+#else
+    vec4 c = vColor;
+#endif
+    float facing = vShadow.w;
     vec3 ambient = vAmbient.rgb;
+#if CHEAP
     // Depth instead of distance, and x / (1 + x) in place of 1 - exp(-x).
     float x = vAmbient.w * vAmbient.w;
     float fog = x / (1.0 + x);
 #else
-    vec3 n = normalize(vNormal);
-    float facing = dot(n, uToLight);
-    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     float f = length(vWorld - uEye) * uFogDensity;
     float fog = 1.0 - exp(-f * f);
 #endif
@@ -126,20 +125,21 @@ void main() {
 }
 )";
 
-std::string WithHeader(const char* body, bool cheap) {
-    return std::string("#version 300 es\n#define CHEAP ") + (cheap ? "1" : "0") + body;
+std::string WithHeader(const char* body, bool cheap, bool textured) {
+    return std::string("#version 300 es\n#define CHEAP ") + (cheap ? "1" : "0") +
+           "\n#define TEXTURED " + (textured ? "1" : "0") + body;
 }
 
 }  // namespace
 
 namespace MeshShaders {
 
-std::string LitVertex(bool cheap) {
-    return WithHeader(LitVertexBody, cheap);
+std::string LitVertex(bool cheap, bool textured) {
+    return WithHeader(LitVertexBody, cheap, textured);
 }
 
-std::string LitFragment(bool cheap) {
-    return WithHeader(LitFragmentBody, cheap);
+std::string LitFragment(bool cheap, bool textured) {
+    return WithHeader(LitFragmentBody, cheap, textured);
 }
 
 const char* const DepthVertex = R"(#version 300 es

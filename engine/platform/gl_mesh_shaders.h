@@ -5,11 +5,12 @@
 #include <string>
 
 namespace MeshShaders {
-// The lit program's stages. `cheap` (the low quality level): light worked out per vertex (the
-// meshes are flat-shaded), one filtered shadow tap instead of four, and a cheaper fog from the
-// view depth instead of the distance to the eye.
-std::string LitVertex(bool cheap);
-std::string LitFragment(bool cheap);
+// The lit program's stages. Both work the light out per vertex (the meshes are flat-shaded) and
+// read the shadow map once a pixel, through its linear filter. `cheap` (the low quality
+// level): a cheaper fog from the view depth instead of the distance to the eye. `textured`:
+// reads the material's picture (and cuts out its clear pixels); without, vertex colours only.
+std::string LitVertex(bool cheap, bool textured);
+std::string LitFragment(bool cheap, bool textured);
 extern const char* const DepthVertex;
 extern const char* const DepthFragment;
 }  // namespace MeshShaders

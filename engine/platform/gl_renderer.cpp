@@ -25,6 +25,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/font_atlas.h"
 #include "engine/platform/gl_api.h"
+#include "engine/platform/gl_backdrop.h"
 #include "engine/platform/gl_mesh_pass.h"
 #include "engine/platform/gl_program.h"
 #include "engine/platform/gl_render_target.h"
@@ -121,6 +122,7 @@ struct GlRenderer::Impl {
     };
     std::vector<SpriteItem> spriteItems;
     std::map<std::string, TargetRefresh, std::less<>> refresh;  // by render target name
+    std::map<std::string, GlBackdrop, std::less<>> backdrops;   // by render target name
 
     // Main-thread CPU time since the last lap goes to `pass`.
     void Lap(int pass) {
@@ -252,9 +254,37 @@ struct GlRenderer::Impl {
             if (fresh) when->second.Forget();
             glm::mat4 viewProj = cam->ProjectionMatrix() * cam->ViewMatrix();
             if (!when->second.Due(Signature(*cam, viewProj), now)) continue;
-            DrawCamera(*cam, target, viewProj, light, RenderPasses::Map, false);
+            if (GlBackdrop::Suits(*cam))
+                DrawOverBackdrop(*cam, target, light);
+            else
+                DrawCamera(*cam, target, viewProj, light, RenderPasses::Map, false);
         }
         Lap(RenderPasses::Map);
+    }
+
+    // A map's picture: its kept backdrop of what is still (drawn anew when it no longer serves
+    // or what it shows changed), then what moves over it. The city under the map is most of
+    // the map's cost, and it changes only when the map slides past the backdrop's margin.
+    void DrawOverBackdrop(Camera& cam, GlRenderTarget& target, const SceneLight& light) {
+        GlBackdrop& b = backdrops[cam.targetTexture];
+        bool fresh = b.Place(cam);
+        uint64_t still =
+            meshes->ViewSignature(cam, b.BackdropViewProj(), b.Pixel(), MeshPart::Still);
+        if (fresh || still != b.signature) {
+            b.signature = still;
+            gl::BindFramebuffer(GL_FRAMEBUFFER, b.target.fbo);
+            gl::Disable(GL_SCISSOR_TEST);
+            gl::Viewport(0, 0, b.target.width, b.target.height);
+            gl::DepthMask(GL_TRUE);
+            const Color& c = cam.backgroundColor;
+            gl::ClearColor(c.r, c.g, c.b, 1);
+            gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            gl::Enable(GL_DEPTH_TEST);
+            gl::Disable(GL_BLEND);
+            drawCalls += meshes->Draw(cam, b.BackdropViewProj(), light, false, MeshPart::Still);
+            gl::Disable(GL_DEPTH_TEST);
+        }
+        DrawCamera(cam, target, b.ViewProj(), light, RenderPasses::Map, false, 1, &b);
     }
 
     // Cameras that draw into the picture, each with its image effects (not at the low level).
@@ -309,8 +339,10 @@ struct GlRenderer::Impl {
     // One camera's meshes, sprites and world-space canvases into `target`, then its image
     // effects when `withEffects`; the time goes to `pass`, the effects' to the post pass.
     // `scale`: the target is that share of the size the camera's rectangle is measured in.
+    // With a `backdrop`, the picture starts as its copy and only what moves is drawn on it.
     void DrawCamera(Camera& cam, GlRenderTarget& target, const glm::mat4& viewProj,
-                    const SceneLight& light, int pass, bool withEffects, float scale = 1) {
+                    const SceneLight& light, int pass, bool withEffects, float scale = 1,
+                    const GlBackdrop* backdrop = nullptr) {
         cameraEffects.clear();
         if (withEffects) Effects(cam, cameraEffects);
         GlRenderTarget* drawTo = &target;
@@ -328,7 +360,16 @@ struct GlRenderer::Impl {
         gl::Scissor(x, y, w, h);
         gl::Enable(GL_SCISSOR_TEST);
         gl::DepthMask(GL_TRUE);
-        if (cam.clearFlags == CameraClearFlags::SolidColor) {
+        if (backdrop) {
+            gl::Disable(GL_SCISSOR_TEST);
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, backdrop->target.fbo);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawTo->fbo);
+            int bx = backdrop->CopyX(), by = backdrop->CopyY();
+            gl::BlitFramebuffer(bx, by, bx + w, by + h, x, y, x + w, y + h,
+                                GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            gl::BindFramebuffer(GL_FRAMEBUFFER, drawTo->fbo);
+            gl::Enable(GL_SCISSOR_TEST);
+        } else if (cam.clearFlags == CameraClearFlags::SolidColor) {
             const Color& b = cam.backgroundColor;
             gl::ClearColor(b.r, b.g, b.b, 1);
             gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -338,7 +379,8 @@ struct GlRenderer::Impl {
 
         gl::Enable(GL_DEPTH_TEST);
         gl::Disable(GL_BLEND);
-        drawCalls += meshes->Draw(cam, viewProj, light, &cam == shadowed);
+        drawCalls += meshes->Draw(cam, viewProj, light, &cam == shadowed,
+                                  backdrop ? MeshPart::Moving : MeshPart::All);
         if (afterMainMeshes && *afterMainMeshes && &cam == shadowed)
             (*afterMainMeshes)(cam, viewProj, drawTo->fbo, px, *meshes);
         gl::Enable(GL_BLEND);
@@ -682,6 +724,7 @@ void GlRenderer::SceneUnloading(Scene&) {
     for (auto& [name, t] : _impl->targets) t.Release();
     _impl->targets.clear();
     _impl->refresh.clear();
+    _impl->backdrops.clear();
     _impl->lists = {};
     _impl->ordered.clear();
     _impl->shadowed = nullptr;
@@ -744,12 +787,26 @@ RenderQuality::Level GlRenderer::Quality() const {
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int& width, int& height) {
-    Impl& r = *_impl;
-    width = r.main.width;
-    height = r.main.height;
+    return ReadFramebuffer(_impl->main.fbo, _impl->main.width, _impl->main.height, width, height);
+}
+
+std::vector<uint8_t> GlRenderer::ReadTargetPixels(const std::string& name, int& width,
+                                                  int& height) {
+    auto t = _impl->targets.find(name);
+    if (t == _impl->targets.end()) {
+        width = height = 0;
+        return {};
+    }
+    return ReadFramebuffer(t->second.fbo, t->second.width, t->second.height, width, height);
+}
+
+std::vector<uint8_t> GlRenderer::ReadFramebuffer(unsigned fbo, int w, int h, int& width,
+                                                 int& height) {
+    width = w;
+    height = h;
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    if (!r.main.fbo) return pixels;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, r.main.fbo);
+    if (!fbo) return pixels;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);

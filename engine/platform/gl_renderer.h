@@ -54,6 +54,8 @@ public:
 
     // The last picture: width * height RGBA pixels, the bottom row first.
     std::vector<uint8_t> ReadPixels(int& width, int& height);
+    // The last picture of the render target `name` in the same form; empty when there is none.
+    std::vector<uint8_t> ReadTargetPixels(const std::string& name, int& width, int& height);
     // Writes the last picture as PNG; false with the reason in `error`.
     bool WriteScreenshot(const std::string& path, std::string* error);
 
@@ -73,6 +75,8 @@ public:
     const DrawCallTotals& DrawCallsSoFar() const { return _totals; }
 
 private:
+    std::vector<uint8_t> ReadFramebuffer(unsigned fbo, int w, int h, int& width, int& height);
+
     struct Impl;
     std::unique_ptr<Impl> _impl;
     DrawCallTotals _totals;

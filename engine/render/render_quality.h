@@ -1,8 +1,8 @@
 // The picture's quality level: the player's wish, kept as the setting "graphics" (auto, low,
 // high), and the level the renderer chose for it. Auto means low on a software renderer and
 // high elsewhere. Low draws the world at three quarters of the picture's size (the UI at full
-// size), a smaller shadow map with one filtered tap, light worked out per vertex, a cheaper fog
-// (from the view depth), no post pass, and the map's picture at most ten times a second.
+// size), a smaller shadow map, a cheaper fog (from the view depth), no post pass, and the
+// map's picture at most ten times a second.
 #pragma once
 
 #include <string_view>

@@ -102,6 +102,38 @@ TEST_F(GlFixture, SeeThroughMeshesBlendOverTheSolidOnesEachOnItsOwn) {
     EXPECT_NEAR(back.g, solid.g, 0.02f);
 }
 
+// A mesh with a picture shows it and has its clear pixels cut out, beside one of plain vertex
+// colours in the same frame (the two are drawn by different forms of the lit program).
+TEST_F(GlFixture, APicturedMeshShowsItsPictureWithItsClearPixelsCutOut) {
+    scene.FindPath("/Camera")->GetComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
+    renderer->light.fogDensity = 0;
+    MeshRenderer* coin = Cube({0, 0, 0}, {1, 1, 1, 1});
+    coin->material.mainTexture = "sprites/coin.png";  // clear corners, a golden middle
+    coin->GetTransform().SetLocalScale({6, 6, 6});
+    MeshRenderer* plain = Cube({-2.5f, -2.5f, -4.5f}, {0, 1, 0, 1});  // before the lower left
+    auto* camera = scene.FindPath("/Camera")->GetComponent<Camera>();
+    for (RenderQuality::Level level : {RenderQuality::Level::Low, RenderQuality::Level::High}) {
+        SCOPED_TRACE(RenderQuality::Name(level));
+        RenderQuality::SetWanted(level);
+        engine.RunFrames(1);
+        int w = 0, h = 0;
+        auto px = renderer->ReadPixels(w, h);
+        auto at = [&](Vec3 world) {
+            Vec3 p = camera->WorldToScreenPoint(world);
+            const uint8_t* c = &px[(size_t(p.y) * size_t(w) + size_t(p.x)) * 4];
+            return Color{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1};
+        };
+        Color middle = at({0, 0, -3}), corner = at({2.8f, 2.8f, -3}),
+              side = at(plain->GetTransform().Position() + Vec3{0, 0, -0.5f});
+        EXPECT_GT(middle.r, 0.3f);
+        EXPECT_LT(middle.b, middle.r * 0.7f);  // golden, not the white of no picture
+        EXPECT_GT(corner.b, 0.9f);             // the background through the cut-out corner
+        EXPECT_LT(corner.r + corner.g, 0.1f);
+        EXPECT_GT(side.g, 0.3f);  // and the plain cube in its own colour
+        EXPECT_LT(side.r + side.b, 0.1f);
+    }
+}
+
 TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGroundAtBothLevels) {
     SceneNode* cam = scene.FindPath("/Camera");
     cam->GetTransform().SetPosition({0, 12, 0});
@@ -140,6 +172,65 @@ TEST_F(GlFixture, TheSunCastsAShadowOfAMeshOntoTheGroundAtBothLevels) {
         EXPECT_NEAR(at({2, 0, 0}), at({-2, 0, 0}), 0.02f);
         cube->castShadows = true;
     }
+}
+
+// What has stayed put for a while goes into a shadow map that is not drawn again while it stays
+// so; what moves is drawn over it every frame, and the place it left is lit again.
+TEST_F(GlFixture, ShadowsOfWhatStaysAndOfWhatMovesFollowTheirCasters) {
+    SceneNode* cam = scene.FindPath("/Camera");
+    cam->GetTransform().SetPosition({0, 12, 0});
+    cam->GetTransform().SetLocalEulerAngles({90, 0, 0});
+    renderer->light.direction = {1, -1, 0};  // shadows fall 2 units toward +x of a cube at y 2
+    renderer->light.fogDensity = 0;
+    RenderQuality::SetWanted(RenderQuality::Level::High);
+    MeshRenderer* ground = Cube({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
+    ground->mesh = "plane";
+    ground->castShadows = false;
+    MeshRenderer* stays = Cube({0, 2, -2}, {1, 1, 1, 1});
+    MeshRenderer* moves = Cube({-3, 2, 2}, {1, 1, 1, 1});
+    auto* camera = cam->GetComponent<Camera>();
+    auto dark = [&](Vec3 world) {
+        int w = 0, h = 0;
+        auto px = renderer->ReadPixels(w, h);
+        Vec3 p = camera->WorldToScreenPoint(world);
+        const uint8_t* c = &px[(size_t(p.y) * size_t(w) + size_t(p.x)) * 4];
+        float lit = renderer->light.color.r + renderer->light.sky.r;  // about, for grey 0.8
+        return (c[0] + c[1] + c[2]) / (3 * 255.0f) < 0.8f * lit * 0.8f;
+    };
+    auto step = [&](float x) {
+        moves->GetTransform().SetPosition({x, 2, 2});
+        engine.RunFrames(1);
+    };
+    for (int i = 0; i < 40; ++i) step(-3 + 0.0001f * float(i));  // the one keeps moving
+    EXPECT_TRUE(dark({2, 0, -2}));
+    EXPECT_TRUE(dark({-1, 0, 2}));
+    EXPECT_FALSE(dark({-2, 0, -2}));
+
+    // Once nothing has moved for a while, no shadow map is drawn: a frame costs what it costs
+    // without shadows.
+    engine.RunFrames(35);
+    int still = renderer->DrawCallsLastFrame();
+    cam->tag = "Untagged";
+    engine.RunFrames(1);
+    int unshadowed = renderer->DrawCallsLastFrame();
+    cam->tag = "MainCamera";
+    engine.RunFrames(1);
+    EXPECT_EQ(still, unshadowed);
+    EXPECT_EQ(renderer->DrawCallsLastFrame(), unshadowed);
+    EXPECT_TRUE(dark({2, 0, -2}));
+
+    // The moving one's shadow goes with it, frame by frame, and leaves no trace behind.
+    for (float x : {-2.0f, -1.0f, 0.0f, 1.0f}) step(x);
+    EXPECT_TRUE(dark({3, 0, 2}));
+    EXPECT_FALSE(dark({-1, 0, 2}));
+    EXPECT_FALSE(dark({1, 0, 2}));
+    EXPECT_TRUE(dark({2, 0, -2}));
+
+    // The one that stayed moves: its map is drawn anew, the shadow with it.
+    stays->GetTransform().SetPosition({-3, 2, -2});
+    engine.RunFrames(1);
+    EXPECT_TRUE(dark({-1, 0, -2}));
+    EXPECT_FALSE(dark({2, 0, -2}));
 }
 
 TEST_F(GlFixture, AutoFollowsTheRendererAndAWarmFrameAllocatesNothing) {
@@ -213,6 +304,72 @@ TEST_F(GlFixture, ARenderTargetIsDrawnAgainOnlyWhenWhatItShowsChanged) {
         int calls = frame(s.dt);
         EXPECT_EQ(calls > withoutMap, s.drawn) << s.what << ": " << calls;
     }
+}
+
+// A map camera keeps the still part of its picture a margin larger than the picture: sliding
+// by a few pixels shows the same city moved by those pixels, what moves is drawn at its place
+// over it, and a still mesh that starts moving is not left behind on the backdrop.
+TEST_F(GlFixture, AMapOverItsKeptBackdropShowsTheCityWhereAFullDrawingWould) {
+    RenderQuality::SetWanted(RenderQuality::Level::High);
+    MeshRenderer* red = Cube({1, 0, 1}, {1, 0, 0, 1});
+    Cube({-2, 0, -1}, {0, 0, 1, 1});
+    MeshRenderer* green = Cube({-1, 0, 2}, {0, 1, 0, 1});
+    SceneNode* map = scene.CreateNode("Map");
+    map->GetTransform().SetLocalEulerAngles({90, 0, 0});
+    auto* top = map->AddComponent<Camera>();
+    top->targetTexture = "MapT";
+    top->orthographic = true;
+    top->orthographicSize = 5;  // 10 units over 64 pixels
+    top->targetWidth = top->targetHeight = 64;
+    top->backgroundColor = {0, 0, 0, 1};
+    const float pixel = 10.0f / 64;
+    auto place = [&](float x) { map->GetTransform().SetPosition({x, 20, 0}); };
+    auto picture = [&] {
+        engine.RunFrames(1, 0.3f);  // past the idle interval: the map is drawn every frame
+        int w = 0, h = 0;
+        auto px = renderer->ReadTargetPixels("MapT", w, h);
+        EXPECT_EQ(w, 64);
+        return px;
+    };
+    // The colour at a world point (x, z) in a picture taken with the camera at (cx, 20, 0).
+    auto at = [&](const std::vector<uint8_t>& px, float cx, float x, float z) {
+        int col = int(std::floor((x - cx) / pixel + 32)), row = int(std::floor(z / pixel + 32));
+        const uint8_t* c = &px[(size_t(row) * 64 + size_t(col)) * 4];
+        return Color{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1};
+    };
+    place(0);
+    for (int i = 0; i < 40; ++i) {  // the cubes settle into the backdrop; green keeps moving
+        green->GetTransform().SetPosition({-1 + 0.0001f * float(i), 0, 2});
+        picture();
+    }
+    std::vector<uint8_t> before = picture();
+    place(3 * pixel);  // three pixels to the right, well inside the margin
+    green->GetTransform().SetPosition({1, 0, -2.5f});
+    std::vector<uint8_t> after = picture();
+    // The still city moved three pixels to the left; nothing else changed in the rows away
+    // from the green cube's old and new places.
+    int same = 0, compared = 0;
+    for (int row = 0; row < 64; ++row)
+        for (int col = 0; col + 3 < 64; ++col) {
+            float z = (float(row) - 32 + 0.5f) * pixel;
+            if (std::fabs(z - 2) < 1 || std::fabs(z + 2.5f) < 1) continue;
+            ++compared;
+            same += std::equal(&after[(size_t(row) * 64 + size_t(col)) * 4],
+                               &after[(size_t(row) * 64 + size_t(col)) * 4 + 3],
+                               &before[(size_t(row) * 64 + size_t(col) + 3) * 4]);
+        }
+    EXPECT_GT(compared, 1000);
+    EXPECT_EQ(same, compared);
+    EXPECT_GT(at(after, 3 * pixel, 1, 1).r, 0.3f);       // red where it stands
+    EXPECT_GT(at(after, 3 * pixel, 1, -2.5f).g, 0.3f);   // green at its new place
+    EXPECT_LT(at(after, 3 * pixel, -1, 2).g, 0.05f);     // and not at its old one
+
+    // Red starts moving: it leaves the backdrop and shows where it goes, not where it was.
+    red->GetTransform().SetPosition({2.5f, 0, 1});
+    std::vector<uint8_t> moved = picture();
+    EXPECT_LT(at(moved, 3 * pixel, 1, 1).r, 0.05f);
+    EXPECT_GT(at(moved, 3 * pixel, 2.5f, 1).r, 0.3f);
+    EXPECT_GT(at(moved, 3 * pixel, -2, -1).b, 0.3f);  // the still blue one stays
 }
 
 }  // namespace
