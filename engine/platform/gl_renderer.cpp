@@ -290,7 +290,8 @@ struct GlRenderer::Impl {
     // Cameras that draw into the picture, each with its image effects (not at the low level).
     // At the low level the world is drawn at `lowScale` of the picture's size and stretched
     // over it (the UI is drawn after, at full size): most of a software renderer's time goes
-    // into shading pixels.
+    // into shading pixels. The stretch takes the nearest pixel: a filtered one cost a software
+    // renderer about 8 ms of CPU a frame, and the world's flat colours show no difference.
     void ScreenPass(const SceneLight& light, float lowScale) {
         bool low = level == RenderQuality::Level::Low && lowScale > 0 && lowScale < 1;
         GlRenderTarget* into = &main;
@@ -315,7 +316,7 @@ struct GlRenderer::Impl {
             gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scaled.fbo);
             gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, main.fbo);
             gl::BlitFramebuffer(0, 0, scaled.width, scaled.height, 0, 0, width, height,
-                                GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                                GL_COLOR_BUFFER_BIT, GL_NEAREST);
             gl::BindFramebuffer(GL_FRAMEBUFFER, main.fbo);
         }
         Lap(RenderPasses::Scene);
