@@ -6,8 +6,11 @@
 #include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "builder/builder_components.h"
+#include "builder/builder_feedback.h"
+#include "builder/game_manager.h"
 #include "core/language.h"
 #include "engine/app/engine.h"
 #include "engine/audio/audio_module.h"
@@ -170,6 +173,36 @@ TEST(Catalogues, EveryLabelOfTheScenesHasAChineseText) {
         walk(nlohmann::json::parse(text));
     }
     EXPECT_GT(labels, 20u);
+    EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+// Texts the code hands to the translator have their Chinese text too: every literal given to
+// Tr() in the sources, and the builder's hint line in every mode (the hint is chosen by mode,
+// so no literal names it at the call).
+TEST(Catalogues, EveryTextTheCodeTranslatesHasAChineseText) {
+    std::string bytes, why;
+    ASSERT_TRUE(FileRead::ReadCapped(DataPath::Of("locale/zh_CN.mo"), 8 << 20, bytes, &why)) << why;
+    auto chinese = Catalogue::FromBytes(bytes, &why);
+    ASSERT_TRUE(chinese) << why;
+    std::vector<std::string> texts;
+    const std::regex literal(R"re(\bTr\("((?:[^"\\]|\\.)*)"\))re");
+    for (const char* folder : {"app", "builder", "citygen", "core", "engine", "logic", "ui"}) {
+        for (auto& entry : fs::recursive_directory_iterator(fs::path(TARVO_SOURCE_DIR) / folder)) {
+            std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            std::string code;
+            ASSERT_TRUE(FileRead::ReadCapped(entry.path(), 4 << 20, code, &why)) << why;
+            for (std::sregex_iterator m(code.begin(), code.end(), literal), end; m != end; ++m)
+                texts.push_back((*m)[1].str());
+        }
+    }
+    EXPECT_GT(texts.size(), 5u);
+    for (BuilderMode mode : {BuilderMode::None, BuilderMode::Road, BuilderMode::House,
+                             BuilderMode::Special, BuilderMode::Bulldoze})
+        texts.push_back(BuilderFeedback::HintFor(mode));
+    std::vector<std::string> missing;
+    for (const std::string& text : texts)
+        if (text.find('\\') == std::string::npos && !chinese->Find(text)) missing.push_back(text);
     EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
