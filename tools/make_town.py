@@ -159,7 +159,10 @@ def controls():
     ride = json.loads(json.dumps(question))
     ride["name"] = "RideQuestion"
     panel = ride["children"][0]
-    panel["children"][0]["components"][1]["fields"]["text"] = "Ride this town? It is saved first."
+    # The label shows its LocalizedText's English (in the player's language), so both change.
+    ride_question = "Ride this town? It is saved first."
+    panel["children"][0]["components"][1]["fields"]["text"] = ride_question
+    panel["children"][0]["components"][2]["fields"]["en"] = ride_question
     panel["children"][1] = text_button("YesButton", "Ride", [0.5, 0], [1, 0], [-12, 32])
     panel["children"][2] = text_button("NoButton", "Not now", [0.5, 0], [0, 0], [12, 32])
     return buttons + [hint, message, question, ride]

@@ -176,6 +176,42 @@ TEST(Catalogues, EveryLabelOfTheScenesHasAChineseText) {
     EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
+// A label's English as the scene shows it before the language is applied is the English its
+// translation is looked up by: a label copied from another and given a new text, but not a new
+// LocalizedText, would show the old label's words in every language.
+TEST(Catalogues, EveryTranslatedLabelLooksUpItsOwnText) {
+    std::vector<std::string> mismatched;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+        if (j.is_object()) {
+            if (j.contains("components") && j["components"].is_array()) {
+                std::string shown, looked;
+                bool localized = false;
+                for (const auto& c : j["components"]) {
+                    if (!c.is_object() || !c.contains("fields")) continue;
+                    if (c.value("type", "") == "Text") shown = c["fields"].value("text", "");
+                    if (c.value("type", "") == "LocalizedText") {
+                        localized = true;
+                        looked = c["fields"].value("en", "");
+                    }
+                }
+                if (localized && !shown.empty() && shown != looked)
+                    mismatched.push_back(j.value("name", "?") + ": \"" + shown + "\" looks up \"" +
+                                         looked + "\"");
+            }
+            for (auto& [key, value] : j.items()) walk(value);
+        } else if (j.is_array()) {
+            for (auto& value : j) walk(value);
+        }
+    };
+    std::string text, why;
+    for (auto& entry : fs::recursive_directory_iterator(DataPath::Root())) {
+        if (entry.path().extension() != ".json") continue;
+        ASSERT_TRUE(FileRead::ReadCapped(entry.path(), 32 << 20, text, &why)) << why;
+        walk(nlohmann::json::parse(text));
+    }
+    EXPECT_EQ(mismatched, std::vector<std::string>{});
+}
+
 // Texts the code hands to the translator have their Chinese text too: every literal given to
 // Tr() in the sources, and the builder's hint line in every mode (the hint is chosen by mode,
 // so no literal names it at the call).
