@@ -176,7 +176,10 @@ bool TownMode::SceneLoaded(RunDriver& run, std::string* error) {
     // "Ride this town": refused towns stay in the builder with the reason; a ride ends the
     // builder's run, and the program starts the delivery game in the town's city.
     if (auto* rider = scene.FindComponent<TownRide>()) {
-        rider->refusal = [](const TownData& town) { return PlanCity(town).refusal; };
+        rider->refusal = [](const TownData& town) {
+            CityPlanResult planned = PlanCity(town);
+            return TownRide::Refusal{planned.refusal, planned.words};
+        };
         // A replay plays the recorded session only: its ride is not started again.
         rider->onRide = [this, &run](const RideRequest& request) {
             if (!_ride || _tape.Replaying()) return;

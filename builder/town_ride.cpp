@@ -31,9 +31,9 @@ void TownRide::Cancel() {
     if (ridePanel) ridePanel->SetActive(false);
 }
 
-void TownRide::Tell(const std::string& text) {
-    Log::Warning(text);
-    if (feedback) feedback->ShowMessage(text);
+void TownRide::Tell(const Refusal& why) {
+    Log::Warning(why.log);
+    if (feedback) feedback->ShowMessage(why.words.empty() ? why.log : why.words);
 }
 
 bool TownRide::Confirm() {
@@ -41,7 +41,7 @@ bool TownRide::Confirm() {
     const TownData& town = townKeeper->Journal().Current();
     // Checked before anything is written: a refused town leaves no trace.
     if (refusal)
-        if (std::string why = refusal(town); !why.empty()) {
+        if (Refusal why = refusal(town); !why.log.empty()) {
             Tell(why);
             return false;
         }

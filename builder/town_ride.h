@@ -28,8 +28,14 @@ public:
     Ref<Button> rideYesButton;
     Ref<Button> rideNoButton;
 
-    // Set by the program: what keeps a town from being ridden, empty when nothing does.
-    std::function<std::string(const TownData&)> refusal;
+    // What keeps a town from being ridden: the log's line (empty when nothing does) and the
+    // player's words for it (the line itself when empty).
+    struct Refusal {
+        std::string log;
+        std::string words;
+    };
+    // Set by the program.
+    std::function<Refusal(const TownData&)> refusal;
     // Set by the program: the ride begins (the builder is left).
     std::function<void(const RideRequest&)> onRide;
 
@@ -44,5 +50,5 @@ public:
     void Cancel();
 
 private:
-    void Tell(const std::string& text);
+    void Tell(const Refusal& why);
 };

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "builder/road_fixer.h"
+#include "engine/i18n/translations.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ bool IsSpecialModel(const std::string& model) {
 
 CityPlanResult PlanCity(const TownData& town) {
     if (std::string fault = ValidateTown(town); !fault.empty())
-        return {std::nullopt, Prefix + "the town is not sound: " + fault};
+        return {std::nullopt, Prefix + "the town is not sound: " + fault,
+                Tr("This town cannot be ridden: it is damaged")};
     const int w = town.width, h = town.height;
     auto inside = [&](int x, int z) { return x >= 0 && z >= 0 && x < w && z < h; };
     auto index = [&](int x, int z) { return size_t(z) * size_t(w) + size_t(x); };
@@ -71,10 +73,14 @@ CityPlanResult PlanCity(const TownData& town) {
             }
             ++pieces;
         }
-    if (pieces == 0) return {std::nullopt, Prefix + "needs a road to ride on"};
+    if (pieces == 0)
+        return {std::nullopt, Prefix + "needs a road to ride on", Tr("Draw a road to ride on first")};
     if (pieces > 1)
-        return {std::nullopt, Prefix + "needs its roads joined into one network (they make " +
-                                  std::to_string(pieces) + " separate pieces)"};
+        return {std::nullopt,
+                Prefix + "needs its roads joined into one network (they make " +
+                    std::to_string(pieces) + " separate pieces)",
+                Translations::Fill(Tr("Join the roads into one first (they are {0} pieces)"),
+                                   {std::to_string(pieces)})};
 
     CityPlan plan;
     plan.width = w;
@@ -101,11 +107,14 @@ CityPlanResult PlanCity(const TownData& town) {
     }
     if (plan.shops.empty())
         return {std::nullopt,
-                Prefix + "needs a special building beside a road reachable from the others"};
+                Prefix + "needs a special building beside a road reachable from the others",
+                Tr("Put a special building beside the roads first")};
     if (plan.buyers.size() < 2)
         return {std::nullopt,
                 Prefix + "needs two houses beside a road reachable from the others (it has " +
-                    std::to_string(plan.buyers.size()) + ")"};
+                    std::to_string(plan.buyers.size()) + ")",
+                Translations::Fill(Tr("Put two houses beside the roads first (there are {0})"),
+                                   {std::to_string(plan.buyers.size())})};
 
     // The courier starts on the road cell nearest the town's middle, one with no door in
     // front if there is such a cell: a door's trigger at the start would be met before the

@@ -53,6 +53,7 @@ struct CityPlan {
 struct CityPlanResult {
     std::optional<CityPlan> plan;
     std::string refusal;  // when there is no plan: "town cannot be ridden: needs ..."
+    std::string words;    // the same for the player, in the player's language
 };
 
 // Road cells at least this many steps along the roads from the start, and as many as the

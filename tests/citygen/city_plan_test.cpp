@@ -12,33 +12,43 @@
 namespace {
 
 TEST(CityPlan, RefusesATownThatCannotBePlayedNamingWhatItLacks) {
+    // The log's line, and the player's words (English here: the tests run in English).
     struct Case {
         const char* what;
         std::vector<std::string> rows;
         std::string refusal;
+        std::string words;
     };
     const Case cases[] = {
         {"no shop",
          {"HRRH", "..H."},
-         "town cannot be ridden: needs a special building beside a road reachable from the others"},
+         "town cannot be ridden: needs a special building beside a road reachable from the others",
+         "Put a special building beside the roads first"},
         {"one buyer",
          {"HRRP", "...."},
          "town cannot be ridden: needs two houses beside a road reachable from the others (it has "
-         "1)"},
+         "1)",
+         "Put two houses beside the roads first (there are 1)"},
         {"two networks",
          {"HRRP", "....", "HRRH"},
          "town cannot be ridden: needs its roads joined into one network (they make 2 separate "
-         "pieces)"},
-        {"no road", {"HHP.", "...."}, "town cannot be ridden: needs a road to ride on"},
+         "pieces)",
+         "Join the roads into one first (they are 2 pieces)"},
+        {"no road",
+         {"HHP.", "...."},
+         "town cannot be ridden: needs a road to ride on",
+         "Draw a road to ride on first"},
         // A special building away from every road is no shop.
         {"shop off the road",
          {"HRRH", "....", "..P."},
-         "town cannot be ridden: needs a special building beside a road reachable from the others"},
+         "town cannot be ridden: needs a special building beside a road reachable from the others",
+         "Put a special building beside the roads first"},
     };
     for (const Case& c : cases) {
         CityPlanResult r = PlanCity(DrawnTown(c.rows));
         EXPECT_FALSE(r.plan.has_value()) << c.what;
         EXPECT_EQ(r.refusal, c.refusal) << c.what;
+        EXPECT_EQ(r.words, c.words) << c.what;
     }
 }
 
