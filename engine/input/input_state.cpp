@@ -113,16 +113,18 @@ void InputState::EndFrame(float dt) {
 
 void InputState::Capture(InputCapture& by) {
     size_t carried = std::min(_carried, _queue.size());
-    std::vector<Event> fresh(std::make_move_iterator(_queue.begin() + std::ptrdiff_t(carried)),
-                             std::make_move_iterator(_queue.end()));
+    _fresh.clear();
+    _fresh.insert(_fresh.end(), std::make_move_iterator(_queue.begin() + std::ptrdiff_t(carried)),
+                  std::make_move_iterator(_queue.end()));
     _queue.resize(carried);
-    by.See(fresh, *this);
+    by.See(_fresh, *this);
     bool pointer = by.WantsPointer(), keys = by.WantsKeyboard();
-    for (Event& e : fresh) {
+    for (Event& e : _fresh) {
         bool wanted = by.Keeps(e) || ((IsPointerEvent(e) || e.kind == Kind::Scroll) && pointer) ||
                       (IsKeyEvent(e) && keys);
         if (!wanted) _queue.push_back(std::move(e));
     }
+    _fresh.clear();
 }
 
 void InputState::Post(InputEvent e) {

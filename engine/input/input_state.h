@@ -105,6 +105,7 @@ private:
     std::vector<Event> _queue;
     std::vector<Event> _later;  // the events a frame holds back, before they become the queue
     size_t _carried = 0;        // leading events of _queue held back from the last frame
+    std::vector<Event> _fresh;  // Capture's scratch list, kept so a frame takes no heap
     bool _pointerHeld = false;
     bool _pointerPressed = false;
     bool _pointerReleased = false;

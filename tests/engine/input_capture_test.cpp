@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/app/frame_stats.h"
 #include "engine/input/input_module.h"
 #include "engine/input/input_state.h"
 
@@ -81,4 +82,33 @@ TEST(InputCapture, TypedTextAndTouchesReachTheCaptureAndLeaveTheGameAlone) {
     Frame(state, by);
     EXPECT_TRUE(state.KeyReleased("a"));
     EXPECT_EQ(by.seen.size(), 4u);
+}
+
+// The overlay sees every drawn frame's events: once its lists have grown, a frame of a finger
+// on the stick takes nothing from the heap.
+TEST(InputCapture, AFrameOfAMovingFingerTakesNoHeapOnceWarm) {
+    if (HeapAllocationCount() < 0) GTEST_SKIP() << "this build does not count allocations";
+    struct Counting final : InputCapture {
+        size_t seen = 0;
+        void See(const std::vector<InputEvent>& fresh, const InputState&) override {
+            seen += fresh.size();
+        }
+        bool WantsPointer() const override { return false; }
+        bool WantsKeyboard() const override { return false; }
+        bool Keeps(const InputEvent&) const override { return false; }
+    } by;
+    InputState state;
+    state.PointerDown({100, 100});
+    auto frame = [&](float x) {
+        state.PointerMove({x, 100});
+        state.BeginFrame();
+        state.Capture(by);
+        state.EndFrame(1 / 60.0f);
+    };
+    for (int i = 0; i < 3; ++i) frame(100 + float(i));
+    int64_t before = HeapAllocationCount();
+    for (int i = 0; i < 60; ++i) frame(110 + float(i));
+    EXPECT_EQ(HeapAllocationCount() - before, 0);
+    EXPECT_GE(by.seen, 60u);
+    EXPECT_TRUE(state.PointerHeld());
 }
