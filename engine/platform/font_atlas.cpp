@@ -106,12 +106,6 @@ const FontAtlas::Glyph* FontAtlas::Get(uint32_t codepoint) {
     return it->second.font >= 0 ? &it->second.glyph : nullptr;
 }
 
-std::vector<uint32_t> DecodeUtf8(const std::string& s) {
-    std::vector<uint32_t> out;
-    DecodeUtf8(s, out);
-    return out;
-}
-
 void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
     out.clear();
     size_t i = 0;

@@ -76,7 +76,6 @@ private:
     std::vector<LineSpan> _lines;
 };
 
-// The code points of UTF-8 text; malformed bytes read as U+FFFD.
-std::vector<uint32_t> DecodeUtf8(const std::string& text);
-// The same, into `out` (cleared first; its storage is reused).
+// The code points of UTF-8 text into `out` (cleared first; its storage is reused); malformed
+// bytes read as U+FFFD.
 void DecodeUtf8(const std::string& text, std::vector<uint32_t>& out);

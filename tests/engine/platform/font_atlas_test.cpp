@@ -29,7 +29,11 @@ TEST(DecodeUtf8, ReadsEveryLengthAndReplacesBrokenBytes) {
          "A",
          {0xFFFD, 'A'}},  // a lead byte without its follower
     };
-    for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.bytes), c.codepoints) << c.bytes;
+    std::vector<uint32_t> decoded;
+    for (const Case& c : cases) {
+        DecodeUtf8(c.bytes, decoded);
+        EXPECT_EQ(decoded, c.codepoints) << c.bytes;
+    }
 }
 
 class TextLayout : public testing::Test {
