@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs="$(nproc)"
+# A full run needs about 3 GB of disk at its peak; say what there is, so that a build
+# stopped by a full disk is not taken for a fault of the code.
+echo "test.sh: free disk where the builds go: $(df -h --output=avail . | tail -n 1 | tr -d ' ')"
 
 cmake --preset default
 cmake --build --preset default -j "$jobs"
@@ -14,6 +17,12 @@ ctest --preset default -j "$jobs"
 
 # The Debian package: built, checked, installed, run from outside the tree, removed.
 bash tools/package_check.sh build/default
+
+# CI keeps no build between runs: the ordinary build goes before the sanitizer build
+# starts, so the run needs the disk of one build at a time.
+if [ "${TARVO_DROP_BUILDS:-0}" = "1" ]; then
+  rm -rf build/default
+fi
 
 # Address and undefined-behaviour sanitizers: any report fails the run.
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
