@@ -3,9 +3,12 @@
 // Prints frames per second of each level, the main thread's CPU time per drawn frame and the
 // process's (every thread: a software GL's rasterisers), and the heap calls and bytes per drawn
 // frame of the whole process, the GL driver's own malloc included.
-// Usage: tarvo_draw_bench [FRAMES_PER_LEVEL] [--only low|high] [--shots DIR]. --only measures one
-// level (for a profiler or an instruction count); with --shots the same frame is also written at
-// both levels as DIR/draw_low.png and DIR/draw_high.png.
+// Usage: tarvo_draw_bench [FRAMES_PER_LEVEL] [--only low|high] [--shots DIR] [--where N].
+// --only measures one level (for a profiler or an instruction count); with --shots the same frame
+// is also written at both levels as DIR/draw_low.png and DIR/draw_high.png; --where N traces N
+// more drawn frames of each measured level and prints the call stacks their heap bytes come
+// from (the program's own frames named with addr2line, the libraries' as file+offset).
+#include <dlfcn.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,8 +83,64 @@ void Print(const char* name, const Tally& t) {
     std::printf("draw bench: %s process cpu ms per drawn frame %.2f\n", name,
                 t.processCpuSeconds * 1000 / n);
     if (HeapCounter::Counting()) {
-        std::printf("draw bench: %s heap calls per drawn frame %.1f\n", name, double(t.heapCalls) / n);
-        std::printf("draw bench: %s heap bytes per drawn frame %.0f\n", name, double(t.heapBytes) / n);
+        std::printf("draw bench: %s heap calls per drawn frame %.1f\n", name,
+                    double(t.heapCalls) / n);
+        std::printf("draw bench: %s heap bytes per drawn frame %.0f\n", name,
+                    double(t.heapBytes) / n);
+    }
+}
+
+// The function (and the functions inlined into it) at `offset` of the program's file, from its
+// debug information, in one line; empty when addr2line cannot tell.
+std::string Name(const std::string& file, uintptr_t offset) {
+    static std::map<std::pair<std::string, uintptr_t>, std::string> known;
+    auto key = std::make_pair(file, offset);
+    if (auto k = known.find(key); k != known.end()) return k->second;
+    char command[1024];
+    std::snprintf(command, sizeof command, "addr2line -f -i -C -e '%s' 0x%zx 2>/dev/null",
+                  file.c_str(), size_t(offset));
+    std::string name;
+    if (FILE* p = popen(command, "r")) {
+        char line[1024];
+        for (int i = 0; std::fgets(line, sizeof line, p); ++i) {
+            std::string l(line);
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+            if (i % 2 == 0) name += (name.empty() ? "" : " < ") + l;  // function lines
+        }
+        pclose(p);
+    }
+    return known[key] = name;
+}
+
+// The stacks behind the traced frames' heap bytes, most first: one line per stack with its
+// share, then its frames.
+void PrintStacks(const char* level, int frames, int most) {
+    std::vector<HeapCounter::Stack> stacks = HeapCounter::TakeStacks();
+    uint64_t total = 0;
+    for (const auto& s : stacks) total += s.bytes;
+    std::printf("draw bench: where %s: %.0f heap bytes per drawn frame in %zu stacks\n", level,
+                double(total) / std::max(frames, 1), stacks.size());
+    for (int i = 0; i < most && i < int(stacks.size()); ++i) {
+        const auto& s = stacks[size_t(i)];
+        std::printf("  %.0f bytes %.1f calls per drawn frame (%.1f%%)\n",
+                    double(s.bytes) / std::max(frames, 1), double(s.calls) / std::max(frames, 1),
+                    100.0 * double(s.bytes) / double(std::max<uint64_t>(total, 1)));
+        for (int f = 0; f < s.depth; ++f) {
+            // A return address: the call is the byte before it.
+            auto at = reinterpret_cast<uintptr_t>(s.frames[f]) - 1;
+            Dl_info info{};
+            if (!dladdr(reinterpret_cast<void*>(at), &info) || !info.dli_fname) {
+                std::printf("    ?\n");
+                continue;
+            }
+            std::string file = info.dli_fname;
+            uintptr_t offset = at - reinterpret_cast<uintptr_t>(info.dli_fbase);
+            std::string name;
+            if (file.find(".so") == std::string::npos) name = Name(file, offset);
+            if (name.empty() && info.dli_sname) name = info.dli_sname;
+            std::printf("    %s+0x%zx %s\n", std::filesystem::path(file).filename().c_str(),
+                        size_t(offset), name.c_str());
+        }
     }
 }
 
@@ -89,11 +149,14 @@ void Print(const char* name, const Tally& t) {
 int main(int argc, char** argv) {
     int framesPerLevel = DefaultFramesPerLevel;
     std::string shots, only;
+    int where = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc)
             shots = argv[++i];
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
+        else if (std::strcmp(argv[i], "--where") == 0 && i + 1 < argc)
+            where = std::max(1, std::atoi(argv[++i]));
         else
             framesPerLevel = std::max(Rounds, std::atoi(argv[i]));
     }
@@ -149,9 +212,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "draw bench: the run ended before the measured frames\n");
             status = 1;
         }
-        std::printf("draw bench: level 3 with the autopilot, 1280x720 offscreen, %d drawn frames "
-                    "per level in %d rounds each\n",
-                    low.frames, Rounds);
+        std::printf(
+            "draw bench: level 3 with the autopilot, 1280x720 offscreen, %d drawn frames "
+            "per level in %d rounds each\n",
+            low.frames, Rounds);
         Print("low", low);
         Print("high", high);
         Tally both = low;
@@ -161,11 +225,23 @@ int main(int argc, char** argv) {
         both.mainCpuSeconds += high.mainCpuSeconds;
         if (HeapCounter::Counting()) {
             double n = std::max(both.frames, 1);
-            std::printf("draw bench: heap calls per drawn frame %.1f\n", double(both.heapCalls) / n);
-            std::printf("draw bench: heap bytes per drawn frame %.0f\n", double(both.heapBytes) / n);
+            std::printf("draw bench: heap calls per drawn frame %.1f\n",
+                        double(both.heapCalls) / n);
+            std::printf("draw bench: heap bytes per drawn frame %.0f\n",
+                        double(both.heapBytes) / n);
         }
         std::printf("draw bench: main thread cpu ms per drawn frame %.2f\n",
                     both.mainCpuSeconds * 1000 / std::max(both.frames, 1));
+
+        for (Level level : {Level::Low, Level::High}) {
+            if (where == 0 || !ran || only == (level == Level::Low ? "high" : "low")) continue;
+            Tally traced;
+            Measure(run, level, 1, traced);  // the level's buffers settled, outside the trace
+            HeapCounter::Trace(true);
+            for (int i = 0; i < where && ran; ++i) ran = run.Step();
+            HeapCounter::Trace(false);
+            PrintStacks(RenderQuality::Name(level), where, 20);
+        }
 
         if (!shots.empty()) {
             for (Level level : {Level::Low, Level::High}) {
