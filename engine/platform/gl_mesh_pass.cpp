@@ -1,6 +1,6 @@
-// Instanced, culled, lit and shadowed drawing of the scene's mesh renderers (about 700 lines:
-// uploading, cutting large meshes into pieces, telling still meshes from moving ones, and the
-// draws share the GPU mesh records).
+// Instanced, culled, lit and shadowed drawing of the scene's mesh renderers (about 800 lines:
+// uploading, telling still meshes from moving ones, and the draws of runs and of the parts
+// facing one way share the GPU mesh records and the frame's instance buffer).
 #include "engine/platform/gl_mesh_pass.h"
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "engine/platform/gl_program.h"
 #include "engine/platform/gl_shadow_maps.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_cuts.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model.h"
 #include "engine/render/primitive_meshes.h"
@@ -33,6 +34,11 @@ struct GpuPart {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     GLuint texture = 0;  // the model's own picture; 0 takes the material's
+    // Triangles that all face one way (their normal, in the mesh's space; 0 for a part facing
+    // every way), and the least distance of their planes along it from the mesh's origin: a
+    // viewpoint at or behind every plane sees none of them.
+    glm::vec3 facing{0};
+    float nearestPlane = 0;
 };
 
 struct GpuMesh {
@@ -54,27 +60,11 @@ struct GpuPieces {
 constexpr size_t PieceIndices = 6000;
 constexpr float PieceCell = 20;  // world units of the mesh's own space, along x and z
 
-// The triangles of `part` whose centres fall into each cell of the grid, as parts of their
-// own (the vertices they use copied), by cell.
-std::map<std::pair<int, int>, ModelPart> CutIntoCells(const ModelPart& part) {
-    std::map<std::pair<int, int>, ModelPart> cells;
-    std::map<std::pair<int, int>, std::unordered_map<uint32_t, uint32_t>> remaps;
-    for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
-        Vec3 c{0, 0, 0};
-        for (size_t k = 0; k < 3; ++k) c = c + part.vertices[part.indices[t + k]].position;
-        std::pair<int, int> key{int(std::floor(c.x / 3 / PieceCell)),
-                                int(std::floor(c.z / 3 / PieceCell))};
-        ModelPart& out = cells[key];
-        out.texture = part.texture;
-        auto& remap = remaps[key];
-        for (size_t k = 0; k < 3; ++k) {
-            uint32_t from = part.indices[t + k];
-            auto [at, added] = remap.emplace(from, uint32_t(out.vertices.size()));
-            if (added) out.vertices.push_back(part.vertices[from]);
-            out.indices.push_back(at->second);
-        }
-    }
-    return cells;
+// Whether a viewpoint (in the mesh's space: a point with w 1, or with w 0 the direction toward
+// an eye at infinity) sees any triangle of `part`.
+bool FacesToward(const GpuPart& part, const glm::vec4& viewpoint) {
+    if (part.facing == glm::vec3(0)) return true;
+    return glm::dot(part.facing, glm::vec3(viewpoint)) - part.nearestPlane * viewpoint.w > 1e-5f;
 }
 
 struct Item {
@@ -86,13 +76,30 @@ struct Item {
     glm::vec3 centre;  // bounding sphere in the world
     float radius;
     int layer;
-    bool casts;  // into the shadow maps
-    bool still;  // unchanged (place, turn, size, tint) for StillFrames drawn frames
+    bool casts;   // into the shadow maps
+    bool placed;  // its place, turn and size settled (the still shadow map holds it)
+    bool still;   // placed and its tint settled too (a kept backdrop may show it)
 };
 
-// Drawn frames a renderer has to stay unchanged before it counts as still: it then goes into
-// the still shadow map, which is not drawn again while it stays so.
+// Drawn frames a renderer has to stay unchanged before it counts as settled: it then goes into
+// the still shadow map or a kept backdrop, which are not drawn again while it stays so. One that
+// has changed since it was first drawn (a walker that stops, a building fading while the bike
+// passes behind it) has to rest far longer, so that a pause does not cost two redraws of the
+// whole still map (one as it settles, one as it moves on).
 constexpr uint32_t StillFrames = 30;
+constexpr uint32_t SettleAgainFrames = 600;
+
+// Counts drawn frames unchanged (`same` as the frame before; `first` the first frame drawn);
+// true once settled.
+bool Settled(bool first, bool same, uint32_t& frames, bool& changed) {
+    if (first || !same) {
+        changed = changed || !first;
+        frames = 0;
+    } else {
+        frames = std::min(frames + 1, SettleAgainFrames);
+    }
+    return frames >= (changed ? SettleAgainFrames : StillFrames);
+}
 
 glm::mat4 ModelMatrix(const Transform& t) {
     Vec3 o = t.TransformPoint({0, 0, 0});
@@ -160,12 +167,20 @@ struct GlMeshPass::Impl {
     std::vector<std::pair<float, const Item*>> order;
     std::vector<float> instances;
     struct Run {
-        size_t item;        // its first item
-        size_t firstFloat;  // where its instances start in `instances`
-        size_t count;       // instances
-        float nearest;      // of its instances' spheres to the eye
+        size_t item;                // its first item
+        size_t firstFloat;          // where its instances start in `instances`
+        size_t count;               // instances
+        float nearest;              // of its instances' spheres to the eye
+        size_t firstBlock, blocks;  // its draws, in `blocks`
     };
     std::vector<Run> runs;
+    // A draw of one part of a run's mesh: the run's instances that see it.
+    struct Block {
+        const GpuPart* part;
+        size_t firstFloat, count;
+    };
+    std::vector<Block> blocks;
+    std::vector<glm::vec4> seenFrom;  // the viewpoint in the space of each of a run's instances
     // The mesh each renderer showed last frame, so a frame looks nothing up by name. Keyed by
     // the renderer's life token, which the entry holds on to: a renderer made later at a freed
     // one's address has a token of its own, so it never meets the old entry. Entries of
@@ -176,7 +191,9 @@ struct GlMeshPass::Impl {
         const GpuPieces* gpu = nullptr;
         glm::mat4 placed{0.0f};  // the model matrix and tint of the last frame
         Color tint{};
-        uint32_t unchanged = 0;  // drawn frames since either changed
+        uint32_t placedFor = 0, lookedFor = 0;  // drawn frames since the matrix, or either, changed
+        bool moved = false, restyled = false;   // the matrix, or either, changed after the start
+        bool drawn = false;                     // in an earlier frame
     };
     std::unordered_map<const LifeToken*, Known> known;
     uint32_t framesSincePrune = 0;
@@ -277,10 +294,18 @@ struct GlMeshPass::Impl {
         glm::vec3 lo(INFINITY), hi(-INFINITY);
         for (const ModelPart* part : parts) {
             if (part->indices.empty()) continue;
-            GpuPart p = UploadPart(*part);
-            if (model && part->texture >= 0)
-                p.texture = modelTextures[model][size_t(part->texture)];
-            gpu->parts.push_back(p);
+            for (const MeshCuts::Facing& f : MeshCuts::ByFacing(*part)) {
+                GpuPart p = UploadPart(f.part);
+                if (model && part->texture >= 0)
+                    p.texture = modelTextures[model][size_t(part->texture)];
+                p.facing = glm::vec3(f.normal.x, f.normal.y, f.normal.z);
+                p.nearestPlane = INFINITY;
+                for (const ModelVertex& v : f.part.vertices)
+                    p.nearestPlane = std::min(
+                        p.nearestPlane,
+                        glm::dot(p.facing, glm::vec3(v.position.x, v.position.y, v.position.z)));
+                gpu->parts.push_back(p);
+            }
             for (const ModelVertex& v : part->vertices) {
                 glm::vec3 q(v.position.x, v.position.y, v.position.z);
                 lo = glm::min(lo, q);
@@ -326,7 +351,8 @@ struct GlMeshPass::Impl {
         if (indices > PieceIndices && std::max(extent.x, extent.z) > 2 * PieceCell) {
             std::map<std::pair<int, int>, std::vector<ModelPart>> cells;
             for (const ModelPart& part : source->parts)
-                for (auto& [cell, cut] : CutIntoCells(part)) cells[cell].push_back(std::move(cut));
+                for (auto& [cell, cut] : MeshCuts::IntoCells(part, PieceCell))
+                    cells[cell].push_back(std::move(cut));
             for (auto& [cell, cuts] : cells) {
                 std::vector<const ModelPart*> parts;
                 for (const ModelPart& cut : cuts) parts.push_back(&cut);
@@ -343,20 +369,27 @@ struct GlMeshPass::Impl {
     }
 
     // Draws runs of items sharing a mesh, one call a run and mesh part; `accept` picks the
-    // instances of each run. The instances of every run go up in one piece; the runs draw
-    // nearest first (by their nearest instance to `eye`), so that what is hidden behind them
-    // fails the depth test before it is shaded.
+    // instances of each run. A part that faces one way is drawn only for the instances whose
+    // view of it is from the front: `viewpoint` is the eye (w 1), or with w 0 the direction
+    // toward it (an orthographic view, the sun). The instances of every run go up in one
+    // piece; the runs draw nearest first (by their nearest instance to `eye`), so that what is
+    // hidden behind them fails the depth test before it is shaded.
     template <class Accept>
     int DrawRuns(const std::vector<Item>& items, bool textured, const glm::vec3& eye,
-                 Accept accept) {
+                 const glm::vec4& viewpoint, Accept accept) {
         instances.clear();
         runs.clear();
+        blocks.clear();
         for (size_t start = 0; start < items.size();) {
             size_t end = start;
             while (end < items.size() && items[end].mesh == items[start].mesh &&
                    items[end].materialTexture == items[start].materialTexture)
                 ++end;
-            Run run{start, instances.size(), 0, INFINITY};
+            Run run{start, instances.size(), 0, INFINITY, blocks.size(), 0};
+            const std::vector<GpuPart>& parts = items[start].mesh->parts;
+            bool facing = std::any_of(parts.begin(), parts.end(),
+                                      [](const GpuPart& p) { return p.facing != glm::vec3(0); });
+            seenFrom.clear();
             for (size_t i = start; i < end; ++i) {
                 const Item& it = items[i];
                 if (!accept(it)) continue;
@@ -364,9 +397,38 @@ struct GlMeshPass::Impl {
                 instances.insert(instances.end(), m, m + 16);
                 instances.insert(instances.end(), {it.color.r, it.color.g, it.color.b, it.color.a});
                 run.nearest = std::min(run.nearest, glm::length(it.centre - eye) - it.radius);
+                if (facing) seenFrom.push_back(glm::inverse(it.model) * viewpoint);
             }
             run.count = (instances.size() - run.firstFloat) / InstanceFloats;
-            if (run.count > 0) runs.push_back(run);
+            if (run.count == 0) {
+                start = end;
+                continue;
+            }
+            for (const GpuPart& part : parts) {
+                size_t seeing = run.count;
+                if (part.facing != glm::vec3(0))
+                    seeing = size_t(
+                        std::count_if(seenFrom.begin(), seenFrom.end(),
+                                      [&](const glm::vec4& v) { return FacesToward(part, v); }));
+                if (seeing == 0) continue;
+                if (seeing == run.count) {
+                    blocks.push_back({&part, run.firstFloat, run.count});
+                    continue;
+                }
+                // Those that see it, copied after the run's instances.
+                size_t first = instances.size();
+                for (size_t k = 0; k < run.count; ++k)
+                    if (FacesToward(part, seenFrom[k])) {
+                        size_t from = run.firstFloat + k * InstanceFloats;
+                        for (size_t f = 0; f < size_t(InstanceFloats); ++f) {
+                            float v = instances[from + f];
+                            instances.push_back(v);
+                        }
+                    }
+                blocks.push_back({&part, first, seeing});
+            }
+            run.blocks = blocks.size() - run.firstBlock;
+            runs.push_back(run);
             start = end;
         }
         if (runs.empty()) return 0;
@@ -379,7 +441,8 @@ struct GlMeshPass::Impl {
         const Program* bound = nullptr;
         for (const Run& run : runs) {
             const Item& first = items[run.item];
-            for (const GpuPart& part : first.mesh->parts) {
+            for (size_t b = run.firstBlock; b < run.firstBlock + run.blocks; ++b) {
+                const GpuPart& part = *blocks[b].part;
                 if (textured) {
                     GLuint picture = part.texture ? part.texture : first.materialTexture;
                     const Program* form = litForms[picture != white ? 1 : 0];
@@ -389,9 +452,9 @@ struct GlMeshPass::Impl {
                     gl::BindTexture(GL_TEXTURE_2D, picture);
                 }
                 gl::BindVertexArray(part.vao);
-                PointInstancesAt(offset + run.firstFloat * sizeof(float));
+                PointInstancesAt(offset + blocks[b].firstFloat * sizeof(float));
                 gl::DrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, nullptr,
-                                          GLsizei(run.count));
+                                          GLsizei(blocks[b].count));
                 ++calls;
             }
         }
@@ -423,8 +486,9 @@ struct GlMeshPass::Impl {
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         auto stride = GLsizei(InstanceFloats * sizeof(float));
         for (GLuint a = 0; a < 5; ++a)
-            gl::VertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride,
-                                    reinterpret_cast<void*>(offset + size_t(a) * 4 * sizeof(float)));
+            gl::VertexAttribPointer(
+                4 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<void*>(offset + size_t(a) * 4 * sizeof(float)));
     }
 };
 
@@ -512,15 +576,19 @@ void GlMeshPass::Collect(Scene& scene) {
                   0,
                   mr->Node().layer,
                   mr->castShadows,
+                  false,
                   false};
         if (opacity < 1) item.color.a *= opacity;
-        bool same = item.model == known.placed && item.color.r == known.tint.r &&
-                    item.color.g == known.tint.g && item.color.b == known.tint.b &&
-                    item.color.a == known.tint.a;
-        known.unchanged = same ? std::min(known.unchanged + 1, StillFrames) : 0;
+        bool first = !known.drawn;
+        bool samePlace = item.model == known.placed;
+        bool sameTint = item.color.r == known.tint.r && item.color.g == known.tint.g &&
+                        item.color.b == known.tint.b && item.color.a == known.tint.a;
+        item.placed = Settled(first, samePlace, known.placedFor, known.moved);
+        item.still =
+            Settled(first, samePlace && sameTint, known.lookedFor, known.restyled) && item.placed;
+        known.drawn = true;
         known.placed = item.model;
         known.tint = item.color;
-        item.still = known.unchanged >= StillFrames;
         float scale =
             std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                       glm::length(glm::vec3(item.model[2]))});
@@ -561,31 +629,40 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light, int mapS
     glm::vec3 sun = glm::vec3(eye.x, eye.y, eye.z) + toward * 1000.0f;
     int calls = 0;
 
-    // The still casters: drawn only when they or the box changed.
-    SignatureMix mix;
-    for (const Item& it : r.solid) {
-        if (!it.still || !casts(it)) continue;
-        mix.Add(reinterpret_cast<uintptr_t>(it.mesh));
-        const float* m = glm::value_ptr(it.model);
-        for (int i = 0; i < 16; ++i) {
-            uint32_t bits;
-            std::memcpy(&bits, &m[i], sizeof bits);
-            mix.Add(bits);
+    // The still casters: drawn only when they or the box changed. A see-through mesh casts the
+    // shadow of its shape: the see-through look is the camera's (a building faded while the bike
+    // is behind it), not the world's, so fading neither takes the shadow away nor redraws the map.
+    // (Summed over the casters, so that one moving from the solid list to the see-through one
+    // leaves it the same.)
+    uint64_t signature = 0;
+    for (const std::vector<Item>* list : {&r.solid, &r.blended})
+        for (const Item& it : *list) {
+            if (!it.placed || !casts(it)) continue;
+            SignatureMix mix;
+            mix.Add(reinterpret_cast<uintptr_t>(it.mesh));
+            const float* m = glm::value_ptr(it.model);
+            for (int i = 0; i < 16; ++i) {
+                uint32_t bits;
+                std::memcpy(&bits, &m[i], sizeof bits);
+                mix.Add(bits);
+            }
+            signature += mix.value;
         }
-    }
-    bool redrawn = maps.StillDue(mix.value);
+    bool redrawn = maps.StillDue(signature);
     if (redrawn) {
         maps.BeginStill();
-        calls +=
-            r.DrawRuns(r.solid, false, sun, [&](const Item& it) { return it.still && casts(it); });
+        for (const std::vector<Item>* list : {&r.solid, &r.blended})
+            calls += r.DrawRuns(*list, false, sun, glm::vec4(toward, 0),
+                                [&](const Item& it) { return it.placed && casts(it); });
     }
     // The moving ones, over the still map, every frame.
     maps.BeginMoving(redrawn);
-    calls += r.DrawRuns(r.solid, false, sun, [&](const Item& it) {
-        if (it.still || !casts(it)) return false;
-        maps.Cover(it.centre, it.radius);
-        return true;
-    });
+    for (const std::vector<Item>* list : {&r.solid, &r.blended})
+        calls += r.DrawRuns(*list, false, sun, glm::vec4(toward, 0), [&](const Item& it) {
+            if (it.placed || !casts(it)) return false;
+            maps.Cover(it.centre, it.radius);
+            return true;
+        });
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     return calls;
 }
@@ -640,7 +717,10 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         float distance = cam.orthographic ? 1.0f : std::max(glm::length(it.centre - e), 1e-3f);
         return it.radius * perUnit / distance >= 0.6f;
     };
-    int calls = r.DrawRuns(r.solid, true, e, [&](const Item& it) {
+    // Where the view is from: the eye, or toward an orthographic camera from afar.
+    Vec3 back = cam.GetTransform().Forward() * -1.0f;
+    glm::vec4 viewpoint = cam.orthographic ? glm::vec4(back.x, back.y, back.z, 0) : glm::vec4(e, 1);
+    int calls = r.DrawRuns(r.solid, true, e, viewpoint, [&](const Item& it) {
         return InPart(part, it.still, false) && sees(it);
     });
 
@@ -662,7 +742,7 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
         auto& one = r.one;
         for (auto& [d, it] : order) {
             one.assign(1, *it);
-            calls += r.DrawRuns(one, true, e, [](const Item&) { return true; });
+            calls += r.DrawRuns(one, true, e, viewpoint, [](const Item&) { return true; });
         }
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);

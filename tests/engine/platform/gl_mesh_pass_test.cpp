@@ -11,9 +11,9 @@
 #include "engine/render/render_quality.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/settings/settings_store.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_node.h"
+#include "engine/settings/settings_store.h"
 #include "tests/shared_gl_window.h"
 
 namespace {
@@ -84,9 +84,13 @@ TEST_F(GlFixture, SeeThroughMeshesBlendOverTheSolidOnesEachOnItsOwn) {
     EXPECT_GT(solid.r, 0.3f);
 
     // Two half see-through white cubes in front: not merged with each other, nor with the
-    // solid cube; the red still shows through them.
-    Cube({0, 0, -3}, {1, 1, 1, 1}, 0.5f)->GetTransform().SetLocalScale({3, 3, 0.1f});
-    Cube({0, 0, -2}, {1, 1, 1, 1}, 0.5f)->GetTransform().SetLocalScale({3, 3, 0.1f});
+    // solid cube; the red still shows through them. (They cast no shadow here, which would be
+    // drawn in a call of its own.)
+    for (float z : {-3.0f, -2.0f}) {
+        MeshRenderer* pane = Cube({0, 0, z}, {1, 1, 1, 1}, 0.5f);
+        pane->GetTransform().SetLocalScale({3, 3, 0.1f});
+        pane->castShadows = false;
+    }
     engine.RunFrames(1);
     Color mixed = Centre();
     EXPECT_EQ(renderer->DrawCallsLastFrame(), solidCalls + 2);
@@ -206,18 +210,37 @@ TEST_F(GlFixture, ShadowsOfWhatStaysAndOfWhatMovesFollowTheirCasters) {
     EXPECT_TRUE(dark({-1, 0, 2}));
     EXPECT_FALSE(dark({-2, 0, -2}));
 
-    // Once nothing has moved for a while, no shadow map is drawn: a frame costs what it costs
-    // without shadows.
-    engine.RunFrames(35);
-    int still = renderer->DrawCallsLastFrame();
-    cam->tag = "Untagged";
+    // A pause is not yet rest for what has moved: its shadow is still drawn every frame
+    // (a shadow pass costs more calls than a frame without shadows)...
+    auto unshadowedCalls = [&] {
+        cam->tag = "Untagged";
+        engine.RunFrames(1);
+        int calls = renderer->DrawCallsLastFrame();
+        cam->tag = "MainCamera";
+        return calls;
+    };
+    engine.RunFrames(40);
+    int paused = renderer->DrawCallsLastFrame();
+    int unshadowed = unshadowedCalls();
+    EXPECT_GT(paused, unshadowed);
+    // ... but once nothing has moved for ten seconds, no shadow map is drawn: a frame costs
+    // what it costs without shadows.
+    engine.RunFrames(600);
+    EXPECT_EQ(renderer->DrawCallsLastFrame(), unshadowed);
+    EXPECT_EQ(unshadowedCalls(), unshadowed);
     engine.RunFrames(1);
-    int unshadowed = renderer->DrawCallsLastFrame();
-    cam->tag = "MainCamera";
-    engine.RunFrames(1);
-    EXPECT_EQ(still, unshadowed);
     EXPECT_EQ(renderer->DrawCallsLastFrame(), unshadowed);
     EXPECT_TRUE(dark({2, 0, -2}));
+    EXPECT_TRUE(dark({-1 + 0.0039f, 0, 2}));
+
+    // Seen through (a building the camera fades), a caster keeps its shadow, and the still
+    // map is not drawn again for it: only its own see-through draw is added.
+    stays->opacity = 0.5f;
+    engine.RunFrames(1);
+    EXPECT_TRUE(dark({2, 0, -2}));
+    EXPECT_EQ(renderer->DrawCallsLastFrame(), unshadowed + 1);
+    stays->opacity = 1;
+    engine.RunFrames(1);
 
     // The moving one's shadow goes with it, frame by frame, and leaves no trace behind.
     for (float x : {-2.0f, -1.0f, 0.0f, 1.0f}) step(x);
@@ -231,6 +254,51 @@ TEST_F(GlFixture, ShadowsOfWhatStaysAndOfWhatMovesFollowTheirCasters) {
     engine.RunFrames(1);
     EXPECT_TRUE(dark({-1, 0, -2}));
     EXPECT_FALSE(dark({2, 0, -2}));
+}
+
+// A building's walls and roofs face one way each: the faces a view sees from behind are not
+// drawn at all, and every face it sees from the front is, however the building is turned and
+// stretched.
+TEST_F(GlFixture, FacesSeenFromBehindAreLeftOutAndThoseSeenFromTheFrontAreDrawn) {
+    RenderQuality::SetWanted(RenderQuality::Level::High);
+    renderer->light.fogDensity = 0;
+    MeshRenderer* house = Cube({0, 0, 0}, {1, 1, 1, 1});
+    house->model = "models/city.glb";
+    house->mesh = "Building Low";
+    house->GetTransform().SetLocalEulerAngles({0, 90, 0});
+    house->GetTransform().SetLocalScale({20, 8, 12});
+    SceneNode* camera = scene.FindPath("/Camera");
+    camera->tag = "Untagged";  // no shadows: the calls are the view's own
+    Transform& cam = camera->GetTransform();
+    // The most draws a view needs: a call for each wall and roof layer it sees from the front,
+    // and one for what faces no single way.
+    struct View {
+        const char* what;
+        Vec3 from;
+        int mostCalls;
+    } views[] = {
+        {"a wall, straight on", {0, 0, -40}, 2},
+        {"the roof, from above", {0, 40, 0.01f}, 3},
+        {"a corner, from above", {-25, 18, -30}, 4},
+        {"the other corner", {25, 18, 30}, 4},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.what);
+        cam.SetPosition(v.from);
+        cam.LookAt({0, 0, 0});
+        engine.RunFrames(1);
+        EXPECT_GE(renderer->DrawCallsLastFrame(), 1);
+        EXPECT_LE(renderer->DrawCallsLastFrame(), v.mostCalls);
+        // No hole where the building stands: the black background shows nowhere near the middle
+        // of the picture, which the building covers from every one of these places.
+        int w = 0, h = 0;
+        auto px = renderer->ReadPixels(w, h);
+        for (int y = h / 2 - 4; y <= h / 2 + 4; ++y)
+            for (int x = w / 2 - 4; x <= w / 2 + 4; ++x) {
+                const uint8_t* c = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                ASSERT_GT(c[0] + c[1] + c[2], 60) << x << "," << y;
+            }
+    }
 }
 
 TEST_F(GlFixture, AutoFollowsTheRendererAndAWarmFrameAllocatesNothing) {
@@ -289,15 +357,33 @@ TEST_F(GlFixture, ARenderTargetIsDrawnAgainOnlyWhenWhatItShowsChanged) {
         float dt;
         bool drawn;
     } steps[] = {
-        {"a move of 2 units", [&] { cube->GetTransform().SetPosition({2, 0, 4}); }, 0.05f, true},
-        {"a move within a pixel", [&] { cube->GetTransform().SetPosition({2.01f, 0, 4}); }, 0.05f,
-         false},
-        {"a change the picture does not sum up", [&] { top->backgroundColor = {0, 0, 1, 1}; },
+        {"a move of 2 units",
+         [&] {
+             cube->GetTransform().SetPosition({2, 0, 4});
+         },
+         0.05f, true},
+        {"a move within a pixel",
+         [&] {
+             cube->GetTransform().SetPosition({2.01f, 0, 4});
+         },
+         0.05f, false},
+        {"a change the picture does not sum up",
+         [&] {
+             top->backgroundColor = {0, 0, 1, 1};
+         },
          0.05f, false},
         {"the idle interval", [] {}, 0.3f, true},
         {"nothing", [] {}, 0.05f, false},
-        {"the mesh's tint", [&] { cube->material.color = {0, 1, 0, 1}; }, 0.05f, true},
-        {"the map's own view", [&] { map->GetTransform().SetPosition({1, 20, 4}); }, 0.05f, true},
+        {"the mesh's tint",
+         [&] {
+             cube->material.color = {0, 1, 0, 1};
+         },
+         0.05f, true},
+        {"the map's own view",
+         [&] {
+             map->GetTransform().SetPosition({1, 20, 4});
+         },
+         0.05f, true},
     };
     for (const Step& s : steps) {
         s.change();
@@ -360,9 +446,9 @@ TEST_F(GlFixture, AMapOverItsKeptBackdropShowsTheCityWhereAFullDrawingWould) {
         }
     EXPECT_GT(compared, 1000);
     EXPECT_EQ(same, compared);
-    EXPECT_GT(at(after, 3 * pixel, 1, 1).r, 0.3f);       // red where it stands
-    EXPECT_GT(at(after, 3 * pixel, 1, -2.5f).g, 0.3f);   // green at its new place
-    EXPECT_LT(at(after, 3 * pixel, -1, 2).g, 0.05f);     // and not at its old one
+    EXPECT_GT(at(after, 3 * pixel, 1, 1).r, 0.3f);      // red where it stands
+    EXPECT_GT(at(after, 3 * pixel, 1, -2.5f).g, 0.3f);  // green at its new place
+    EXPECT_LT(at(after, 3 * pixel, -1, 2).g, 0.05f);    // and not at its old one
 
     // Red starts moving: it leaves the backdrop and shows where it goes, not where it was.
     red->GetTransform().SetPosition({2.5f, 0, 1});
