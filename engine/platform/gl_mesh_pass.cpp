@@ -28,7 +28,36 @@
 
 namespace {
 
-constexpr int InstanceFloats = 20;
+// An instance: the model matrix's first three rows (the fourth is always 0 0 0 1) and a tint.
+constexpr int InstanceFloats = 16;
+constexpr int InstanceAttributes = InstanceFloats / 4;  // at locations 4 on
+
+// A unit vector's octahedral code, 2048 steps a side, as one whole number that a float holds
+// exactly (the lit program's UnpackNormal).
+float PackNormal(const Vec3& v) {
+    float l = std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z);
+    glm::vec2 e = l > 0 ? glm::vec2(v.x, v.y) / l : glm::vec2(0, 0);
+    if (l > 0 && v.z < 0)
+        e = (1.0f - glm::abs(glm::vec2(e.y, e.x))) *
+            glm::vec2(e.x >= 0 ? 1.0f : -1.0f, e.y >= 0 ? 1.0f : -1.0f);
+    auto step = [](float c) {
+        return std::clamp(std::round((c * 0.5f + 0.5f) * 2047), 0.0f, 2047.0f);
+    };
+    return step(e.x) * 2048 + step(e.y);
+}
+
+// Two channels of 0 to 1 in steps of 1/255, as one whole number (UnpackColor).
+float PackChannels(float a, float b) {
+    auto step = [](float c) { return std::clamp(std::round(c * 255), 0.0f, 255.0f); };
+    return step(a) * 256 + step(b);
+}
+
+// Writes a model matrix's rows and a tint: one instance.
+void PutInstance(std::vector<float>& out, const glm::mat4& m, const Color& tint) {
+    for (int row = 0; row < 3; ++row)
+        out.insert(out.end(), {m[0][row], m[1][row], m[2][row], m[3][row]});
+    out.insert(out.end(), {tint.r, tint.g, tint.b, tint.a});
+}
 
 struct GpuPart {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -231,12 +260,14 @@ struct GlMeshPass::Impl {
     }
 
     GpuPart UploadPart(const ModelPart& part) {
+        // Two attributes a vertex: the place and the normal's code; the colour's codes and the
+        // texture coordinates.
         std::vector<float> v;
-        v.reserve(part.vertices.size() * 12);
+        v.reserve(part.vertices.size() * 8);
         for (const ModelVertex& x : part.vertices)
-            v.insert(v.end(),
-                     {x.position.x, x.position.y, x.position.z, x.normal.x, x.normal.y, x.normal.z,
-                      x.uv.x, x.uv.y, x.color.r, x.color.g, x.color.b, x.color.a});
+            v.insert(v.end(), {x.position.x, x.position.y, x.position.z, PackNormal(x.normal),
+                               PackChannels(x.color.r, x.color.g),
+                               PackChannels(x.color.b, x.color.a), x.uv.x, x.uv.y});
         GpuPart p;
         gl::GenVertexArrays(1, &p.vao);
         gl::BindVertexArray(p.vao);
@@ -248,18 +279,15 @@ struct GlMeshPass::Impl {
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.ibo);
         gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(part.indices.size() * sizeof(uint32_t)),
                        part.indices.data(), GL_STATIC_DRAW);
-        auto stride = GLsizei(12 * sizeof(float));
-        const int sizes[4] = {3, 3, 2, 4};
-        size_t offset = 0;
-        for (GLuint a = 0; a < 4; ++a) {
+        auto stride = GLsizei(8 * sizeof(float));
+        for (GLuint a = 0; a < 2; ++a) {
             gl::EnableVertexAttribArray(a);
-            gl::VertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                                    reinterpret_cast<void*>(offset * sizeof(float)));
-            offset += size_t(sizes[a]);
+            gl::VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride,
+                                    reinterpret_cast<void*>(size_t(a) * 4 * sizeof(float)));
         }
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         auto istride = GLsizei(InstanceFloats * sizeof(float));
-        for (GLuint a = 0; a < 5; ++a) {
+        for (GLuint a = 0; a < InstanceAttributes; ++a) {
             gl::EnableVertexAttribArray(4 + a);
             gl::VertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, istride,
                                     reinterpret_cast<void*>(size_t(a) * 4 * sizeof(float)));
@@ -393,9 +421,7 @@ struct GlMeshPass::Impl {
             for (size_t i = start; i < end; ++i) {
                 const Item& it = items[i];
                 if (!accept(it)) continue;
-                const float* m = glm::value_ptr(it.model);
-                instances.insert(instances.end(), m, m + 16);
-                instances.insert(instances.end(), {it.color.r, it.color.g, it.color.b, it.color.a});
+                PutInstance(instances, it.model, it.color);
                 run.nearest = std::min(run.nearest, glm::length(it.centre - eye) - it.radius);
                 if (facing) seenFrom.push_back(glm::inverse(it.model) * viewpoint);
             }
@@ -485,7 +511,7 @@ struct GlMeshPass::Impl {
     void PointInstancesAt(size_t offset) const {
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         auto stride = GLsizei(InstanceFloats * sizeof(float));
-        for (GLuint a = 0; a < 5; ++a)
+        for (GLuint a = 0; a < InstanceAttributes; ++a)
             gl::VertexAttribPointer(
                 4 + a, 4, GL_FLOAT, GL_FALSE, stride,
                 reinterpret_cast<void*>(offset + size_t(a) * 4 * sizeof(float)));
@@ -501,7 +527,8 @@ GlMeshPass::GlMeshPass(std::function<unsigned(const std::string&)> texture)
                                                MeshShaders::LitFragment(cheap, textured).c_str(),
                                                std::string("Standard") + (cheap ? " (low)" : "") +
                                                    (textured ? "" : " (vertex colours)"));
-    _impl->depth = Link(MeshShaders::DepthVertex, MeshShaders::DepthFragment, "Hidden/ShadowDepth");
+    _impl->depth =
+        Link(MeshShaders::DepthVertex().c_str(), MeshShaders::DepthFragment, "Hidden/ShadowDepth");
     gl::GenBuffers(1, &_impl->instanceVbo);
 }
 
@@ -759,10 +786,8 @@ int GlMeshPass::DrawShape(const MeshRenderer& mr) {
     Impl& r = *_impl;
     const GpuPieces* mesh = r.MeshOf(mr);
     if (!mesh) return 0;
-    glm::mat4 model = ModelMatrix(mr.GetTransform());
-    const float* m = glm::value_ptr(model);
-    r.instances.assign(m, m + 16);
-    r.instances.resize(InstanceFloats, 1.0f);
+    r.instances.clear();
+    PutInstance(r.instances, ModelMatrix(mr.GetTransform()), Color{1, 1, 1, 1});
     size_t offset = r.PutInstances();
     int calls = 0;
     for (const auto& piece : mesh->pieces)

@@ -63,8 +63,8 @@ public:
              MeshPart part = MeshPart::All);
 
     // For passes of their own (the pixel count): draws the renderer's mesh, one instance, with
-    // the program bound by the caller, which reads positions at attribute 0 and the model
-    // matrix at attributes 4 to 7. Returns the draw calls made.
+    // the program bound by the caller, whose vertex stage is MeshShaders::MeshVertex's (it reads
+    // the mesh's packed attributes). Returns the draw calls made.
     int DrawShape(const MeshRenderer& renderer);
     // Uploads the renderer's mesh now if it is not yet (warming up before play).
     void Upload(const MeshRenderer& renderer);

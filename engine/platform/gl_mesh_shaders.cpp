@@ -5,19 +5,23 @@
 
 namespace {
 
-// Per instance: the model matrix's four columns (locations 4-7) and a tint (8).
+// A vertex in two attributes and an instance in four (GlMeshPass's packing): a software
+// renderer keeps, for every vertex of a draw, a record as large as the larger of its inputs and
+// its outputs, sixteen bytes each.
+const char* MeshInputs = R"(
+layout(location = 0) in vec4 aPosition;  // w: the normal, PackNormal's whole number
+layout(location = 1) in vec4 aColor;     // r * 256 + g, b * 256 + a (0 to 255 each); uv
+layout(location = 4) in vec4 iRow0;      // the model matrix's rows
+layout(location = 5) in vec4 iRow1;
+layout(location = 6) in vec4 iRow2;
+vec3 World() {
+    vec4 p = vec4(aPosition.xyz, 1.0);
+    return vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+}
+)";
+
 const char* LitVertexBody = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-#if TEXTURED
-layout(location = 2) in vec2 aUv;
-#endif
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-layout(location = 8) in vec4 iColor;
+layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uEye;
@@ -40,14 +44,28 @@ out vec4 vAmbient;  // the hemisphere's light; w: the view depth times the fog d
 out vec3 vAmbient;
 out vec3 vWorld;
 #endif
+// The octahedral code of a unit vector: 2048 steps a side, both in one whole number.
+vec3 UnpackNormal(float code) {
+    float high = floor(code / 2048.0);
+    vec2 e = vec2(high, code - high * 2048.0) / 2047.0 * 2.0 - 1.0;
+    vec3 n = vec3(e, 1.0 - abs(e.x) - abs(e.y));
+    if (n.z < 0.0)
+        n.xy = (1.0 - abs(n.yx)) * vec2(n.x >= 0.0 ? 1.0 : -1.0, n.y >= 0.0 ? 1.0 : -1.0);
+    return n;
+}
+vec4 UnpackColor(vec2 codes) {
+    vec2 high = floor(codes / 256.0);
+    return vec4(high.x, codes.x - high.x * 256.0, high.y, codes.y - high.y * 256.0) / 255.0;
+}
 void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    vec3 normal = transpose(inverse(mat3(model))) * aNormal;
+    vec4 world = vec4(World(), 1.0);
+    // The rows hold the transpose of the matrix's turn and stretch: its inverse is the
+    // normals' matrix.
+    vec3 normal = inverse(mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz)) * UnpackNormal(aPosition.w);
 #if TEXTURED
-    vUv = aUv;
+    vUv = aColor.zw;
 #endif
-    vColor = aColor * iColor;
+    vColor = UnpackColor(aColor.xy) * iColor;
     gl_Position = uViewProj * world;
     vec3 n = normalize(normal);
     vShadow = vec4((uLightViewProj * world).xyz * 0.5 + 0.5, dot(n, uToLight));
@@ -135,24 +153,25 @@ std::string WithHeader(const char* body, bool cheap, bool textured) {
 namespace MeshShaders {
 
 std::string LitVertex(bool cheap, bool textured) {
-    return WithHeader(LitVertexBody, cheap, textured);
+    return WithHeader((std::string(MeshInputs) + LitVertexBody).c_str(), cheap, textured);
+}
+
+std::string MeshVertex(const char* body) {
+    return std::string("#version 300 es\n") + MeshInputs + body;
 }
 
 std::string LitFragment(bool cheap, bool textured) {
     return WithHeader(LitFragmentBody, cheap, textured);
 }
 
-const char* const DepthVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
+std::string DepthVertex() {
+    return MeshVertex(R"(
 uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    gl_Position = uLightViewProj * vec4(World(), 1.0);
 }
-)";
+)");
+}
 
 const char* const DepthFragment = R"(#version 300 es
 precision mediump float;

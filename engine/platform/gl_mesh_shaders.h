@@ -10,7 +10,10 @@ namespace MeshShaders {
 // level): a cheaper fog from the view depth instead of the distance to the eye. `textured`:
 // reads the material's picture (and cuts out its clear pixels); without, vertex colours only.
 std::string LitVertex(bool cheap, bool textured);
+// A vertex stage of a program of its own over GlMeshPass's meshes (DrawShape): `body` (a main
+// and what it needs) after the mesh inputs and World(), the vertex's place in the world.
+std::string MeshVertex(const char* body);
 std::string LitFragment(bool cheap, bool textured);
-extern const char* const DepthVertex;
+std::string DepthVertex();
 extern const char* const DepthFragment;
 }  // namespace MeshShaders

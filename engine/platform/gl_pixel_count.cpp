@@ -11,6 +11,7 @@
 
 #include "engine/platform/gl_api.h"
 #include "engine/platform/gl_mesh_pass.h"
+#include "engine/platform/gl_mesh_shaders.h"
 #include "engine/platform/gl_program.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -19,15 +20,10 @@
 
 namespace {
 
-const char* ShapeVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
+const char* ShapeVertexBody = R"(
 uniform mat4 uViewProj;
 void main() {
-    gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * vec4(World(), 1.0);
 }
 )";
 
@@ -90,7 +86,8 @@ struct GlPixelCount::Impl {
 };
 
 GlPixelCount::GlPixelCount() : _impl(std::make_unique<Impl>()) {
-    _impl->shape = Link(ShapeVertex, ShapeFragment, "Hidden/PixelCount");
+    _impl->shape =
+        Link(MeshShaders::MeshVertex(ShapeVertexBody).c_str(), ShapeFragment, "Hidden/PixelCount");
 }
 
 GlPixelCount::~GlPixelCount() = default;
