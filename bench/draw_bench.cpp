@@ -112,16 +112,16 @@ std::string Name(const std::string& file, uintptr_t offset) {
     return known[key] = name;
 }
 
-// The stacks behind the traced frames' heap bytes, most first: one line per stack with its
-// share, then its frames.
-void PrintStacks(const char* level, int frames, int most) {
+// The stacks behind the traced frames' heap bytes, most first, down to those with a share of
+// `least` (a fraction of the bytes): one line per stack with its share, then its frames.
+void PrintStacks(const char* level, int frames, double least) {
     std::vector<HeapCounter::Stack> stacks = HeapCounter::TakeStacks();
     uint64_t total = 0;
     for (const auto& s : stacks) total += s.bytes;
     std::printf("draw bench: where %s: %.0f heap bytes per drawn frame in %zu stacks\n", level,
                 double(total) / std::max(frames, 1), stacks.size());
-    for (int i = 0; i < most && i < int(stacks.size()); ++i) {
-        const auto& s = stacks[size_t(i)];
+    for (const auto& s : stacks) {
+        if (double(s.bytes) < least * double(total)) break;
         std::printf("  %.0f bytes %.1f calls per drawn frame (%.1f%%)\n",
                     double(s.bytes) / std::max(frames, 1), double(s.calls) / std::max(frames, 1),
                     100.0 * double(s.bytes) / double(std::max<uint64_t>(total, 1)));
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
             HeapCounter::Trace(true);
             for (int i = 0; i < where && ran; ++i) ran = run.Step();
             HeapCounter::Trace(false);
-            PrintStacks(RenderQuality::Name(level), where, 20);
+            PrintStacks(RenderQuality::Name(level), where, 0.002);
         }
 
         if (!shots.empty()) {

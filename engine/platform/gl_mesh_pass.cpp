@@ -193,7 +193,7 @@ struct GlMeshPass::Impl {
     std::vector<Item> solid, blended, one;
     std::vector<MeshRenderer*> renderers;  // the scene's active ones, as last listed
     uint64_t listedScene = 0, listedVersion = 0;
-    std::vector<std::pair<float, const Item*>> order;
+    std::vector<std::pair<float, const Item*>> blendOrder;  // see-through items, farthest first
     std::vector<float> instances;
     struct Run {
         size_t item;                // its first item
@@ -209,6 +209,12 @@ struct GlMeshPass::Impl {
         size_t firstFloat, count;
     };
     std::vector<Block> blocks;
+    struct Drawn {
+        GLuint picture;  // 0: the plain form
+        float nearest;
+        size_t item, block;
+    };
+    std::vector<Drawn> order;
     std::vector<glm::vec4> seenFrom;  // the viewpoint in the space of each of a run's instances
     // The mesh each renderer showed last frame, so a frame looks nothing up by name. Keyed by
     // the renderer's life token, which the entry holds on to: a renderer made later at a freed
@@ -459,30 +465,46 @@ struct GlMeshPass::Impl {
         }
         if (runs.empty()) return 0;
         size_t offset = PutInstances();
-        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        // Nearest first; with pictures, the plain parts before the pictured ones and those by
+        // picture: a software renderer keeps a copy of the pixel stage's whole state (some 30 KB)
+        // for every change of program or picture, so the draws that share them go together.
+        order.clear();
+        for (const Run& run : runs)
+            for (size_t b = run.firstBlock; b < run.firstBlock + run.blocks; ++b) {
+                GLuint picture = 0;
+                if (textured) {
+                    const GpuPart& part = *blocks[b].part;
+                    picture = part.texture ? part.texture : items[run.item].materialTexture;
+                    if (picture == white) picture = 0;
+                }
+                order.push_back({picture, run.nearest, run.item, b});
+            }
+        std::sort(order.begin(), order.end(), [](const Drawn& a, const Drawn& b) {
+            if (a.picture != b.picture) return a.picture < b.picture;
             if (a.nearest != b.nearest) return a.nearest < b.nearest;
-            return a.item < b.item;
+            if (a.item != b.item) return a.item < b.item;
+            return a.block < b.block;
         });
         int calls = 0;
         const Program* bound = nullptr;
-        for (const Run& run : runs) {
-            const Item& first = items[run.item];
-            for (size_t b = run.firstBlock; b < run.firstBlock + run.blocks; ++b) {
-                const GpuPart& part = *blocks[b].part;
-                if (textured) {
-                    GLuint picture = part.texture ? part.texture : first.materialTexture;
-                    const Program* form = litForms[picture != white ? 1 : 0];
-                    if (form != bound) gl::UseProgram(form->id);
-                    bound = form;
+        GLuint boundPicture = ~0u;
+        for (const Drawn& d : order) {
+            const GpuPart& part = *blocks[d.block].part;
+            if (textured) {
+                const Program* form = litForms[d.picture ? 1 : 0];
+                if (form != bound) gl::UseProgram(form->id);
+                bound = form;
+                if (d.picture && d.picture != boundPicture) {
                     gl::ActiveTexture(GL_TEXTURE0);
-                    gl::BindTexture(GL_TEXTURE_2D, picture);
+                    gl::BindTexture(GL_TEXTURE_2D, d.picture);
+                    boundPicture = d.picture;
                 }
-                gl::BindVertexArray(part.vao);
-                PointInstancesAt(offset + blocks[b].firstFloat * sizeof(float));
-                gl::DrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, nullptr,
-                                          GLsizei(blocks[b].count));
-                ++calls;
             }
+            gl::BindVertexArray(part.vao);
+            PointInstancesAt(offset + blocks[d.block].firstFloat * sizeof(float));
+            gl::DrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, nullptr,
+                                      GLsizei(blocks[d.block].count));
+            ++calls;
         }
         gl::BindVertexArray(0);
         return calls;
@@ -753,7 +775,7 @@ int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLi
 
     // See-through meshes: blended over the solid picture, farthest first, one at a time.
     if (!r.blended.empty() && part != MeshPart::Still) {
-        auto& order = r.order;
+        auto& order = r.blendOrder;
         order.clear();
         for (const Item& it : r.blended)
             if (sees(it)) order.emplace_back(glm::length(it.centre - e), &it);
