@@ -232,6 +232,7 @@ struct GlMeshPass::Impl {
     };
     std::unordered_map<const LifeToken*, Known> known;
     uint32_t framesSincePrune = 0;
+    bool stillDrawn = false;  // by the last DrawShadows
 
     ~Impl() {
         for (auto& [key, m] : meshes)
@@ -698,6 +699,7 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light, int mapS
             signature += mix.value;
         }
     bool redrawn = maps.StillDue(signature);
+    r.stillDrawn = redrawn;
     if (redrawn) {
         maps.BeginStill();
         for (const std::vector<Item>* list : {&r.solid, &r.blended})
@@ -714,6 +716,10 @@ int GlMeshPass::DrawShadows(const Camera& cam, const SceneLight& light, int mapS
         });
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     return calls;
+}
+
+bool GlMeshPass::StillShadowsDrawn() const {
+    return _impl->stillDrawn;
 }
 
 int GlMeshPass::Draw(const Camera& cam, const glm::mat4& viewProj, const SceneLight& light,

@@ -53,6 +53,9 @@ public:
     // changed, the moving map (half that) every frame; the next Draw calls with shadows read
     // both. Returns the draw calls made.
     int DrawShadows(const Camera& cam, const SceneLight& light, int mapSize);
+    // Whether the last DrawShadows drew the still map anew (the frame's heaviest work after the
+    // view itself).
+    bool StillShadowsDrawn() const;
     // A number that changes when what `cam` (of view-projection `viewProj`) sees of the
     // gathered meshes changes by about `cell` world units or more: a mesh comes or goes, moves,
     // turns or changes its tint. Unchanged, a picture drawn earlier still shows the same.

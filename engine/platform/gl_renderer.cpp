@@ -111,8 +111,9 @@ struct GlRenderer::Impl {
         std::vector<Camera*> cameras;
         std::vector<SpriteRenderer*> sprites;
     } lists;
-    std::vector<Camera*> ordered;  // this frame's enabled cameras, in render order
-    Camera* shadowed = nullptr;    // the game's camera: its view gets the light's shadows
+    std::vector<Camera*> ordered;    // this frame's enabled cameras, in render order
+    Camera* shadowed = nullptr;      // the game's camera: its view gets the light's shadows
+    bool stillShadowsDrawn = false;  // this frame
     GlRenderer::AfterMeshes* afterMainMeshes = nullptr;  // the renderer's hook, set each frame
     const std::vector<UIDrawItem>* ui = nullptr;
     struct SpriteItem {
@@ -204,10 +205,12 @@ struct GlRenderer::Impl {
     }
 
     void ShadowPass(const SceneLight& light) {
+        stillShadowsDrawn = false;
         if (shadowed)
             drawCalls += meshes->DrawShadows(
                 *shadowed, light,
                 level == RenderQuality::Level::Low ? light.lowShadowMapSize : light.shadowMapSize);
+        stillShadowsDrawn = shadowed && meshes->StillShadowsDrawn();
         Lap(RenderPasses::Shadow);
     }
 
@@ -238,7 +241,9 @@ struct GlRenderer::Impl {
         return mix.value;
     }
 
-    // Cameras that draw into render targets (the map): only when their picture is due.
+    // Cameras that draw into render targets (the map): only when their picture is due. A frame
+    // that drew the still shadow map anew leaves them to the next one: a map drawn a frame late
+    // does not show, a frame with both redrawn would stand out among its neighbours.
     void TargetPass(const SceneLight& light) {
         for (Camera* cam : ordered) {
             if (cam->targetTexture.empty()) break;  // they come first
@@ -252,6 +257,7 @@ struct GlRenderer::Impl {
                 Pace(when->second);
             }
             if (fresh) when->second.Forget();
+            if (stillShadowsDrawn && !fresh) continue;
             glm::mat4 viewProj = cam->ProjectionMatrix() * cam->ViewMatrix();
             if (!when->second.Due(Signature(*cam, viewProj), now)) continue;
             if (GlBackdrop::Suits(*cam))
@@ -772,8 +778,8 @@ void GlRenderer::Render() {
     if (presentToWindow) {
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, r.main.fbo);
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl::BlitFramebuffer(0, 0, r.width, r.height, 0, 0, r.width, r.height,
-                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl::BlitFramebuffer(0, 0, r.width, r.height, 0, 0, r.width, r.height, GL_COLOR_BUFFER_BIT,
+                            GL_NEAREST);
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     r.Lap(RenderPasses::Ui);

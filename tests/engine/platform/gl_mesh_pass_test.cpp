@@ -450,8 +450,11 @@ TEST_F(GlFixture, AMapOverItsKeptBackdropShowsTheCityWhereAFullDrawingWould) {
     EXPECT_GT(at(after, 3 * pixel, 1, -2.5f).g, 0.3f);  // green at its new place
     EXPECT_LT(at(after, 3 * pixel, -1, 2).g, 0.05f);    // and not at its old one
 
-    // Red starts moving: it leaves the backdrop and shows where it goes, not where it was.
+    // Red starts moving: it leaves the backdrop and shows where it goes, not where it was. The
+    // frame that draws the still shadow map anew without it leaves the map to the next frame.
     red->GetTransform().SetPosition({2.5f, 0, 1});
+    std::vector<uint8_t> late = picture();
+    EXPECT_GT(at(late, 3 * pixel, 1, 1).r, 0.3f);
     std::vector<uint8_t> moved = picture();
     EXPECT_LT(at(moved, 3 * pixel, 1, 1).r, 0.05f);
     EXPECT_GT(at(moved, 3 * pixel, 2.5f, 1).r, 0.3f);
