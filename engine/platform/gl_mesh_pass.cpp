@@ -467,8 +467,8 @@ struct GlMeshPass::Impl {
         if (runs.empty()) return 0;
         size_t offset = PutInstances();
         // Nearest first; with pictures, the plain parts before the pictured ones and those by
-        // picture: a software renderer keeps a copy of the pixel stage's whole state (some 30 KB)
-        // for every change of program or picture, so the draws that share them go together.
+        // picture: a software renderer keeps a copy of the pixel stage's state for every change
+        // of program or picture, so the draws that share them go together.
         order.clear();
         for (const Run& run : runs)
             for (size_t b = run.firstBlock; b < run.firstBlock + run.blocks; ++b) {
