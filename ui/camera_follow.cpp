@@ -1,5 +1,6 @@
-// The follow camera: the catch-up step toward the courier plus a lead along its travel, and
-// the spring arm that lifts the view over buildings in the way.
+// The follow camera: the catch-up step toward the courier plus a lead along its travel (with
+// the view tilted on past overhead while riding down the screen), and the spring arm that
+// lifts the view over buildings in the way.
 #include "ui/camera_follow.h"
 
 #include <algorithm>
@@ -33,6 +34,8 @@ void CameraFollow::Reflect(FieldVisitor& v) {
     v.Field("tallLeadAcross", tallLeadAcross);
     v.Field("tallLeadUp", tallLeadUp);
     v.Field("tallLeadDown", tallLeadDown);
+    v.Field("downTilt", downTilt, FieldRange::NonNegative);
+    v.Field("downReach", downReach, FieldRange::Positive);
     v.Field("armMaxDegrees", armMaxDegrees);
     v.Field("armRiseRate", armRiseRate);
     v.Field("armFallRate", armFallRate);
@@ -55,15 +58,22 @@ void CameraFollow::Start() {
     if (_basePitch > 180) _basePitch -= 360;
 }
 
-Vec3 CameraFollow::ScaledOffset(float armDegrees) const {
-    Vec3 o = offset;
+bool CameraFollow::Tall() const {
     auto* cam = Node().GetComponent<Camera>();
-    if (cam && cam->Aspect() < 1) o = o * tallScreenDistance;
-    if (armDegrees <= 0) return o;
-    // The arm swings the offset up about the courier, in the camera's vertical plane.
+    return cam && cam->Aspect() < 1;
+}
+
+Vec3 CameraFollow::ScaledOffset(float armDegrees) const {
+    Vec3 o = offset * _reach;
+    if (Tall()) o = o * tallScreenDistance;
+    // The arm and the riding-down tilt both swing the view up: the higher one holds.
+    float swing = std::max(armDegrees, _tilt);
+    if (swing <= 0) return o;
+    // The swing turns the offset up about the courier, in the camera's vertical plane; the arm
+    // goes as far as overhead, the tilt on past it.
     float reach = std::sqrt(o.y * o.y + o.z * o.z);
     float elevation = std::atan2(o.y, -o.z) * Degrees;
-    float raised = std::min(elevation + armDegrees, 90.0f) / Degrees;
+    float raised = std::min(elevation + swing, std::max(90.0f, elevation + _tilt)) / Degrees;
     return {o.x, reach * std::sin(raised), -reach * std::cos(raised)};
 }
 
@@ -103,8 +113,7 @@ void CameraFollow::UpdateLead(float dt) {
     float moving = velocity.Length();
     if (moving > 0.05f * std::max(fullSpeed, 1.0f)) _heading = velocity / moving;
     float share = fullSpeed > 0 ? std::min(moving / fullSpeed, 1.0f) : 0;
-    auto* cam = Node().GetComponent<Camera>();
-    bool tall = cam && cam->Aspect() < 1;
+    bool tall = Tall();
     auto pick = [tall](float wide, float tallOne) { return tall && tallOne >= 0 ? tallOne : wide; };
     float across = pick(leadAcross, tallLeadAcross);
     float along = _heading.z > 0 ? pick(leadUp, tallLeadUp) : pick(leadDown, tallLeadDown);
@@ -120,6 +129,27 @@ void CameraFollow::UpdateLead(float dt) {
     if (a > leadMaxAcceleration && a > 0) accel = accel * (leadMaxAcceleration / a);
     _leadVelocity = _leadVelocity + accel * dt;
     _lead = _lead + _leadVelocity * dt;
+}
+
+// The riding-down form follows the lead itself, so the tilt, the reach and the bike's place on
+// the screen always belong together, and they swing as smoothly as the lead does: the share
+// eases in and out (no step in the tilt's rate where it starts or ends), and the camera draws
+// back only near the end, once the bike sits high on the screen, where standing farther off
+// does not make it smaller than it was.
+void CameraFollow::UpdateRideDown() {
+    float share = 0;
+    if (leadDown > 0 && !Tall()) share = std::clamp(-_lead.z / leadDown, 0.0f, 1.0f);
+    // The lead's spring only nears its rest: the last ten-thousandth of the way (under a
+    // hundredth of a degree) is skipped, so a stopped courier gets the scene's very view back.
+    if (share < 1e-4f) share = 0;
+    _rideDown = share;
+    float eased = share * share * (3 - 2 * share);
+    // Short of the picture's bottom edge reaching the horizon, where the sky would show.
+    auto* cam = Node().GetComponent<Camera>();
+    float halfView = cam ? cam->fieldOfView / 2 : 30;
+    float most = std::max(0.0f, 175.0f - halfView - _basePitch);
+    _tilt = std::min(downTilt, most) * eased;
+    _reach = 1 + (downReach - 1) * eased * eased * eased;
 }
 
 // The arm rises to the lowest angle (of a few tried) from which the courier is in sight, fast,
@@ -149,13 +179,15 @@ void CameraFollow::UpdateArm(float dt) {
 void CameraFollow::FixedUpdate() {
     float dt = Time::DeltaTime();
     UpdateLead(dt);
-    float armBefore = _arm;
+    UpdateRideDown();
     UpdateArm(dt);
     float t = std::clamp(speed * dt, 0.0f, 1.0f);
     Transform& self = GetTransform();
     Vec3 position = self.Position();
     self.SetPosition(position + (Goal(_arm) - position) * t);
-    // The scene's rotation stays while the arm is down; the arm pitches the view with it.
-    if (_arm != armBefore || _arm > 0)
-        self.SetRotation(Quat::AngleAxis(_arm, Vec3{1, 0, 0}) * _baseRotation);
+    // The scene's rotation stays while nothing swings the view; a swing pitches it with it.
+    float swing = std::max(_arm, _tilt);
+    if (swing != _swung || swing > 0)
+        self.SetRotation(Quat::AngleAxis(swing, Vec3{1, 0, 0}) * _baseRotation);
+    _swung = swing;
 }

@@ -1,6 +1,7 @@
 // Trails the courier at the offset the scene placed the camera at, looking ahead of it in its
-// direction of travel, and keeps it in sight: when a building stands between the camera and the
-// motorbike the camera swings up toward overhead (a spring arm) until the view is clear.
+// direction of travel (riding toward the camera the view tilts on past overhead to look down the
+// street ahead), and keeps it in sight: when a building stands between the camera and the motorbike the camera
+// swings up toward overhead (a spring arm) until the view is clear.
 #pragma once
 
 #include <vector>
@@ -34,6 +35,14 @@ public:
     float tallLeadAcross = -1;
     float tallLeadUp = -1;
     float tallLeadDown = -1;
+    // Riding toward the camera on a wide screen the street ahead runs toward the picture's
+    // bottom edge, where a view tilted the usual way shows the least ground. So, as far as the
+    // lead has swung down, the view tilts by up to downTilt degrees about the courier, on past
+    // overhead to look down the street it rides along (the picture's top stays toward +z, so
+    // the stick still drives as it did), and stands downReach times as far off, which keeps the
+    // bike, high on the screen at the lead, as long as before. 0 (and 1) keep the trailing view.
+    float downTilt = 0;   // degrees
+    float downReach = 1;  // times the offset's length
     // Spring arm: degrees the camera may swing up from its scene pitch, and how fast.
     float armMaxDegrees = 0;
     float armRiseRate = 90;  // degrees per second
@@ -51,6 +60,10 @@ public:
     Vec3 Lead() const { return _lead; }
     // Degrees the spring arm has swung up.
     float ArmDegrees() const { return _arm; }
+    // How far the view has gone over to its riding-down form, 0 to 1, and the degrees it
+    // tilts by for it.
+    float RideDown() const { return _rideDown; }
+    float TiltDegrees() const { return _tilt; }
     // The camera place the follow step heads for with the arm at `armDegrees`.
     Vec3 Goal(float armDegrees) const;
     // Whether a building stands on the line from `eye` to the courier.
@@ -58,14 +71,18 @@ public:
 
 private:
     void UpdateLead(float dt);
+    void UpdateRideDown();
     void UpdateArm(float dt);
     Vec3 ScaledOffset(float armDegrees) const;
+    bool Tall() const;
 
     Vec3 _lead, _leadVelocity;
     Vec3 _lastTarget;
     bool _haveLast = false;
     Vec3 _heading{0, 0, 1};
     float _arm = 0;
+    float _rideDown = 0, _tilt = 0, _reach = 1;
+    float _swung = 0;     // degrees the view was last pitched by, above the scene's
     float _clearFor = 0;  // seconds the view has been clear at a lower arm
     Quat _baseRotation;
     float _basePitch = 0;  // degrees, from the scene
