@@ -1,7 +1,7 @@
 // Trails the courier at the offset the scene placed the camera at, looking ahead of it in its
-// direction of travel (riding toward the camera the view tilts on past overhead to look down the
-// street ahead), and keeps it in sight: when a building stands between the camera and the motorbike the camera
-// swings up toward overhead (a spring arm) until the view is clear.
+// direction of travel (riding toward the camera the view tilts on past overhead to look down
+// the street ahead), and keeps it in sight: when a building stands between the camera and the
+// motorbike the camera swings up toward overhead (a spring arm) until the view is clear.
 #pragma once
 
 #include <vector>
