@@ -69,6 +69,9 @@ CAMERA_TALL_LEAD_DOWN = 40.0
 # tilts it into and out of the riding-down view) without a jerk.
 CAMERA_LEAD_RESPONSE = 4.0  # rad/s
 CAMERA_LEAD_ACCELERATION = 100.0  # world units per second squared, at most
+# World units the courier's countdown bar stands above it along the picture's up: clear of the
+# bike's top (about 2 units up the picture at the usual pitch) by a little.
+BAR_SCREEN_LIFT = 2.6
 CAMERA_ARM = 35.0  # degrees the camera may swing up toward overhead when a building is in the way
 FADED_OPACITY = 0.2  # faint enough that the bike behind reads as seen
 # Half the map camera's view: the map covers the 200-unit radius beyond which the arrow shows,
@@ -404,9 +407,11 @@ def player_node():
         node("MapMark", position=(0, 3, 0), rotation=(90, 0, 0), layer="MapMark",
              components=[comp("SpriteRenderer", sprite="sprites/mark_player.png", pixelsPerUnit=PLAYER_MARK_PPU, sortingOrder=3)]),
         # Drawn over the scenery (awnings, walls and lamps never cover it), large enough to read
-        # from the camera's height.
+        # from the camera's height, and kept above the bike in the picture, clear of it, also
+        # when the camera tilts on past overhead riding down.
         node("RemainderDurationBar", position=(0, 3.4, 0), scale=(0.04, 0.04, 0.04), components=[
-            comp("Canvas", renderMode="WorldSpace", overScenery=True), rect(size=(160, 24)), comp("BillboardFX"),
+            comp("Canvas", renderMode="WorldSpace", overScenery=True), rect(size=(160, 24)),
+            comp("BillboardFX", screenLift=BAR_SCREEN_LIFT),
         ], children=[
             node("Background", components=[rect(size=(160, 24)), image("sprites/bar_bg.png")]),
             node("Fill", components=[rect(size=(152, 18)),

@@ -5,6 +5,7 @@
 
 void BillboardFX::Reflect(FieldVisitor& v) {
     v.Field("camTransform", camTransform);
+    v.Field("screenLift", screenLift, FieldRange::NonNegative);
 }
 
 void BillboardFX::Start() {
@@ -13,5 +14,9 @@ void BillboardFX::Start() {
 }
 
 void BillboardFX::Update() {
-    if (camTransform) GetTransform().SetRotation(camTransform->Rotation() * originalRotation);
+    if (!camTransform) return;
+    Transform& self = GetTransform();
+    self.SetRotation(camTransform->Rotation() * originalRotation);
+    if (screenLift > 0 && self.Parent())
+        self.SetPosition(self.Parent()->Position() + camTransform->Up() * screenLift);
 }

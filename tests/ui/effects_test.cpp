@@ -8,6 +8,7 @@
 #include "engine/ui/empty_raycast.h"
 #include "engine/ui/event_system.h"
 #include "logic/presentation_hooks.h"
+#include "tests/engine/vec_near.h"
 #include "tests/ui/presentation_fixture.h"
 #include "ui/autorotate.h"
 #include "ui/billboard_fx.h"
@@ -65,6 +66,26 @@ TEST_F(Effects, ABillboardTurnsWithTheFollowCamera) {
     player->GetTransform().SetPosition({5, 0, 5});
     Frames(1);
     ExpectSameRotation(bar->GetTransform().Rotation(), cam->GetTransform().Rotation() * original);
+}
+
+// A bar lifted along the picture's up stays above its parent on the screen at any pitch,
+// past overhead too, where a lift in the world would sink it onto the parent.
+TEST_F(Effects, ABillboardLiftedAlongThePicturesUpStaysAboveItsParent) {
+    SceneNode* player = Node("Player");
+    player->GetTransform().SetPosition({4, 0.6f, -3});
+    SceneNode* cam = Node("Camera");
+    cam->AddComponent<CameraFollow>();
+    SceneNode* bar = Node("Bar", player);
+    bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
+    bar->AddComponent<BillboardFX>()->screenLift = 2.6f;
+    for (float pitch : {45.0f, 90.0f, 125.0f}) {
+        SCOPED_TRACE(pitch);
+        cam->GetTransform().SetRotation(Quat::AngleAxis(pitch, {1, 0, 0}));
+        Frames(1);
+        Vec3 lift = bar->GetTransform().Position() - player->GetTransform().Position();
+        ExpectNear(lift, cam->GetTransform().Up() * 2.6f);
+        ExpectSameRotation(bar->GetTransform().Rotation(), cam->GetTransform().Rotation());
+    }
 }
 
 TEST_F(Effects, ABillboardWithoutAFollowCameraKeepsItsRotation) {
