@@ -57,11 +57,13 @@ CAMERA_LEAD_DOWN = 18.5
 # lead's swing drives the tilt, so they come and go together.
 CAMERA_DOWN_TILT = 80.0
 CAMERA_DOWN_REACH = 1.4
-# Portrait screens: the picture is narrow across, so the camera stands 3.6 times as far off
-# (the bike is then only about 22 px long) and leads across by less; the picture is long up and
-# down, so riding toward the camera leads far down it.
-CAMERA_TALL_SCREEN = 3.6
-CAMERA_TALL_LEAD_ACROSS = 30.0
+# Portrait screens: the picture is narrow across, so the camera stands 3.3 times as far off and
+# across the bike rides as near the trailing edge as on a wide screen: 2.4 s ahead with the bike
+# about 21 px long (what 720 px across allow: the width in pixels times the bike's length, over
+# the ground ahead, is the bike's length in pixels). The picture is long up and down, so riding
+# toward the camera leads far down it, with no tilt.
+CAMERA_TALL_SCREEN = 3.3
+CAMERA_TALL_LEAD_ACROSS = 32.4
 CAMERA_TALL_LEAD_UP = 14.0
 CAMERA_TALL_LEAD_DOWN = 40.0
 # The lead's spring: quick enough that after a turn the view has swung ahead within about

@@ -418,6 +418,10 @@ RideDownCamera MakeRideDownCamera(Vehicle& v) {
     follow->leadMaxAcceleration = 100;
     follow->downTilt = 80;
     follow->downReach = 1.4f;
+    follow->tallScreenDistance = 3.3f;
+    follow->tallLeadAcross = 32.4f;
+    follow->tallLeadUp = 14;
+    follow->tallLeadDown = 40;
     return {cam, follow, camera, cam->GetTransform().Rotation()};
 }
 
@@ -476,34 +480,41 @@ TEST_F(Vehicle, RidingDownTheScreenTiltsTheViewOnPastOverheadAndBack) {
 // U-turns into the riding-down view and out of it swing the view over: the pitch's rate never
 // steps (its change per step stays that of a swing over some tenths of a second, where a tilt
 // that started or stopped at once would change it by a jump), and the bike stays in the
-// picture all the way.
+// picture all the way, in a wide one and in a tall one (where it rides near the narrow
+// picture's trailing edge across).
 TEST_F(Vehicle, UTurnsIntoAndOutOfTheRidingDownViewSwingItSmoothly) {
     RideDownCamera c = MakeRideDownCamera(*this);
-    Steps(1);
-    for (Vec2 stick :
-         {Vec2{0, 1}, Vec2{0, -1}, Vec2{0, 1}, Vec2{1, 0}, Vec2{0, -1}, Vec2{-1, 0}, Vec2{1, 0}}) {
-        SCOPED_TRACE(testing::Message() << stick.x << "," << stick.y);
-        Hold(stick);
-        float pitch[3] = {PitchOf(c.node->GetTransform()), 0, 0};
-        pitch[1] = pitch[2] = pitch[0];
-        float most = 0, swung = 0;
-        for (int i = 0; i < 150; ++i) {
-            Steps(1);
-            pitch[0] = pitch[1];
-            pitch[1] = pitch[2];
-            pitch[2] = PitchOf(c.node->GetTransform());
-            swung = std::max(swung, std::fabs(pitch[2] - pitch[1]) / Step);
-            if (i >= 2)
-                most =
-                    std::max(most, std::fabs(pitch[2] - 2 * pitch[1] + pitch[0]) / (Step * Step));
-            Vec3 seen = c.camera->WorldToViewportPoint(Position());
-            ASSERT_TRUE(seen.z > 0 && seen.x > 0 && seen.x < 1 && seen.y > 0 && seen.y < 1)
-                << "step " << i << ": " << seen.x << ", " << seen.y;
+    const Vec2 sticks[] = {{0, 1}, {0, -1}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 0}};
+    for (bool tall : {false, true}) {
+        Screen::SetSize(tall ? 720 : 1280, tall ? 1280 : 720);
+        Hold(std::nullopt);
+        Steps(250);  // the view settled on this picture
+        for (Vec2 stick : sticks) {
+            SCOPED_TRACE(testing::Message()
+                         << (tall ? "tall, " : "wide, ") << stick.x << "," << stick.y);
+            Hold(stick);
+            float pitch[3] = {PitchOf(c.node->GetTransform()), 0, 0};
+            pitch[1] = pitch[2] = pitch[0];
+            float most = 0, swung = 0;
+            for (int i = 0; i < 150; ++i) {
+                Steps(1);
+                pitch[0] = pitch[1];
+                pitch[1] = pitch[2];
+                pitch[2] = PitchOf(c.node->GetTransform());
+                swung = std::max(swung, std::fabs(pitch[2] - pitch[1]) / Step);
+                if (i >= 2)
+                    most = std::max(most,
+                                    std::fabs(pitch[2] - 2 * pitch[1] + pitch[0]) / (Step * Step));
+                Vec3 seen = c.camera->WorldToViewportPoint(Position());
+                ASSERT_TRUE(seen.z > 0 && seen.x > 0 && seen.x < 1 && seen.y > 0 && seen.y < 1)
+                    << "step " << i << ": " << seen.x << ", " << seen.y;
+            }
+            std::printf("pitch rate at most %.0f deg/s, its change at most %.0f deg/s^2\n", swung,
+                        most);
+            EXPECT_LT(most, 3000);
         }
-        std::printf("pitch rate at most %.0f deg/s, its change at most %.0f deg/s^2\n", swung,
-                    most);
-        EXPECT_LT(most, 3000);
     }
+    Screen::SetSize(1280, 720);
 }
 
 // A building between the camera and the bike swings the camera up (toward overhead) until
