@@ -1,5 +1,5 @@
-// Small visual effects and debug aids: spinning, facing the follow camera, the
-// colour correction's material and shader checks, the invisible touch area, the
+// Small visual effects and debug aids: spinning, facing the follow camera, the order bar kept
+// on the screen, the colour correction's material and shader checks, the invisible touch area, the
 // overlay's button size, and the widget hooks the delivery rules write through.
 #include <cmath>
 
@@ -15,6 +15,7 @@
 #include "ui/camera_follow.h"
 #include "ui/color_correction_ctrl.h"
 #include "ui/gui_test_mgr.h"
+#include "ui/keep_on_screen.h"
 #include "ui/test.h"
 
 namespace PresentationTest {
@@ -96,6 +97,84 @@ TEST_F(Effects, ABillboardWithoutAFollowCameraKeepsItsRotation) {
     Frames(3);
     EXPECT_EQ(log.Count(LogLevel::Error, "/Bar"), 1);
     ExpectSameRotation(bar->GetTransform().Rotation(), original);
+}
+
+// The order bar as the city makes it: a world-space panel over the bike, with the seconds
+// plate beside it, kept inside the screen wherever the camera's lead puts the bike.
+TEST_F(Effects, ThePanelOverTheBikeSlidesBackInsideTheScreen) {
+    Camera* camera = MakeMainCamera({0, 30, -30}, {0, 0, 0});
+    SceneNode* bike = Node("Player");
+    SceneNode* bar = Node("Bar", bike);
+    bar->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    bar->AddComponent<RectTransform>()->sizeDelta = {160, 24};
+    bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
+    bar->GetTransform().SetLocalScale({0.04f, 0.04f, 0.04f});
+    bar->GetTransform().SetRotation(
+        camera->GetTransform().Rotation());  // as its billboard turns it
+    auto* plate = Node("Seconds", bar)->AddComponent<RectTransform>();
+    plate->sizeDelta = {64, 40};
+    plate->SetAnchoredPosition({118, 0});
+    auto* keep = bar->AddComponent<KeepOnScreen>();
+
+    struct Case {
+        const char* what;
+        Vec3 bike;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"in the middle: where the scene put it", {0, 0, 0}, false},
+        {"at the right edge", {40, 0, 0}, true},
+        {"at the left edge", {-42, 0, 0}, true},
+        {"at the top", {0, 0, 52}, true},
+        {"back in the middle", {2, 0, 1}, false},
+    };
+    std::vector<RectTransform*> parts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bike->GetTransform().SetPosition(c.bike);
+        Frames(1);
+        Vec3 home = c.bike + Vec3{0, 3.4f, 0};
+        EXPECT_EQ((bar->GetTransform().Position() - home).Length() > 0.01f, c.moved);
+        bar->GetComponentsInChildren(parts);
+        for (RectTransform* part : parts)
+            for (Vec3 corner : part->WorldCorners()) {
+                Vec3 s = camera->WorldToScreenPoint(corner);
+                EXPECT_GE(s.x, keep->marginPixels - 0.5f);
+                EXPECT_LE(s.x, 1280 - keep->marginPixels + 0.5f);
+                EXPECT_GE(s.y, keep->marginPixels - 0.5f);
+                EXPECT_LE(s.y, 720 - keep->marginPixels + 0.5f);
+            }
+    }
+}
+
+// With the billboard lifting the bar along the picture's up, the slide starts from where the
+// lift put it each frame: in the middle it stands at the lift, and near an edge inside the
+// screen (a slide undone back to the scene's place would drop it onto the bike).
+TEST_F(Effects, ALiftedPanelSlidesInsideTheScreenFromWhereTheLiftPutsIt) {
+    Camera* camera = MakeMainCamera({0, 30, -30}, {0, 0, 0});
+    camera->Node().AddComponent<CameraFollow>()->speed = 0;  // turns the billboard, stays put
+    SceneNode* bike = Node("Player");
+    SceneNode* bar = Node("Bar", bike);
+    bar->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    bar->AddComponent<RectTransform>()->sizeDelta = {160, 24};
+    bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
+    bar->GetTransform().SetLocalScale({0.04f, 0.04f, 0.04f});
+    bar->AddComponent<BillboardFX>()->screenLift = 2.6f;
+    auto* keep = bar->AddComponent<KeepOnScreen>();
+    Vec3 lift = camera->GetTransform().Up() * 2.6f;
+    const Vec3 places[] = {{0, 0, 0}, {40, 0, 0}, {-42, 0, 0}, {2, 0, 1}, {2, 0, 1}};
+    for (Vec3 at : places) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.z);
+        bike->GetTransform().SetPosition(at);
+        Frames(1);
+        Vec3 s = camera->WorldToScreenPoint(bar->GetTransform().Position());
+        bool edge = std::fabs(at.x) > 30;
+        if (!edge) ExpectNear(bar->GetTransform().Position(), at + lift);
+        EXPECT_GE(s.x, 80 + keep->marginPixels - 1);  // half the bar, 160 x 0.04 units wide
+        EXPECT_LE(s.x, 1280 - 80 - keep->marginPixels + 1);
+        // Above the bike on the screen, wherever it slid along.
+        EXPECT_GT(s.y, camera->WorldToScreenPoint(at).y + 20);
+    }
 }
 
 TEST_F(Effects, ColourCorrectionReusesItsMaterialAndCopiesWithoutAUsableShader) {
