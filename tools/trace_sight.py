@@ -43,10 +43,6 @@ def scene_speed(path):
     sys.exit(f"trace_sight: {path}: no Player with a Player_FullControl component")
 
 
-def frame_fov(frame, fov):
-    return frame.get("cameraFov", fov)
-
-
 def project(frame, point, fov, width, height, depth_too=False):
     a = math.radians(frame["cameraPitch"])
     c = frame["camera"]
@@ -55,7 +51,7 @@ def project(frame, point, fov, width, height, depth_too=False):
     up = dy * math.cos(a) + dz * math.sin(a)
     if depth <= 0.01:
         return None
-    t = math.tan(math.radians(frame_fov(frame, fov) / 2))
+    t = math.tan(math.radians(fov / 2))
     x = width / 2 + dx / depth / (t * width / height) * (width / 2)
     y = height / 2 + up / depth / t * (height / 2)
     return (x, y, depth) if depth_too else (x, y)
