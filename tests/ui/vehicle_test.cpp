@@ -479,9 +479,9 @@ TEST_F(Vehicle, RidingDownTheScreenTiltsTheViewOnPastOverheadAndBack) {
 
 // U-turns into the riding-down view and out of it swing the view over: the pitch's rate never
 // steps (its change per step stays that of a swing over some tenths of a second, where a tilt
-// that started or stopped at once would change it by a jump), and the bike stays in the
-// picture all the way, in a wide one and in a tall one (where it rides near the narrow
-// picture's trailing edge across).
+// that started or stopped at once would change it by a jump), the camera's acceleration stays
+// bounded, and the bike stays in the picture all the way, in a wide one and in a tall one (where it
+// rides near the narrow picture's trailing edge across).
 TEST_F(Vehicle, UTurnsIntoAndOutOfTheRidingDownViewSwingItSmoothly) {
     RideDownCamera c = MakeRideDownCamera(*this);
     const Vec2 sticks[] = {{0, 1}, {0, -1}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 0}};
@@ -495,12 +495,20 @@ TEST_F(Vehicle, UTurnsIntoAndOutOfTheRidingDownViewSwingItSmoothly) {
             Hold(stick);
             float pitch[3] = {PitchOf(c.node->GetTransform()), 0, 0};
             pitch[1] = pitch[2] = pitch[0];
-            float most = 0, swung = 0;
+            Vec3 place[3] = {c.node->GetTransform().Position(), {}, {}};
+            place[1] = place[2] = place[0];
+            float most = 0, swung = 0, moved = 0;
             for (int i = 0; i < 150; ++i) {
                 Steps(1);
                 pitch[0] = pitch[1];
                 pitch[1] = pitch[2];
                 pitch[2] = PitchOf(c.node->GetTransform());
+                place[0] = place[1];
+                place[1] = place[2];
+                place[2] = c.node->GetTransform().Position();
+                if (i >= 2)
+                    moved = std::max(
+                        moved, ((place[2] - place[1] * 2 + place[0]) / (Step * Step)).Length());
                 swung = std::max(swung, std::fabs(pitch[2] - pitch[1]) / Step);
                 if (i >= 2)
                     most = std::max(most,
@@ -509,9 +517,15 @@ TEST_F(Vehicle, UTurnsIntoAndOutOfTheRidingDownViewSwingItSmoothly) {
                 ASSERT_TRUE(seen.z > 0 && seen.x > 0 && seen.x < 1 && seen.y > 0 && seen.y < 1)
                     << "step " << i << ": " << seen.x << ", " << seen.y;
             }
-            std::printf("pitch rate at most %.0f deg/s, its change at most %.0f deg/s^2\n", swung,
-                        most);
+            std::printf(
+                "pitch rate at most %.0f deg/s, its change at most %.0f deg/s^2; the camera's "
+                "acceleration at most %.0f units/s^2\n",
+                swung, most, moved);
             EXPECT_LT(most, 3000);
+            // The camera's own acceleration stays within what the catch-up step alone gives
+            // when the bike reverses at full speed (its rate times the change of velocity): a
+            // tilt or a draw-back that jumped would move it by whole units in one step.
+            EXPECT_LT(moved, 1.1f * c.follow->speed * 2 * drive->movementSpeed);
         }
     }
     Screen::SetSize(1280, 720);
