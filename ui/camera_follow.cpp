@@ -7,6 +7,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/layers.h"
 #include "engine/time/frame_clock.h"
@@ -59,6 +60,10 @@ Vec3 CameraFollow::ScaledOffset(float armDegrees) const {
     Vec3 o = offset;
     auto* cam = Node().GetComponent<Camera>();
     if (cam && cam->Aspect() < 1) o = o * tallScreenDistance;
+    return Raised(o, armDegrees);
+}
+
+Vec3 CameraFollow::Raised(Vec3 o, float armDegrees) {
     if (armDegrees <= 0) return o;
     // The arm swings the offset up about the courier, in the camera's vertical plane.
     float reach = std::sqrt(o.y * o.y + o.z * o.z);
@@ -78,8 +83,9 @@ bool CameraFollow::Blocked(Vec3 eye) const {
     for (float up : {aimHeight, 0.2f})
         for (Vec3 drop : {Vec3{}, lower}) {
             Vec3 aim = target->Position() + Vec3{0, up, 0};
-            Physics::CollidersOnSegment(_onTheLine, eye - drop, aim - drop, Layers::AllMask,
-                                        TriggerQuery::Ignore);
+            // Within a step the walls near the view were gathered once (UpdateArm); a line
+            // outside them is asked of the whole world.
+            _walls.OnSegment(_onTheLine, eye - drop, aim - drop);
             for (Collider* c : _onTheLine)
                 if (c->Node().tag == "Wall" && &c->Node() != &target->Node()) return true;
         }
@@ -127,16 +133,43 @@ void CameraFollow::UpdateLead(float dt) {
 void CameraFollow::UpdateArm(float dt) {
     float most = std::clamp(std::min(armMaxDegrees, 90.0f - _basePitch), 0.0f, 90.0f);
     if (most <= 0) return;
+    // The places tried are Goal at each sample angle, the trailing offset worked out once.
+    Vec3 courier = target->Position();
+    Vec3 trailing = ScaledOffset(0);
+    auto eye = [&](int i) {
+        return courier + Raised(trailing, most * float(i) / ArmSamples) + _lead;
+    };
+    Vec3 here = GetTransform().Position();
+    // Every line this step may test runs between one of them or where the camera stands and
+    // the courier's two points, each also lowered by the roofs' reach: the buildings around
+    // them are gathered once for all of those lines. The arm swings the eye up and in toward
+    // overhead, so the lowest and the highest place bound the others.
+    Vec3 lo = here, hi = here;
+    auto reach = [&](Vec3 p) {
+        for (Vec3 q : {p, p - Vec3{0, roofReach, 0}}) {
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+        }
+    };
+    reach(here);
+    Vec3 lowest = eye(0);
+    reach(lowest);
+    reach(eye(ArmSamples));
+    reach(courier + Vec3{0, aimHeight, 0});
+    reach(courier + Vec3{0, 0.2f, 0});
+    // Nothing moves while the places are tried: the world is brought up to date once.
+    PhysicsWorld::QueryBatch batch;
+    _walls.Gather(lo, hi, Layers::AllMask, TriggerQuery::Ignore,
+                  [](const Collider& c) { return c.Node().tag == "Wall"; });
+
     float wanted = most;
-    for (int i = 0; i <= ArmSamples; ++i) {
-        float a = most * float(i) / ArmSamples;
-        if (!Blocked(Goal(a))) {
-            wanted = a;
+    for (int i = 0; i <= ArmSamples; ++i)
+        if (!Blocked(i == 0 ? lowest : eye(i))) {
+            wanted = most * float(i) / ArmSamples;
             break;
         }
-    }
     // The camera trails its goal: while it is still blocked where it stands, keep rising.
-    if (Blocked(GetTransform().Position())) wanted = std::max(wanted, std::min(most, _arm + 1));
+    if (Blocked(here)) wanted = std::max(wanted, std::min(most, _arm + 1));
     if (wanted > _arm) {
         _arm = std::min(wanted, _arm + armRiseRate * dt);
         _clearFor = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/tessel/singleton_mono.h"
+#include "engine/physics/segment_shortlist.h"
 #include "engine/scene/scene_node.h"
 
 class Collider;
@@ -60,6 +61,8 @@ private:
     void UpdateLead(float dt);
     void UpdateArm(float dt);
     Vec3 ScaledOffset(float armDegrees) const;
+    // The trailing offset `o` swung up by the arm.
+    static Vec3 Raised(Vec3 o, float armDegrees);
 
     Vec3 _lead, _leadVelocity;
     Vec3 _lastTarget;
@@ -70,4 +73,5 @@ private:
     Quat _baseRotation;
     float _basePitch = 0;  // degrees, from the scene
     mutable std::vector<Collider*> _onTheLine;
+    mutable SegmentShortlist _walls;  // what stands near the lines tested this step
 };

@@ -434,6 +434,7 @@ void PhysicsWorld::Impl::Scan() {
 
 void PhysicsWorld::Impl::AddCollider(Collider& c) {
     if (c._entry) return;
+    Relayout();
     auto e = std::make_unique<ColliderEntry>();
     e->id = nextId++;
     e->slot = colliders.size();
@@ -453,6 +454,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     if (rb._entry) return;
+    Relayout();
     auto b = std::make_unique<BodyEntry>();
     b->id = nextId++;
     b->slot = bodies.size();
@@ -467,6 +469,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     ColliderEntry* e = c._entry;
     if (!e) return;
+    Relayout();
     Detach(*e);
     std::erase_if(pairs, [&](const Pair& p) { return p.ea == e || p.eb == e; });
     size_t slot = e->slot;
@@ -481,6 +484,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     BodyEntry* b = rb._entry;
     if (!b) return;
+    Relayout();
     TakeOut(*b);
     std::vector<ColliderEntry*> riders = std::move(b->colliders);
     b->colliders.clear();
@@ -507,6 +511,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Impl::Clear() {
+    Relayout();
     for (auto& b : bodies) {
         TakeOut(*b);
         b->rb->_entry = nullptr;
@@ -542,6 +547,7 @@ bool PhysicsWorld::Impl::Unchanged() const {
 void PhysicsWorld::Impl::Sync() {
     // Queries sync before each of them, a dozen times a frame; most find nothing to do.
     if (Unchanged()) return;
+    Relayout();
     steppedSinceSync = false;
     if (needsScan) Scan();
     // Every static collider is looked at when membership changed; otherwise only those under
