@@ -80,11 +80,18 @@ bool CameraFollow::Blocked(Vec3 eye) const {
     // Two points of the courier: its middle and near its wheels; and the line once more
     // lowered by what roofs carry above their boxes, which makes the boxes that much taller.
     Vec3 lower{0, roofReach, 0};
+    Vec3 courier = target->Position();
+    // Within a step the buildings near the view were gathered once (UpdateArm), and the lines
+    // are tested only when one stands near them; a line outside them is asked of the world.
+    float top = std::max({eye.y, courier.y + aimHeight, courier.y + 0.2f});
+    float bottom = std::min({eye.y, courier.y + aimHeight, courier.y + 0.2f});
+    Vec3 lo{std::min(eye.x, courier.x), std::min(bottom, bottom - roofReach),
+            std::min(eye.z, courier.z)};
+    Vec3 hi{std::max(eye.x, courier.x), std::max(top, top - roofReach), std::max(eye.z, courier.z)};
+    if (!_walls.MayMeet(lo, hi)) return false;
     for (float up : {aimHeight, 0.2f})
         for (Vec3 drop : {Vec3{}, lower}) {
-            Vec3 aim = target->Position() + Vec3{0, up, 0};
-            // Within a step the walls near the view were gathered once (UpdateArm); a line
-            // outside them is asked of the whole world.
+            Vec3 aim = courier + Vec3{0, up, 0};
             _walls.OnSegment(_onTheLine, eye - drop, aim - drop);
             for (Collider* c : _onTheLine)
                 if (c->Node().tag == "Wall" && &c->Node() != &target->Node()) return true;

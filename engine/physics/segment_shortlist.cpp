@@ -75,7 +75,7 @@ void SegmentShortlist::Gather(Vec3 lo, Vec3 hi, uint32_t layerMask, TriggerQuery
             take(e->id, e->object.get(), proxy->m_aabbMin, proxy->m_aabbMax);
     btVector3 objectLo, objectHi;
     for (auto& body : m.bodies) {
-        if (!body->inWorld || !body->body) continue;
+        if (!body->inWorld || !body->body || (keep && !AnyKept(*body->body, keep))) continue;
         FreshBounds(*body->body, objectLo, objectHi);
         take(body->id, body->body.get(), objectLo, objectHi);
         for (ColliderEntry* e : body->colliders)
@@ -97,6 +97,14 @@ bool SegmentShortlist::Current() const {
     PhysicsWorld::Impl& m = *_world->_impl;
     m.SyncForQuery();
     return m.layoutVersion == _worldVersion;
+}
+
+bool SegmentShortlist::MayMeet(Vec3 lo, Vec3 hi) {
+    if (!Holds(lo) || !Holds(hi) || !Current()) return true;
+    const btVector3 a = ToBt(lo), b = ToBt(hi);
+    for (const ShortlistEntry& entry : _entries)
+        if (TestAabbAgainstAabb2(a, b, entry.lo, entry.hi)) return true;
+    return false;
 }
 
 void SegmentShortlist::OnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to) {

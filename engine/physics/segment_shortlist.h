@@ -38,6 +38,11 @@ public:
     // itself (and filtered the same way).
     void OnSegment(std::vector<Collider*>& out, Vec3 from, Vec3 to);
 
+    // False when no segment inside the box from `lo` to `hi` can meet a gathered collider: a
+    // caller about to test several lines within it may skip them all. True whenever that cannot
+    // be told from the shortlist (the box leaves the gathered one, the world changed).
+    bool MayMeet(Vec3 lo, Vec3 hi);
+
     // Colliders gathered (each once); for tests and measurements.
     size_t Size() const;
 

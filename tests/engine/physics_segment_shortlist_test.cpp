@@ -75,9 +75,8 @@ struct ShortlistTest : PhysicsFixture {
             list.OnSegment(found, a, b);
             std::vector<std::string> want = WorldAnswer(a, b, triggers, keep);
             met += int(!want.empty());
-            EXPECT_EQ(Names(found), want) << "segment " << i << " from " << a.x << "," << a.y
-                                          << "," << a.z << " to " << b.x << "," << b.y << ","
-                                          << b.z;
+            EXPECT_EQ(Names(found), want) << "segment " << i << " from " << a.x << "," << a.y << ","
+                                          << a.z << " to " << b.x << "," << b.y << "," << b.z;
         }
         return met;
     }
@@ -95,8 +94,9 @@ TEST_F(ShortlistTest, AnswersEverySegmentAsTheWorldDoes) {
     };
     for (Case c : {Case{TriggerQuery::Collide, nullptr}, Case{TriggerQuery::Ignore, nullptr},
                    Case{TriggerQuery::Ignore, IsWall}}) {
-        SCOPED_TRACE(c.keep ? "walls only" : c.triggers == TriggerQuery::Ignore ? "no triggers"
-                                                                                 : "all");
+        SCOPED_TRACE(c.keep                               ? "walls only"
+                     : c.triggers == TriggerQuery::Ignore ? "no triggers"
+                                                          : "all");
         SegmentShortlist list;
         list.Gather({15, 12, 15}, {-15, -6, -15}, Layers::AllMask, c.triggers, c.keep);
         EXPECT_GT(list.Size(), 0u);
@@ -107,6 +107,30 @@ TEST_F(ShortlistTest, AnswersEverySegmentAsTheWorldDoes) {
     all.Gather({-15, -6, -15}, {15, 12, 15}, Layers::AllMask, TriggerQuery::Ignore);
     buildings.Gather({-15, -6, -15}, {15, 12, 15}, Layers::AllMask, TriggerQuery::Ignore, IsWall);
     EXPECT_LT(buildings.Size(), all.Size());
+}
+
+// A box the shortlist says no collider can meet holds no segment that meets one; a box it
+// cannot answer for (leaving the gathered one) is never cleared.
+TEST_F(ShortlistTest, BoxesClearedAtOnceHoldNothingToMeet) {
+    BuildCity();
+    SegmentShortlist list;
+    list.Gather({-15, -6, -15}, {15, 12, 15}, Layers::AllMask, TriggerQuery::Ignore, IsWall);
+    int cleared = 0;
+    std::vector<Collider*> found;
+    for (int i = 0; i < 200; ++i) {
+        Vec3 a{Uniform(-15, 13), Uniform(-6, 10), Uniform(-15, 13)};
+        Vec3 b = a + Vec3{Uniform(0, 2), Uniform(0, 2), Uniform(0, 2)};
+        if (list.MayMeet(a, b)) continue;
+        ++cleared;
+        for (int k = 0; k < 10; ++k) {
+            Vec3 from{Uniform(a.x, b.x), Uniform(a.y, b.y), Uniform(a.z, b.z)};
+            Vec3 to{Uniform(a.x, b.x), Uniform(a.y, b.y), Uniform(a.z, b.z)};
+            EXPECT_EQ(WorldAnswer(from, to, TriggerQuery::Ignore, IsWall),
+                      std::vector<std::string>{});
+        }
+    }
+    EXPECT_GT(cleared, 20);
+    EXPECT_TRUE(list.MayMeet({-20, 0, 0}, {-14, 1, 1}));
 }
 
 TEST_F(ShortlistTest, AWorldChangedSinceTheGatheringIsAskedAgain) {
