@@ -63,6 +63,11 @@ TEST_F(UILayout, ScalerFitsTheReferenceResolutionToTheWindow) {
     UIModule::Layout(scene);
     EXPECT_NEAR(canvasNode->GetComponent<Canvas>()->ScaleFactor(), 2, 1e-4f);
     EXPECT_NEAR(rect->Size().x, 640, 1e-2f);
+    // The canvas is the screen whatever code does to its node or its fields meanwhile.
+    canvasNode->GetTransform().SetPosition({5, 5, 0});
+    rect->sizeDelta = Vec2{10, 10};
+    UIModule::Layout(scene);
+    ExpectRectNear(rect->ScreenRect(), {0, 0, 1280, 720}, 1e-2f);
 }
 
 TEST_F(UILayout, AnchorsPivotSizeAndPositionResolveTheRectangle) {
