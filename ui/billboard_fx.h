@@ -1,6 +1,8 @@
 // Keeps a node turned with the follow camera (bars over the shops).
 #pragma once
 
+#include <optional>
+
 #include "engine/scene/component.h"
 #include "engine/scene/scene_node.h"
 
@@ -13,4 +15,13 @@ public:
     void Reflect(FieldVisitor& v) override;
     void Start() override;
     void Update() override;
+
+private:
+    // What the node's rotation was last set from, and its pose version after.
+    struct Set {
+        const Transform* cam;
+        Quat camera, original;
+        unsigned pose;
+    };
+    std::optional<Set> _set;
 };
