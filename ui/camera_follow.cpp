@@ -60,16 +60,18 @@ Vec3 CameraFollow::ScaledOffset(float armDegrees) const {
     Vec3 o = offset;
     auto* cam = Node().GetComponent<Camera>();
     if (cam && cam->Aspect() < 1) o = o * tallScreenDistance;
-    return Raised(o, armDegrees);
+    return armDegrees <= 0 ? o : Swing::Of(o).At(armDegrees);
 }
 
-Vec3 CameraFollow::Raised(Vec3 o, float armDegrees) {
-    if (armDegrees <= 0) return o;
-    // The arm swings the offset up about the courier, in the camera's vertical plane.
-    float reach = std::sqrt(o.y * o.y + o.z * o.z);
-    float elevation = std::atan2(o.y, -o.z) * Degrees;
+// The arm swings the offset up about the courier, in the camera's vertical plane.
+CameraFollow::Swing CameraFollow::Swing::Of(Vec3 o) {
+    return {o, std::sqrt(o.y * o.y + o.z * o.z), std::atan2(o.y, -o.z) * Degrees};
+}
+
+Vec3 CameraFollow::Swing::At(float armDegrees) const {
+    if (armDegrees <= 0) return offset;
     float raised = std::min(elevation + armDegrees, 90.0f) / Degrees;
-    return {o.x, reach * std::sin(raised), -reach * std::cos(raised)};
+    return {offset.x, reach * std::sin(raised), -reach * std::cos(raised)};
 }
 
 Vec3 CameraFollow::Goal(float armDegrees) const {
@@ -142,10 +144,8 @@ void CameraFollow::UpdateArm(float dt) {
     if (most <= 0) return;
     // The places tried are Goal at each sample angle, the trailing offset worked out once.
     Vec3 courier = target->Position();
-    Vec3 trailing = ScaledOffset(0);
-    auto eye = [&](int i) {
-        return courier + Raised(trailing, most * float(i) / ArmSamples) + _lead;
-    };
+    Swing swing = Swing::Of(ScaledOffset(0));
+    auto eye = [&](int i) { return courier + swing.At(most * float(i) / ArmSamples) + _lead; };
     Vec3 here = GetTransform().Position();
     // Every line this step may test runs between one of them or where the camera stands and
     // the courier's two points, each also lowered by the roofs' reach: the buildings around

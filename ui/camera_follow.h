@@ -61,8 +61,13 @@ private:
     void UpdateLead(float dt);
     void UpdateArm(float dt);
     Vec3 ScaledOffset(float armDegrees) const;
-    // The trailing offset `o` swung up by the arm.
-    static Vec3 Raised(Vec3 o, float armDegrees);
+    // A trailing offset and where the arm swings it from, worked out once for many angles.
+    struct Swing {
+        Vec3 offset;
+        float reach, elevation;  // world units from the courier; degrees above the horizon
+        static Swing Of(Vec3 offset);
+        Vec3 At(float armDegrees) const;  // the offset swung up by the arm
+    };
 
     Vec3 _lead, _leadVelocity;
     Vec3 _lastTarget;
