@@ -18,6 +18,9 @@
 namespace {
 constexpr float Degrees = 180.0f / float(M_PI);
 constexpr int ArmSamples = 6;  // arm angles tried between none and the most, each step
+// World units the buildings are gathered beyond the lines of a step, so that the next steps'
+// lines, a little farther on, are mostly tested against the same gathering.
+constexpr float SpareReach = 4;
 }  // namespace
 
 void CameraFollow::Reflect(FieldVisitor& v) {
@@ -166,8 +169,9 @@ void CameraFollow::UpdateArm(float dt) {
     reach(courier + Vec3{0, 0.2f, 0});
     // Nothing moves while the places are tried: the world is brought up to date once.
     PhysicsWorld::QueryBatch batch;
-    _walls.Gather(lo, hi, Layers::AllMask, TriggerQuery::Ignore,
-                  [](const Collider& c) { return c.Node().tag == "Wall"; });
+    _walls.Gather(
+        lo, hi, Layers::AllMask, TriggerQuery::Ignore,
+        [](const Collider& c) { return c.Node().tag == "Wall"; }, SpareReach);
 
     float wanted = most;
     for (int i = 0; i <= ArmSamples; ++i)

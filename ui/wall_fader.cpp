@@ -11,6 +11,15 @@
 #include "engine/scene/scene_node.h"
 #include "ui/scene_lookup.h"
 
+namespace {
+bool IsBuilding(const Collider& c) {
+    return ComponentIs<BoxCollider>(c) && c.Node().tag == "Wall";
+}
+// World units the buildings are gathered beyond this frame's lines, so that the next frames'
+// lines, a little farther on, are mostly tested against the same gathering.
+constexpr float SpareReach = 4;
+}  // namespace
+
 void WallFader::Reflect(FieldVisitor& v) {
     v.Field("target", target);
     v.Field("fadedOpacity", fadedOpacity);
@@ -45,8 +54,7 @@ void WallFader::LateUpdate() {
     _buildings.Gather(
         Vec3{std::min(eye.x, aim.x), std::min(eye.y, aim.y) - roofReach, std::min(eye.z, aim.z)},
         Vec3{std::max(eye.x, aim.x), std::max(eye.y, aim.y), std::max(eye.z, aim.z)},
-        Layers::AllMask, TriggerQuery::Ignore,
-        [](const Collider& c) { return ComponentIs<BoxCollider>(c) && c.Node().tag == "Wall"; });
+        Layers::AllMask, TriggerQuery::Ignore, IsBuilding, SpareReach);
     _buildings.OnSegment(_onTheLine, eye, aim);
     _buildings.OnSegment(_lowered, eye - drop, aim - drop);
     _onTheLine.insert(_onTheLine.end(), _lowered.begin(), _lowered.end());

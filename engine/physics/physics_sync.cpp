@@ -128,10 +128,12 @@ void PhysicsWorld::Impl::SyncStatic(ColliderEntry& e) {
     bool moved = v != e.poseVersion;
     if (moved && FindOwner(e)) {
         // Moved under a rigid body: it rides on that body from now on.
+        Restatic();
         Attach(e, FindOwner(e));
         return;
     }
     if (!(e.collider->Shape() == e.desc) || (moved && !(t.LossyScale() == e.scale))) {
+        Restatic();
         Unlay(e);
         world.removeCollisionObject(e.object.get());
         e.object.reset();
@@ -140,6 +142,7 @@ void PhysicsWorld::Impl::SyncStatic(ColliderEntry& e) {
         return;
     }
     if (!moved) return;
+    Restatic();
     e.poseVersion = v;
     e.object->setWorldTransform(ColliderPose(e));
     world.updateSingleAabb(e.object.get());
@@ -405,6 +408,7 @@ void PhysicsWorld::Impl::Attach(ColliderEntry& e, BodyEntry* owner) {
 }
 
 void PhysicsWorld::Impl::AssignOwners() {
+    Restatic();
     ownersDirty = false;
     for (auto& e : colliders) {
         BodyEntry* owner = FindOwner(*e);
@@ -413,6 +417,7 @@ void PhysicsWorld::Impl::AssignOwners() {
 }
 
 void PhysicsWorld::Impl::Scan() {
+    Restatic();
     needsScan = false;
     Scene* scene = Scene::Current();
     if (!scene) return;
@@ -434,7 +439,7 @@ void PhysicsWorld::Impl::Scan() {
 
 void PhysicsWorld::Impl::AddCollider(Collider& c) {
     if (c._entry) return;
-    Relayout();
+    Restatic();
     auto e = std::make_unique<ColliderEntry>();
     e->id = nextId++;
     e->slot = colliders.size();
@@ -454,7 +459,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     if (rb._entry) return;
-    Relayout();
+    Restatic();
     auto b = std::make_unique<BodyEntry>();
     b->id = nextId++;
     b->slot = bodies.size();
@@ -469,7 +474,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     ColliderEntry* e = c._entry;
     if (!e) return;
-    Relayout();
+    Restatic();
     Detach(*e);
     std::erase_if(pairs, [&](const Pair& p) { return p.ea == e || p.eb == e; });
     size_t slot = e->slot;
@@ -484,7 +489,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     BodyEntry* b = rb._entry;
     if (!b) return;
-    Relayout();
+    Restatic();
     TakeOut(*b);
     std::vector<ColliderEntry*> riders = std::move(b->colliders);
     b->colliders.clear();
@@ -511,7 +516,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Impl::Clear() {
-    Relayout();
+    Restatic();
     for (auto& b : bodies) {
         TakeOut(*b);
         b->rb->_entry = nullptr;

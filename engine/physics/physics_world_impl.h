@@ -347,7 +347,12 @@ struct PhysicsWorld::Impl {
     // for every world, so that no two worlds ever share a value.
     static inline uint64_t layoutClock = 0;
     uint64_t layoutVersion = ++layoutClock;
+    // The part of those changes that is not a body's motion: static colliders moved, built
+    // again or turned into riders, and colliders or bodies added or removed. A shortlist that
+    // no body can take part in stays good while this stands.
+    uint64_t staticVersion = ++layoutClock;
     void Relayout() { layoutVersion = ++layoutClock; }
+    void Restatic() { layoutVersion = staticVersion = ++layoutClock; }
 
     // ---- moves --------------------------------------------------------------
 

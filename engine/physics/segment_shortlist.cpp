@@ -35,11 +35,17 @@ size_t SegmentShortlist::Size() const {
 }
 
 void SegmentShortlist::Gather(Vec3 lo, Vec3 hi, uint32_t layerMask, TriggerQuery triggers,
-                              Keep keep) {
+                              Keep keep, float spare) {
+    Vec3 least{std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::min(lo.z, hi.z)};
+    Vec3 most{std::max(lo.x, hi.x), std::max(lo.y, hi.y), std::max(lo.z, hi.z)};
+    if (_world && layerMask == _mask && triggers == _triggers && keep == _keep && Holds(least) &&
+        Holds(most) && Current())
+        return;
     _entries.clear();
     _keep = keep;
-    _lo = {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::min(lo.z, hi.z)};
-    _hi = {std::max(lo.x, hi.x), std::max(lo.y, hi.y), std::max(lo.z, hi.z)};
+    spare = std::max(spare, 0.0f);
+    _lo = least - Vec3{spare, spare, spare};
+    _hi = most + Vec3{spare, spare, spare};
     _mask = layerMask;
     _triggers = triggers;
     _world = PhysicsWorld::Current();
@@ -47,7 +53,14 @@ void SegmentShortlist::Gather(Vec3 lo, Vec3 hi, uint32_t layerMask, TriggerQuery
     PhysicsWorld::Impl& m = *_world->_impl;
     m.SyncForQuery();
     m.RefreshGrid();
-    _worldVersion = m.layoutVersion;
+    // Whether some body could take part: then its every step counts as a change.
+    _staticOnly = true;
+    for (auto& body : m.bodies) {
+        if (!body->inWorld || !body->body) continue;
+        for (ColliderEntry* e : body->colliders)
+            if (!keep || keep(*e->collider)) _staticOnly = false;
+    }
+    _worldVersion = _staticOnly ? m.staticVersion : m.layoutVersion;
 
     const btVector3 pad(Pad, Pad, Pad);
     const btVector3 boxLo = ToBt(_lo) - pad, boxHi = ToBt(_hi) + pad;
@@ -75,9 +88,11 @@ void SegmentShortlist::Gather(Vec3 lo, Vec3 hi, uint32_t layerMask, TriggerQuery
             take(e->id, e->object.get(), proxy->m_aabbMin, proxy->m_aabbMax);
     btVector3 objectLo, objectHi;
     for (auto& body : m.bodies) {
-        if (!body->inWorld || !body->body || (keep && !AnyKept(*body->body, keep))) continue;
-        FreshBounds(*body->body, objectLo, objectHi);
-        take(body->id, body->body.get(), objectLo, objectHi);
+        if (!body->inWorld || !body->body) continue;
+        if (!keep || AnyKept(*body->body, keep)) {
+            FreshBounds(*body->body, objectLo, objectHi);
+            take(body->id, body->body.get(), objectLo, objectHi);
+        }
         for (ColliderEntry* e : body->colliders)
             if (e->object && e->object->getBroadphaseHandle()) {
                 FreshBounds(*e->object, objectLo, objectHi);
@@ -96,7 +111,7 @@ bool SegmentShortlist::Current() const {
     if (!_world || _world != PhysicsWorld::Current()) return false;
     PhysicsWorld::Impl& m = *_world->_impl;
     m.SyncForQuery();
-    return m.layoutVersion == _worldVersion;
+    return (_staticOnly ? m.staticVersion : m.layoutVersion) == _worldVersion;
 }
 
 bool SegmentShortlist::MayMeet(Vec3 lo, Vec3 hi) {

@@ -27,9 +27,13 @@ public:
 
     // Takes in the colliders on `layerMask` (triggers as asked, and those `keep` keeps) that a
     // segment lying inside the box from `lo` to `hi` could pass through. Allocates only to grow
-    // past its largest use.
+    // past its largest use. With `spare` the box is widened by that many world units on every
+    // side, and a later gathering with the same filters whose box lies inside the widened one,
+    // in a world changed in nothing it could find, keeps what was gathered: a view that moves
+    // a little each step asks the world again only now and then.
     void Gather(Vec3 lo, Vec3 hi, uint32_t layerMask = 0xFFFFFFFFu,
-                TriggerQuery triggers = TriggerQuery::Collide, Keep keep = nullptr);
+                TriggerQuery triggers = TriggerQuery::Collide, Keep keep = nullptr,
+                float spare = 0);
 
     // Every collider the segment passes through, as Physics::CollidersOnSegment with the
     // gathered layers and triggers reports them, in the same order, less those `keep` leaves
@@ -57,4 +61,6 @@ private:
     Keep _keep = nullptr;
     PhysicsWorld* _world = nullptr;
     uint64_t _worldVersion = 0;  // the world's layout when gathered
+    // No body has a collider the filters keep: only static changes can alter the answers.
+    bool _staticOnly = false;
 };

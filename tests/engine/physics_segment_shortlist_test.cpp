@@ -1,6 +1,8 @@
 // A shortlist of the colliders around a region answers every segment as the world itself
 // does (the same colliders, in the same order), for segments inside its box and outside it,
 // with a filter, and after the world changed under it without a new gathering.
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "engine/physics/segment_shortlist.h"
@@ -131,6 +133,36 @@ TEST_F(ShortlistTest, BoxesClearedAtOnceHoldNothingToMeet) {
     }
     EXPECT_GT(cleared, 20);
     EXPECT_TRUE(list.MayMeet({-20, 0, 0}, {-14, 1, 1}));
+}
+
+// Gathered with room to spare, a later gathering inside that room keeps it, through steps of
+// the body when no collider of it is asked about, and not past a wall that moved.
+TEST_F(ShortlistTest, AGatheringWithRoomToSpareServesTheNextOnesWhileTheWorldHolds) {
+    BuildCity();
+    scene.FindPath("Bike/Back")->tag = "Untagged";  // no part of the body is a building now
+    SegmentShortlist list;
+    list.Gather({-12, -6, -12}, {12, 12, 12}, Layers::AllMask, TriggerQuery::Ignore, IsWall, 3);
+    size_t gathered = list.Size();
+    for (int step = 0; step < 5; ++step) {
+        body->MovePosition({0.5f * float(step), 0.5f, 0});
+        Steps(1);
+        list.Gather({-12 + step * 0.5f, -6, -12}, {12 + step * 0.5f, 12, 12}, Layers::AllMask,
+                    TriggerQuery::Ignore, IsWall, 3);
+        EXPECT_EQ(list.Size(), gathered);
+        ExpectSameAnswers(list, TriggerQuery::Ignore, IsWall, 60);
+    }
+    // A building moved into the box (with no step): the next gathering takes it in.
+    SceneNode* far = nullptr;
+    for (SceneNode* n : walls)
+        if (n->tag == "Wall" && std::fabs(n->GetTransform().Position().x) > 30) far = n;
+    ASSERT_NE(far, nullptr);
+    far->GetTransform().SetPosition({0, 11, 0});
+    list.Gather({-12, -6, -12}, {12, 12, 12}, Layers::AllMask, TriggerQuery::Ignore, IsWall, 3);
+    std::vector<Collider*> found;
+    list.OnSegment(found, {0, 11, -14}, {0, 11, 14});
+    EXPECT_EQ(Names(found), WorldAnswer({0, 11, -14}, {0, 11, 14}, TriggerQuery::Ignore, IsWall));
+    EXPECT_NE(std::find(found.begin(), found.end(), far->GetComponent<Collider>()), found.end());
+    ExpectSameAnswers(list, TriggerQuery::Ignore, IsWall, 100);
 }
 
 TEST_F(ShortlistTest, AWorldChangedSinceTheGatheringIsAskedAgain) {
