@@ -396,9 +396,11 @@ def player_node():
         node("MapMark", position=(0, 3, 0), rotation=(90, 0, 0), layer="MapMark",
              components=[comp("SpriteRenderer", sprite="sprites/mark_player.png", pixelsPerUnit=PLAYER_MARK_PPU, sortingOrder=3)]),
         # Drawn over the scenery (awnings, walls and lamps never cover it), large enough to read
-        # from the camera's height.
+        # from the camera's height, and slid back inside the screen when the camera's lead puts
+        # the bike near an edge.
         node("RemainderDurationBar", position=(0, 3.4, 0), scale=(0.04, 0.04, 0.04), components=[
             comp("Canvas", renderMode="WorldSpace", overScenery=True), rect(size=(160, 24)), comp("BillboardFX"),
+            comp("KeepOnScreen"),
         ], children=[
             node("Background", components=[rect(size=(160, 24)), image("sprites/bar_bg.png")]),
             node("Fill", components=[rect(size=(152, 18)),

@@ -11,6 +11,7 @@
 #include "ui/color_correction_ctrl.h"
 #include "ui/game_floating_joystick.h"
 #include "ui/gui_test_mgr.h"
+#include "ui/keep_on_screen.h"
 #include "ui/late_order_notice.h"
 #include "ui/order_time_label.h"
 #include "ui/panel_handler.h"
@@ -55,6 +56,7 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<OrderTimeLabel>();
     ComponentRegistry::Register<WallFader>();
     ComponentRegistry::Register<LateOrderNotice>();
+    ComponentRegistry::Register<KeepOnScreen>();
     ComponentRegistry::Register<TargetMarker>();
     ComponentRegistry::Register<CoverFit>();
 

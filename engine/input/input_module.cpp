@@ -26,6 +26,7 @@ InputState& InputModule::PollFrame() {
     _state.BeginFrame();
     if (_source) _source->Poll(_state);
     if (_capture) _state.Capture(*_capture);
+    for (InputSource* s = _source.get(); s; s = s->Wrapped()) s->Settled(_state);
     _state.EndFrame(Time::UnscaledDeltaTime());
     if (QuitSignal::Requested()) _state.RequestQuit();
     if (_state.QuitRequested())

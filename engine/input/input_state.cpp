@@ -22,6 +22,7 @@ float MoveTowards(float current, float target, float maxStep) {
 }  // namespace
 
 void InputState::BeginFrame() {
+    _taken.clear();
     _scroll = 0;
     _pointerPressed = _pointerReleased = false;
     _pressPosition.reset();
@@ -122,7 +123,10 @@ void InputState::Capture(InputCapture& by) {
     for (Event& e : _fresh) {
         bool wanted = by.Keeps(e) || ((IsPointerEvent(e) || e.kind == Kind::Scroll) && pointer) ||
                       (IsKeyEvent(e) && keys);
-        if (!wanted) _queue.push_back(std::move(e));
+        if (wanted)
+            _taken.push_back(std::move(e));
+        else
+            _queue.push_back(std::move(e));
     }
     _fresh.clear();
 }

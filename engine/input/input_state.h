@@ -56,6 +56,9 @@ public:
     // Wheel steps (positive away from the user, "zoom in") or a pinch turned into steps;
     // read in the frame whose poll reported them.
     void Scroll(float steps);
+    // The events the last capture took out of the game's queue (none once a frame begins
+    // without one), in the order they came.
+    const std::vector<InputEvent>& TakenByCapture() const { return _taken; }
     // Shows this frame's new events (not those held back from an earlier frame, which it saw
     // then) to `by`, then takes out of the queue what it wants; run between the source's poll
     // and EndFrame.
@@ -108,6 +111,7 @@ private:
     std::vector<Event> _later;  // the events a frame holds back, before they become the queue
     size_t _carried = 0;        // leading events of _queue held back from the last frame
     std::vector<Event> _fresh;  // Capture's scratch list, kept so a frame takes no heap
+    std::vector<Event> _taken;  // what the last capture kept from the game
     bool _pointerHeld = false;
     bool _pointerPressed = false;
     bool _pointerReleased = false;

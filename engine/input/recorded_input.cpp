@@ -1,6 +1,8 @@
 // The recording wrapper and the replay source.
 #include "engine/input/recorded_input.h"
 
+#include <algorithm>
+
 #include "engine/input/input_state.h"
 #include "engine/log/log.h"
 #include "engine/time/frame_clock.h"
@@ -26,6 +28,15 @@ void RecordingInput::Poll(InputState& state) {
     });
     if (_inner) _inner->Poll(state);
     state.SetTap(std::move(next));
+}
+
+void RecordingInput::Settled(const InputState& state) {
+    // What the overlay took never reached the game, and a replay has no overlay open to take
+    // it again: the file keeps only what the game was given.
+    for (const InputEvent& taken : state.TakenByCapture()) {
+        auto it = std::find(_frame.events.begin(), _frame.events.end(), taken);
+        if (it != _frame.events.end()) _frame.events.erase(it);
+    }
     if (_onFrame) _onFrame(_frame);
 }
 

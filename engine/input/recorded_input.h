@@ -24,12 +24,15 @@ struct RecordedFrame {
 
 class RecordingInput final : public InputSource {
 public:
-    // `onFrame` gets each polled frame once its source has posted. Frames are
+    // `onFrame` gets each polled frame once its source has posted and the frame's events are
+    // settled. Frames are
     // counted by polls, so a run that starts its engine anew goes on counting.
     RecordingInput(std::unique_ptr<InputSource> inner,
                    std::function<void(const RecordedFrame&)> onFrame);
 
     void Poll(InputState& state) override;
+    // Hands the frame on, without the events the overlay took.
+    void Settled(const InputState& state) override;
     InputSource* Wrapped() override { return _inner.get(); }
 
     // The window size each frame records (the app knows the window); none: 0 x 0.

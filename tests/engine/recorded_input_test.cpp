@@ -116,6 +116,40 @@ TEST(RecordedInput, EventsDroppedByAnOuterTapAreStillRecorded) {
     EXPECT_TRUE(down);
 }
 
+// The overlay open over the game takes the pointer: those events never reach the game, and a
+// replay (which has no overlay open) must not be given them either; the keys it left are kept.
+TEST(RecordedInput, WhatTheOverlayTookIsNotRecorded) {
+    struct Overlay final : InputCapture {
+        void See(const std::vector<InputEvent>&, const InputState&) override {}
+        bool WantsPointer() const override { return true; }
+        bool WantsKeyboard() const override { return false; }
+    } overlay;
+    Engine engine;
+    std::vector<RecordedFrame> frames;
+    auto programmatic = std::make_unique<ProgrammaticInput>();
+    ProgrammaticInput* drive = programmatic.get();
+    auto& input = engine.AddModule(std::make_unique<InputModule>(std::make_unique<RecordingInput>(
+        std::move(programmatic), [&](const RecordedFrame& f) { frames.push_back(f); })));
+    input.SetCapture(&overlay);
+    drive->SetPointer(true, {10, 10});
+    drive->SetKey("Left", true);
+    engine.Frame(1 / 60.f);
+    input.SetCapture(nullptr);
+    drive->SetPointer(false, {10, 10});
+    engine.Frame(1 / 60.f);
+
+    EXPECT_FALSE(input.State().PointerHeld());
+    ASSERT_EQ(frames.size(), 2u);
+    auto kinds = [](const RecordedFrame& f) {
+        std::vector<InputEventKind> k;
+        for (auto& e : f.events) k.push_back(e.kind);
+        return k;
+    };
+    using K = InputEventKind;
+    EXPECT_EQ(kinds(frames[0]), std::vector<K>{K::KeyDown});
+    EXPECT_EQ(kinds(frames[1]), std::vector<K>{K::PointerUp});
+}
+
 // A window beside a replay: its keys are dropped, its close goes through.
 TEST(RecordedInput, AReplaysWindowIsHeardOnlyForItsClose) {
     struct Window final : InputSource {

@@ -1,5 +1,5 @@
-// Small visual effects and debug aids: spinning, facing the follow camera, the
-// colour correction's material and shader checks, the invisible touch area, the
+// Small visual effects and debug aids: spinning, facing the follow camera, the order bar kept
+// on the screen, the colour correction's material and shader checks, the invisible touch area, the
 // overlay's button size, and the widget hooks the delivery rules write through.
 #include <cmath>
 
@@ -14,6 +14,7 @@
 #include "ui/camera_follow.h"
 #include "ui/color_correction_ctrl.h"
 #include "ui/gui_test_mgr.h"
+#include "ui/keep_on_screen.h"
 #include "ui/test.h"
 
 namespace PresentationTest {
@@ -85,6 +86,53 @@ TEST_F(Effects, ABillboardWithoutAFollowCameraKeepsItsRotation) {
     Frames(3);
     EXPECT_EQ(log.Count(LogLevel::Error, "/Bar"), 1);
     ExpectSameRotation(bar->GetTransform().Rotation(), original);
+}
+
+// The order bar as the city makes it: a world-space panel over the bike, with the seconds
+// plate beside it, kept inside the screen wherever the camera's lead puts the bike.
+TEST_F(Effects, ThePanelOverTheBikeSlidesBackInsideTheScreen) {
+    Camera* camera = MakeMainCamera({0, 30, -30}, {0, 0, 0});
+    SceneNode* bike = Node("Player");
+    SceneNode* bar = Node("Bar", bike);
+    bar->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    bar->AddComponent<RectTransform>()->sizeDelta = {160, 24};
+    bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
+    bar->GetTransform().SetLocalScale({0.04f, 0.04f, 0.04f});
+    bar->GetTransform().SetRotation(camera->GetTransform().Rotation());  // as its billboard turns it
+    auto* plate = Node("Seconds", bar)->AddComponent<RectTransform>();
+    plate->sizeDelta = {64, 40};
+    plate->SetAnchoredPosition({118, 0});
+    auto* keep = bar->AddComponent<KeepOnScreen>();
+
+    struct Case {
+        const char* what;
+        Vec3 bike;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"in the middle: where the scene put it", {0, 0, 0}, false},
+        {"at the right edge", {40, 0, 0}, true},
+        {"at the left edge", {-42, 0, 0}, true},
+        {"at the top", {0, 0, 52}, true},
+        {"back in the middle", {2, 0, 1}, false},
+    };
+    std::vector<RectTransform*> parts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bike->GetTransform().SetPosition(c.bike);
+        Frames(1);
+        Vec3 home = c.bike + Vec3{0, 3.4f, 0};
+        EXPECT_EQ((bar->GetTransform().Position() - home).Length() > 0.01f, c.moved);
+        bar->GetComponentsInChildren(parts);
+        for (RectTransform* part : parts)
+            for (Vec3 corner : part->WorldCorners()) {
+                Vec3 s = camera->WorldToScreenPoint(corner);
+                EXPECT_GE(s.x, keep->marginPixels - 0.5f);
+                EXPECT_LE(s.x, 1280 - keep->marginPixels + 0.5f);
+                EXPECT_GE(s.y, keep->marginPixels - 0.5f);
+                EXPECT_LE(s.y, 720 - keep->marginPixels + 0.5f);
+            }
+    }
 }
 
 TEST_F(Effects, ColourCorrectionReusesItsMaterialAndCopiesWithoutAUsableShader) {

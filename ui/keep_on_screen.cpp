@@ -1,0 +1,79 @@
+// Sliding a world-space panel back inside the screen: the panel and its parts are measured
+// on the screen where they would stand, and moved along the camera's right and up by the
+// pixels they stick out, turned into world units at the panel's own distance.
+#include "ui/keep_on_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
+
+namespace {
+
+struct ScreenBox {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    void Add(Vec3 p) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    bool Empty() const { return minX > maxX; }
+};
+
+// The pixels to move [lo, hi] by so that it lies within [margin, size - margin]; a span wider
+// than the room is centred.
+float Inside(float lo, float hi, float size, float margin) {
+    float room = size - 2 * margin;
+    if (hi - lo >= room) return size / 2 - (lo + hi) / 2;
+    if (lo < margin) return margin - lo;
+    if (hi > size - margin) return size - margin - hi;
+    return 0;
+}
+
+}  // namespace
+
+void KeepOnScreen::Reflect(FieldVisitor& v) {
+    v.Field("marginPixels", marginPixels);
+}
+
+void KeepOnScreen::Start() {
+    _home = GetTransform().LocalPosition();
+}
+
+void KeepOnScreen::LateUpdate() {
+    Transform& self = GetTransform();
+    if (self.LocalPosition() != _home) self.SetLocalPosition(_home);
+    Camera* camera = Camera::Main();
+    if (!camera) return;
+    Rect pixels = camera->PixelRect();
+
+    // The panel's world corners and those of its parts, on the screen.
+    ScreenBox box;
+    Node().GetComponentsInChildren(_parts);
+    for (RectTransform* rect : _parts)
+        for (Vec3 corner : rect->WorldCorners()) {
+            Vec3 s = camera->WorldToScreenPoint(corner);
+            if (s.z <= 0) return;  // behind the camera: nothing to keep in
+            box.Add(s);
+        }
+    if (box.Empty()) return;
+
+    float dx = Inside(box.minX - pixels.x, box.maxX - pixels.x, pixels.width, marginPixels);
+    float dy = Inside(box.minY - pixels.y, box.maxY - pixels.y, pixels.height, marginPixels);
+    if (dx == 0 && dy == 0) return;
+    // The pixels a world unit along the camera's right and up moves the panel by, at its own
+    // distance (the same for any point of the plane facing the camera); the move solves for
+    // the pixels wanted.
+    const Transform& view = camera->GetTransform();
+    Vec3 at = self.Position();
+    Vec3 origin = camera->WorldToScreenPoint(at);
+    Vec3 r = camera->WorldToScreenPoint(at + view.Right()) - origin;
+    Vec3 u = camera->WorldToScreenPoint(at + view.Up()) - origin;
+    float det = r.x * u.y - r.y * u.x;
+    if (std::fabs(det) < 1e-6f) return;
+    float alongRight = (dx * u.y - dy * u.x) / det;
+    float alongUp = (r.x * dy - r.y * dx) / det;
+    self.SetPosition(at + view.Right() * alongRight + view.Up() * alongUp);
+}
