@@ -86,8 +86,8 @@ bool CameraFollow::Blocked(Vec3 eye) const {
     // lowered by what roofs carry above their boxes, which makes the boxes that much taller.
     Vec3 lower{0, roofReach, 0};
     Vec3 courier = target->Position();
-    // Within a step the buildings near the view were gathered once (UpdateArm), and the lines
-    // are tested only when one stands near them; a line outside them is asked of the world.
+    // The buildings near the view were gathered by UpdateArm, and the lines are tested only
+    // when one stands near them; a line outside the gathering is asked of the world.
     float top = std::max({eye.y, courier.y + aimHeight, courier.y + 0.2f});
     float bottom = std::min({eye.y, courier.y + aimHeight, courier.y + 0.2f});
     Vec3 lo{std::min(eye.x, courier.x), std::min(bottom, bottom - roofReach),
@@ -152,8 +152,9 @@ void CameraFollow::UpdateArm(float dt) {
     Vec3 here = GetTransform().Position();
     // Every line this step may test runs between one of them or where the camera stands and
     // the courier's two points, each also lowered by the roofs' reach: the buildings around
-    // them are gathered once for all of those lines. The arm swings the eye up and in toward
-    // overhead, so the lowest and the highest place bound the others.
+    // them are gathered once for all of those lines. The arm swings an eye above the courier
+    // up and in toward overhead, so the lowest and the highest place bound the others (a line
+    // from anywhere else is asked of the world).
     Vec3 lo = here, hi = here;
     auto reach = [&](Vec3 p) {
         for (Vec3 q : {p, p - Vec3{0, roofReach, 0}}) {
