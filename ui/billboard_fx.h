@@ -2,6 +2,8 @@
 // moving courier, above it on the screen however far the camera pitches.
 #pragma once
 
+#include <optional>
+
 #include "engine/scene/component.h"
 #include "engine/scene/scene_node.h"
 
@@ -18,4 +20,13 @@ public:
     void Reflect(FieldVisitor& v) override;
     void Start() override;
     void Update() override;
+
+private:
+    // What the node's rotation was last set from, and its pose version after.
+    struct Set {
+        const Transform* cam;
+        Quat camera, original;
+        unsigned pose;
+    };
+    std::optional<Set> _set;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/layers.h"
 #include "engine/time/frame_clock.h"
@@ -18,6 +19,9 @@
 namespace {
 constexpr float Degrees = 180.0f / float(M_PI);
 constexpr int ArmSamples = 6;  // arm angles tried between none and the most, each step
+// World units the buildings are gathered beyond the lines of a step, so that the next steps'
+// lines, a little farther on, are mostly tested against the same gathering.
+constexpr float SpareReach = 4;
 }  // namespace
 
 void CameraFollow::Reflect(FieldVisitor& v) {
@@ -63,18 +67,27 @@ bool CameraFollow::Tall() const {
     return cam && cam->Aspect() < 1;
 }
 
-Vec3 CameraFollow::ScaledOffset(float armDegrees) const {
+Vec3 CameraFollow::TrailingOffset() const {
     Vec3 o = offset * _reach;
-    if (Tall()) o = o * tallScreenDistance;
-    // The arm and the riding-down tilt both swing the view up: the higher one holds.
-    float swing = std::max(armDegrees, _tilt);
-    if (swing <= 0) return o;
-    // The swing turns the offset up about the courier, in the camera's vertical plane; the arm
-    // goes as far as overhead, the tilt on past it.
-    float reach = std::sqrt(o.y * o.y + o.z * o.z);
-    float elevation = std::atan2(o.y, -o.z) * Degrees;
-    float raised = std::min(elevation + swing, std::max(90.0f, elevation + _tilt)) / Degrees;
-    return {o.x, reach * std::sin(raised), -reach * std::cos(raised)};
+    return Tall() ? o * tallScreenDistance : o;
+}
+
+Vec3 CameraFollow::ScaledOffset(float armDegrees) const {
+    return Swing::Of(TrailingOffset(), _tilt).At(armDegrees);
+}
+
+// The swing turns the offset up about the courier, in the camera's vertical plane.
+CameraFollow::Swing CameraFollow::Swing::Of(Vec3 o, float tilt) {
+    return {o, std::sqrt(o.y * o.y + o.z * o.z), std::atan2(o.y, -o.z) * Degrees, tilt};
+}
+
+// The arm and the riding-down tilt both swing the view up: the higher one holds. The arm goes
+// as far as overhead, the tilt on past it.
+Vec3 CameraFollow::Swing::At(float armDegrees) const {
+    float swing = std::max(armDegrees, tilt);
+    if (swing <= 0) return offset;
+    float raised = std::min(elevation + swing, std::max(90.0f, elevation + tilt)) / Degrees;
+    return {offset.x, reach * std::sin(raised), -reach * std::cos(raised)};
 }
 
 Vec3 CameraFollow::Goal(float armDegrees) const {
@@ -85,11 +98,19 @@ bool CameraFollow::Blocked(Vec3 eye) const {
     // Two points of the courier: its middle and near its wheels; and the line once more
     // lowered by what roofs carry above their boxes, which makes the boxes that much taller.
     Vec3 lower{0, roofReach, 0};
+    Vec3 courier = target->Position();
+    // The buildings near the view were gathered by UpdateArm, and the lines are tested only
+    // when one stands near them; a line outside the gathering is asked of the world.
+    float top = std::max({eye.y, courier.y + aimHeight, courier.y + 0.2f});
+    float bottom = std::min({eye.y, courier.y + aimHeight, courier.y + 0.2f});
+    Vec3 lo{std::min(eye.x, courier.x), std::min(bottom, bottom - roofReach),
+            std::min(eye.z, courier.z)};
+    Vec3 hi{std::max(eye.x, courier.x), std::max(top, top - roofReach), std::max(eye.z, courier.z)};
+    if (!_walls.MayMeet(lo, hi)) return false;
     for (float up : {aimHeight, 0.2f})
         for (Vec3 drop : {Vec3{}, lower}) {
-            Vec3 aim = target->Position() + Vec3{0, up, 0};
-            Physics::CollidersOnSegment(_onTheLine, eye - drop, aim - drop, Layers::AllMask,
-                                        TriggerQuery::Ignore);
+            Vec3 aim = courier + Vec3{0, up, 0};
+            _walls.OnSegment(_onTheLine, eye - drop, aim - drop);
             for (Collider* c : _onTheLine)
                 if (c->Node().tag == "Wall" && &c->Node() != &target->Node()) return true;
         }
@@ -157,16 +178,43 @@ void CameraFollow::UpdateRideDown() {
 void CameraFollow::UpdateArm(float dt) {
     float most = std::clamp(std::min(armMaxDegrees, 90.0f - _basePitch), 0.0f, 90.0f);
     if (most <= 0) return;
+    // The places tried are Goal at each sample angle, the trailing offset worked out once.
+    Vec3 courier = target->Position();
+    Swing swing = Swing::Of(TrailingOffset(), _tilt);
+    auto eye = [&](int i) { return courier + swing.At(most * float(i) / ArmSamples) + _lead; };
+    Vec3 here = GetTransform().Position();
+    // Every line this step may test runs between one of them or where the camera stands and
+    // the courier's two points, each also lowered by the roofs' reach: the buildings around
+    // them are gathered once for all of those lines. The arm swings an eye above the courier
+    // up and in toward overhead, so the lowest and the highest place bound the others (a line
+    // from anywhere else is asked of the world).
+    Vec3 lo = here, hi = here;
+    auto reach = [&](Vec3 p) {
+        for (Vec3 q : {p, p - Vec3{0, roofReach, 0}}) {
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+        }
+    };
+    reach(here);
+    Vec3 lowest = eye(0);
+    reach(lowest);
+    reach(eye(ArmSamples));
+    reach(courier + Vec3{0, aimHeight, 0});
+    reach(courier + Vec3{0, 0.2f, 0});
+    // Nothing moves while the places are tried: the world is brought up to date once.
+    PhysicsWorld::QueryBatch batch;
+    _walls.Gather(
+        lo, hi, Layers::AllMask, TriggerQuery::Ignore,
+        [](const Collider& c) { return c.Node().tag == "Wall"; }, SpareReach);
+
     float wanted = most;
-    for (int i = 0; i <= ArmSamples; ++i) {
-        float a = most * float(i) / ArmSamples;
-        if (!Blocked(Goal(a))) {
-            wanted = a;
+    for (int i = 0; i <= ArmSamples; ++i)
+        if (!Blocked(i == 0 ? lowest : eye(i))) {
+            wanted = most * float(i) / ArmSamples;
             break;
         }
-    }
     // The camera trails its goal: while it is still blocked where it stands, keep rising.
-    if (Blocked(GetTransform().Position())) wanted = std::max(wanted, std::min(most, _arm + 1));
+    if (Blocked(here)) wanted = std::max(wanted, std::min(most, _arm + 1));
     if (wanted > _arm) {
         _arm = std::min(wanted, _arm + armRiseRate * dt);
         _clearFor = 0;

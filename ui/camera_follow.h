@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tessel/singleton_mono.h"
+#include "engine/physics/segment_shortlist.h"
 #include "engine/scene/scene_node.h"
 
 class Collider;
@@ -74,7 +75,19 @@ private:
     void UpdateRideDown();
     void UpdateArm(float dt);
     Vec3 ScaledOffset(float armDegrees) const;
+    // The trailing offset before any swing: the scene's, drawn back riding down, farther off
+    // on a tall screen.
+    Vec3 TrailingOffset() const;
     bool Tall() const;
+    // A trailing offset and where the arm (or the riding-down tilt) swings it from, worked out
+    // once for many angles.
+    struct Swing {
+        Vec3 offset;
+        float reach, elevation;  // world units from the courier; degrees above the horizon
+        float tilt;              // degrees the riding-down view swings it by, on past overhead
+        static Swing Of(Vec3 offset, float tilt);
+        Vec3 At(float armDegrees) const;  // the offset swung up by the arm or the tilt
+    };
 
     Vec3 _lead, _leadVelocity;
     Vec3 _lastTarget;
@@ -87,4 +100,5 @@ private:
     Quat _baseRotation;
     float _basePitch = 0;  // degrees, from the scene
     mutable std::vector<Collider*> _onTheLine;
+    mutable SegmentShortlist _walls;  // what stands near the lines tested this step
 };

@@ -67,6 +67,16 @@ TEST_F(Effects, ABillboardTurnsWithTheFollowCamera) {
     player->GetTransform().SetPosition({5, 0, 5});
     Frames(1);
     ExpectSameRotation(bar->GetTransform().Rotation(), cam->GetTransform().Rotation() * original);
+
+    // With the camera still, a turn given by other code, or a new rotation to keep, is
+    // corrected at the next frame all the same.
+    bar->GetTransform().SetEulerAngles({0, 90, 0});
+    Frames(1);
+    ExpectSameRotation(bar->GetTransform().Rotation(), cam->GetTransform().Rotation() * original);
+    fx->originalRotation = Quat::Euler({0, 0, -20});
+    Frames(1);
+    ExpectSameRotation(bar->GetTransform().Rotation(),
+                       cam->GetTransform().Rotation() * fx->originalRotation);
 }
 
 // A bar lifted along the picture's up stays above its parent on the screen at any pitch,
