@@ -36,31 +36,44 @@ CAMERA_SPEED = 20.0
 # pitch with a 60-degree field of view: near enough that the motorbike (2.5 units long) is at
 # least 45 px long anywhere in a 1280 x 720 picture, which fixes how many units the picture is
 # wide at the bike (about 72). The pitch leans the picture's top far out, so riding up the
-# screen sees farther than riding across; riding toward the camera sees least, since the
-# ground there is the near, large part of the picture (at 45 px a bike cannot see 2 s of it in
-# 720 px of height, from any pitch that clears the buildings).
+# screen sees farther than riding across; riding toward the camera the ground ahead is the
+# near, large part of the picture, which no pitch of a tilted view makes 2 s long with the bike
+# 45 px long, so there the view changes form (below).
 CAMERA_PITCH = 45.0
 CAMERA_UP = 23.0
 CAMERA_BACK = 23.0
 CAMERA_FOV = 60.0
 # World units the view leads the courier by at full speed: across the screen the bike then
 # rides near the picture's trailing edge (about 2.3 s ahead, the most a 72-unit-wide view
-# gives), up it near the bottom; down it only a little, as the bike higher up the picture is
-# farther off and smaller.
+# gives), up it near the bottom; down it near the top, in the riding-down view below.
 CAMERA_LEAD_ACROSS = 31.0
 CAMERA_LEAD_UP = 12.0
-CAMERA_LEAD_DOWN = 2.0
-# Portrait screens: the picture is narrow across, so the camera stands 3.6 times as far off
-# (the bike is then only about 22 px long) and leads across by less; the picture is long up and
-# down, so riding toward the camera leads far down it.
-CAMERA_TALL_SCREEN = 3.6
-CAMERA_TALL_LEAD_ACROSS = 30.0
+CAMERA_LEAD_DOWN = 18.5
+# Riding down the screen the view tilts on past overhead to a 125-degree pitch (it looks down
+# the street ahead, the picture's top still toward +z) and stands 1.4 times as far off: the
+# bike, near the picture's top, is then about 57 px long along the street and 47 px across,
+# and the street below it runs about 2.5 s long. A view that does not tilt past overhead
+# cannot show 2 s there with the bike 45 px long both ways (straight down, about 1.4 s). The
+# lead's swing drives the tilt, so they come and go together.
+CAMERA_DOWN_TILT = 80.0
+CAMERA_DOWN_REACH = 1.4
+# Portrait screens: the picture is narrow across, so the camera stands 3.3 times as far off and
+# across the bike rides as near the trailing edge as on a wide screen: 2.4 s ahead with the bike
+# about 21 px long (what 720 px across allow: the width in pixels times the bike's length, over
+# the ground ahead, is the bike's length in pixels). The picture is long up and down, so riding
+# toward the camera leads far down it, with no tilt.
+CAMERA_TALL_SCREEN = 3.3
+CAMERA_TALL_LEAD_ACROSS = 32.4
 CAMERA_TALL_LEAD_UP = 14.0
 CAMERA_TALL_LEAD_DOWN = 40.0
-# The lead's spring: quick enough that after a turn the view has swung ahead within about half
-# a second; its acceleration is capped, so a U-turn swings the view over without a jerk.
-CAMERA_LEAD_RESPONSE = 6.0  # rad/s
-CAMERA_LEAD_ACCELERATION = 200.0  # world units per second squared, at most
+# The lead's spring: quick enough that after a turn the view has swung ahead within about
+# three quarters of a second; its acceleration is capped, so a U-turn swings the view over (and
+# tilts it into and out of the riding-down view) without a jerk.
+CAMERA_LEAD_RESPONSE = 4.0  # rad/s
+CAMERA_LEAD_ACCELERATION = 100.0  # world units per second squared, at most
+# World units the courier's countdown bar stands above it along the picture's up: clear of the
+# bike's top (about 2 units up the picture at the usual pitch) by a little.
+BAR_SCREEN_LIFT = 2.6
 CAMERA_ARM = 35.0  # degrees the camera may swing up toward overhead when a building is in the way
 FADED_OPACITY = 0.2  # faint enough that the bike behind reads as seen
 # Half the map camera's view: the map covers the 200-unit radius beyond which the arrow shows,
@@ -396,11 +409,12 @@ def player_node():
         node("MapMark", position=(0, 3, 0), rotation=(90, 0, 0), layer="MapMark",
              components=[comp("SpriteRenderer", sprite="sprites/mark_player.png", pixelsPerUnit=PLAYER_MARK_PPU, sortingOrder=3)]),
         # Drawn over the scenery (awnings, walls and lamps never cover it), large enough to read
-        # from the camera's height, and slid back inside the screen when the camera's lead puts
-        # the bike near an edge.
+        # from the camera's height, kept above the bike in the picture, clear of it, also when
+        # the camera tilts on past overhead riding down, and slid back inside the screen when
+        # the camera's lead puts the bike near an edge.
         node("RemainderDurationBar", position=(0, 3.4, 0), scale=(0.04, 0.04, 0.04), components=[
-            comp("Canvas", renderMode="WorldSpace", overScenery=True), rect(size=(160, 24)), comp("BillboardFX"),
-            comp("KeepOnScreen"),
+            comp("Canvas", renderMode="WorldSpace", overScenery=True), rect(size=(160, 24)),
+            comp("BillboardFX", screenLift=BAR_SCREEN_LIFT), comp("KeepOnScreen"),
         ], children=[
             node("Background", components=[rect(size=(160, 24)), image("sprites/bar_bg.png")]),
             node("Fill", components=[rect(size=(152, 18)),
@@ -457,6 +471,7 @@ def cameras():
                                    leadMaxAcceleration=CAMERA_LEAD_ACCELERATION,
                                    tallScreenDistance=CAMERA_TALL_SCREEN, tallLeadAcross=CAMERA_TALL_LEAD_ACROSS,
                                    tallLeadUp=CAMERA_TALL_LEAD_UP, tallLeadDown=CAMERA_TALL_LEAD_DOWN,
+                                   downTilt=CAMERA_DOWN_TILT, downReach=CAMERA_DOWN_REACH,
                                    armMaxDegrees=CAMERA_ARM),
                               comp("WallFader", fadedOpacity=FADED_OPACITY),
                               comp("ColorCorrectionCtrl", shader="Hidden/ColorCorrection", brightness=1.04,

@@ -134,10 +134,13 @@ void GameTrace::Write(Engine& engine, long frame) {
     line += ", \"player\": " + Vector(player);
     line += ", \"camera\": " +
             (CameraFollow::Ins ? Vector(CameraFollow::Ins->GetTransform().Position()) : "null");
-    // The camera only pitches (the spring arm swings it up toward overhead).
+    // The camera only pitches: the spring arm swings it up toward overhead, and riding down
+    // the screen it tilts on past overhead, which Euler angles would tell as a half turn about
+    // y; taken from its forward axis the pitch runs on past 90 degrees.
     if (CameraFollow::Ins) {
-        float pitch = CameraFollow::Ins->GetTransform().EulerAngles().x;
-        line += ", \"cameraPitch\": " + Number(pitch > 180 ? pitch - 360 : pitch);
+        Vec3 forward = CameraFollow::Ins->GetTransform().Forward();
+        float pitch = std::atan2(-forward.y, forward.z) * 180.0f / float(M_PI);
+        line += ", \"cameraPitch\": " + Number(pitch);
     }
 
     Logic::MapViewUI* map = Logic::MapViewUI::Ins.Get();

@@ -44,7 +44,10 @@ void KeepOnScreen::Start() {
 
 void KeepOnScreen::LateUpdate() {
     Transform& self = GetTransform();
-    if (self.LocalPosition() != _home) self.SetLocalPosition(_home);
+    // Last frame's slide is undone, unless something placed the panel anew since (the
+    // billboard lifting it along the picture's up): where it stands then is its place now.
+    if (_slid && self.LocalPosition() == _placed) self.SetLocalPosition(_home);
+    _slid = false;
     Camera* camera = Camera::Main();
     if (!camera) return;
     Rect pixels = camera->PixelRect();
@@ -76,4 +79,6 @@ void KeepOnScreen::LateUpdate() {
     float alongRight = (dx * u.y - dy * u.x) / det;
     float alongUp = (r.x * dy - r.y * dx) / det;
     self.SetPosition(at + view.Right() * alongRight + view.Up() * alongUp);
+    _placed = self.LocalPosition();
+    _slid = true;
 }

@@ -20,6 +20,8 @@ public:
     void LateUpdate() override;
 
 private:
-    Vec3 _home;                         // the local position the scene gave the panel
+    Vec3 _home;    // the local position the scene gave the panel
+    Vec3 _placed;  // the local position the last slide left it at
+    bool _slid = false;
     std::vector<RectTransform*> _parts;  // reused each frame
 };

@@ -27,12 +27,14 @@ void PauseMenu::Start() {
 
 void PauseMenu::Update() {
     const InputState& input = Input::State();
-    bool alt = input.Key("left alt") || input.Key("right alt");
-    if (input.KeyPressed("f11") ||
-        (alt && (input.KeyPressed("return") || input.KeyPressed("keypad enter"))))
+    // Both controls start with a key going down: most frames there is none to look up.
+    bool keys = input.AnyKeyPressed();
+    bool alt = keys && (input.Key("left alt") || input.Key("right alt"));
+    if (keys && (input.KeyPressed("f11") ||
+                 (alt && (input.KeyPressed("return") || input.KeyPressed("keypad enter")))))
         GameSettings::SetFullScreen(!GameSettings::FullScreen());
 
-    bool back = input.KeyPressed("escape") || input.KeyPressed("ac back");
+    bool back = keys && (input.KeyPressed("escape") || input.KeyPressed("ac back"));
     if (back) {
         SettingsPanel* settings =
             settingsPanel ? settingsPanel->GetComponent<SettingsPanel>() : nullptr;

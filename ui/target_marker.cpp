@@ -98,8 +98,15 @@ void TargetMarker::LateUpdate() {
     Vec3 bike = cam->WorldToViewportPoint(Logic::Player::Ins->GetTransform().Position());
     Placement p =
         Place(seen, {bike.x, bike.y}, cam->Aspect(), edgeMargin, topMargin, bikeClearance);
-    marker->anchorMin = marker->anchorMax = p.at;
-    marker->SetAnchoredPosition({0, 0});
+    // Anchored at the lower left corner of its parent and placed by its anchored position:
+    // moving it every frame then writes no layout field, and the rest of the interface is not
+    // laid out again for it.
+    if (!(marker->anchorMin.Get() == Vec2{})) marker->anchorMin = Vec2{};
+    if (!(marker->anchorMax.Get() == Vec2{})) marker->anchorMax = Vec2{};
+    Transform* parent = marker->GetTransform().Parent();
+    RectTransform* area = parent ? parent->Node().GetComponent<RectTransform>() : nullptr;
+    Vec2 size = area ? area->Size() : Vec2{};
+    marker->SetAnchoredPosition({p.at.x * size.x, p.at.y * size.y});
     float angle = std::atan2(p.pointing.y, p.pointing.x) * Degrees + 90;
     marker->GetTransform().SetLocalRotation(Quat::AngleAxis(angle, {0, 0, 1}));
 }

@@ -11,6 +11,15 @@
 #include "engine/scene/scene_node.h"
 #include "ui/scene_lookup.h"
 
+namespace {
+bool IsBuilding(const Collider& c) {
+    return ComponentIs<BoxCollider>(c) && c.Node().tag == "Wall";
+}
+// World units the buildings are gathered beyond this frame's lines, so that the next frames'
+// lines, a little farther on, are mostly tested against the same gathering.
+constexpr float SpareReach = 4;
+}  // namespace
+
 void WallFader::Reflect(FieldVisitor& v) {
     v.Field("target", target);
     v.Field("fadedOpacity", fadedOpacity);
@@ -39,17 +48,19 @@ void WallFader::LateUpdate() {
     Vec3 eye = GetTransform().Position();
     Vec3 aim = target->Position() + Vec3{0, targetHeight, 0};
 
-    // The physics world knows where every box is and sorts them spatially.
-    Physics::CollidersOnSegment(_onTheLine, eye, aim, Layers::AllMask, TriggerQuery::Ignore);
-    // What roofs carry above a building's box covers too: the line lowered by that much.
+    // What roofs carry above a building's box covers too: the line lowered by that much. The
+    // physics world knows where every box is; the buildings around both lines are asked for once.
     Vec3 drop{0, roofReach, 0};
-    Physics::CollidersOnSegment(_lowered, eye - drop, aim - drop, Layers::AllMask,
-                                TriggerQuery::Ignore);
+    _buildings.Gather(
+        Vec3{std::min(eye.x, aim.x), std::min(eye.y, aim.y) - roofReach, std::min(eye.z, aim.z)},
+        Vec3{std::max(eye.x, aim.x), std::max(eye.y, aim.y), std::max(eye.z, aim.z)},
+        Layers::AllMask, TriggerQuery::Ignore, IsBuilding, SpareReach);
+    _buildings.OnSegment(_onTheLine, eye, aim);
+    _buildings.OnSegment(_lowered, eye - drop, aim - drop);
     _onTheLine.insert(_onTheLine.end(), _lowered.begin(), _lowered.end());
     _inTheWay.clear();
     for (Collider* c : _onTheLine)
-        if (ComponentIs<BoxCollider>(*c) && c->Node().tag == "Wall" &&
-            std::find(_inTheWay.begin(), _inTheWay.end(), &c->Node()) == _inTheWay.end())
+        if (std::find(_inTheWay.begin(), _inTheWay.end(), &c->Node()) == _inTheWay.end())
             _inTheWay.push_back(&c->Node());
     // Put back what is no longer in the way, fade what newly is.
     bool changed = false;

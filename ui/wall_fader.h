@@ -8,6 +8,7 @@
 
 #include "core/tessel/singleton_mono.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/segment_shortlist.h"
 #include "engine/scene/transform.h"
 
 class MeshRenderer;
@@ -44,6 +45,7 @@ private:
     std::vector<std::string> _fadedNames;
     // Reused every frame.
     std::vector<Collider*> _onTheLine, _lowered;
+    SegmentShortlist _buildings;  // the walls around this frame's lines
     std::vector<SceneNode*> _inTheWay;
     std::vector<MeshRenderer*> _renderers;
     std::vector<Faded> _spare;  // restored entries, their lists emptied but kept

@@ -83,6 +83,8 @@ public:
     bool HasAppEvent(InputEventKind event) const;
     bool Key(std::string_view name) const;
     bool KeyPressed(std::string_view name) const;
+    // Whether any key went down this frame (most frames none does).
+    bool AnyKeyPressed() const { return !_pressed.empty(); }
     bool KeyReleased(std::string_view name) const;
     // "Horizontal" and "Vertical" (arrows and WASD); an unknown name logs one error and reads 0.
     float Axis(std::string_view name) const;

@@ -212,37 +212,11 @@ void PhysicsWorld::CollidersOnSegment(std::vector<Collider*>& out, Vec3 from, Ve
             std::find(out.begin(), out.end(), e->collider) == out.end())
             out.push_back(e->collider);
     };
-    Impl::RayFilter there(a, b, layerMask, triggers), back(b, a, layerMask, triggers);
-    btTransform ta(btMatrix3x3::getIdentity(), a), tb(btMatrix3x3::getIdentity(), b);
+    Impl::RayFilter there(a, b, layerMask, triggers);
     for (const Impl::Candidate& candidate : m.candidates) {
         const btCollisionObject* o = candidate.object;
         if (!there.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle())))
             continue;
-        const btCollisionShape& shape = *o->getCollisionShape();
-        SegmentContact c;
-        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE &&
-            PhysicsDetail::HandlesSegments(shape)) {
-            const auto& compound = static_cast<const btCompoundShape&>(shape);
-            for (int i = 0; i < compound.getNumChildShapes(); ++i)
-                if (PhysicsDetail::SegmentMeets(
-                        *compound.getChildShape(i),
-                        o->getWorldTransform() * compound.getChildTransform(i), a, b, c))
-                    add(Impl::Resolve(o, i));
-        } else if (PhysicsDetail::HandlesSegments(shape)) {
-            if (PhysicsDetail::SegmentMeets(shape, o->getWorldTransform(), a, b, c))
-                add(Impl::Resolve(o, -1));
-        } else {
-            // A ray reports the shapes it enters, not one it starts inside: cast both ways,
-            // so that a shape holding one end is entered from the other.
-            auto* obj = const_cast<btCollisionObject*>(o);
-            for (Impl::RayFilter* cb : {&there, &back}) {
-                cb->best = nullptr;
-                cb->m_closestHitFraction = 1;
-                btCollisionWorld::rayTestSingle(cb == &there ? ta : tb, cb == &there ? tb : ta, obj,
-                                                o->getCollisionShape(), o->getWorldTransform(),
-                                                *cb);
-                add(cb->best);
-            }
-        }
+        Impl::SegmentOnObject(o, a, b, layerMask, triggers, add);
     }
 }

@@ -184,6 +184,7 @@ void PhysicsWorld::Step(float dt) {
     m.ApplyMoves(dt);
     m.world.stepSimulation(dt, 0, dt);
     m.steppedSinceSync = true;  // riders follow their bodies at the next sync
+    m.Relayout();
     m.WriteBack();
     m.DiffTriggerPairs();
     m.Deliver();

@@ -128,10 +128,12 @@ void PhysicsWorld::Impl::SyncStatic(ColliderEntry& e) {
     bool moved = v != e.poseVersion;
     if (moved && FindOwner(e)) {
         // Moved under a rigid body: it rides on that body from now on.
+        Restatic();
         Attach(e, FindOwner(e));
         return;
     }
     if (!(e.collider->Shape() == e.desc) || (moved && !(t.LossyScale() == e.scale))) {
+        Restatic();
         Unlay(e);
         world.removeCollisionObject(e.object.get());
         e.object.reset();
@@ -140,6 +142,7 @@ void PhysicsWorld::Impl::SyncStatic(ColliderEntry& e) {
         return;
     }
     if (!moved) return;
+    Restatic();
     e.poseVersion = v;
     e.object->setWorldTransform(ColliderPose(e));
     world.updateSingleAabb(e.object.get());
@@ -405,6 +408,7 @@ void PhysicsWorld::Impl::Attach(ColliderEntry& e, BodyEntry* owner) {
 }
 
 void PhysicsWorld::Impl::AssignOwners() {
+    Restatic();
     ownersDirty = false;
     for (auto& e : colliders) {
         BodyEntry* owner = FindOwner(*e);
@@ -413,6 +417,7 @@ void PhysicsWorld::Impl::AssignOwners() {
 }
 
 void PhysicsWorld::Impl::Scan() {
+    Restatic();
     needsScan = false;
     Scene* scene = Scene::Current();
     if (!scene) return;
@@ -434,6 +439,7 @@ void PhysicsWorld::Impl::Scan() {
 
 void PhysicsWorld::Impl::AddCollider(Collider& c) {
     if (c._entry) return;
+    Restatic();
     auto e = std::make_unique<ColliderEntry>();
     e->id = nextId++;
     e->slot = colliders.size();
@@ -453,6 +459,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     if (rb._entry) return;
+    Restatic();
     auto b = std::make_unique<BodyEntry>();
     b->id = nextId++;
     b->slot = bodies.size();
@@ -467,6 +474,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     ColliderEntry* e = c._entry;
     if (!e) return;
+    Restatic();
     Detach(*e);
     std::erase_if(pairs, [&](const Pair& p) { return p.ea == e || p.eb == e; });
     size_t slot = e->slot;
@@ -481,6 +489,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     BodyEntry* b = rb._entry;
     if (!b) return;
+    Restatic();
     TakeOut(*b);
     std::vector<ColliderEntry*> riders = std::move(b->colliders);
     b->colliders.clear();
@@ -507,6 +516,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Impl::Clear() {
+    Restatic();
     for (auto& b : bodies) {
         TakeOut(*b);
         b->rb->_entry = nullptr;
@@ -542,6 +552,7 @@ bool PhysicsWorld::Impl::Unchanged() const {
 void PhysicsWorld::Impl::Sync() {
     // Queries sync before each of them, a dozen times a frame; most find nothing to do.
     if (Unchanged()) return;
+    Relayout();
     steppedSinceSync = false;
     if (needsScan) Scan();
     // Every static collider is looked at when membership changed; otherwise only those under

@@ -79,6 +79,7 @@ public:
 private:
     friend class Rigidbody;
     friend class Collider;
+    friend class SegmentShortlist;
     Rigidbody* OwnerOf(const Collider& c) const;
     bool BodyLive(const Rigidbody& rb) const;
     Vec3 BodyVelocity(const Rigidbody& rb) const;

@@ -14,6 +14,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/segment_shapes.h"
 #include "engine/physics/static_grid.h"
 #include "engine/scene/scene.h"
 
@@ -84,6 +85,17 @@ struct BodyEntry {
     bool movedKinematic = false;
     BodySettings settings;
     unsigned poseVersion = 0;
+};
+}  // namespace PhysicsDetail
+
+namespace PhysicsDetail {
+// One world object a SegmentShortlist holds: what a segment query would take as a candidate,
+// with bounds worked out once for all the segments tested against it.
+struct ShortlistEntry {
+    uint64_t id;  // the order the queries report in
+    const btCollisionObject* object;
+    btVector3 lo, hi;
+    bool operator<(const ShortlistEntry& o) const { return id < o.id; }
 };
 }  // namespace PhysicsDetail
 
@@ -330,6 +342,17 @@ struct PhysicsWorld::Impl {
     bool Unchanged() const;
     bool steppedSinceSync = false;
     void SyncMovedUnder(SceneNode& node);
+    // Moves on whenever what the queries would find may have changed: a sync that had work,
+    // a step, a collider or body added or removed (see SegmentShortlist). Drawn from one clock
+    // for every world, so that no two worlds ever share a value.
+    static inline uint64_t layoutClock = 0;
+    uint64_t layoutVersion = ++layoutClock;
+    // The part of those changes that is not a body's motion: static colliders moved, built
+    // again or turned into riders, and colliders or bodies added or removed. A shortlist that
+    // no body can take part in stays good while this stands.
+    uint64_t staticVersion = ++layoutClock;
+    void Relayout() { layoutVersion = ++layoutClock; }
+    void Restatic() { layoutVersion = staticVersion = ++layoutClock; }
 
     // ---- moves --------------------------------------------------------------
 
@@ -486,4 +509,39 @@ struct PhysicsWorld::Impl {
             return m_closestHitFraction;
         }
     };
+    // One candidate world object against a segment: adds the colliders behind it that the
+    // segment passes through (the rule of CollidersOnSegment for one object).
+    template <class Found>
+    static void SegmentOnObject(const btCollisionObject* o, const btVector3& a, const btVector3& b,
+                                uint32_t mask, TriggerQuery triggers, Found&& add);
 };
+
+// A ray reports the shapes it enters, not one it starts inside: shapes the exact segment tests
+// do not handle are cast at both ways, so that one holding an end is entered from the other.
+template <class Found>
+void PhysicsWorld::Impl::SegmentOnObject(const btCollisionObject* o, const btVector3& a,
+                                         const btVector3& b, uint32_t mask, TriggerQuery triggers,
+                                         Found&& add) {
+    const btCollisionShape& shape = *o->getCollisionShape();
+    PhysicsDetail::SegmentContact c;
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE && PhysicsDetail::HandlesSegments(shape)) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            if (PhysicsDetail::SegmentMeets(*compound.getChildShape(i),
+                                            o->getWorldTransform() * compound.getChildTransform(i),
+                                            a, b, c))
+                add(Resolve(o, i));
+    } else if (PhysicsDetail::HandlesSegments(shape)) {
+        if (PhysicsDetail::SegmentMeets(shape, o->getWorldTransform(), a, b, c))
+            add(Resolve(o, -1));
+    } else {
+        btTransform ta(btMatrix3x3::getIdentity(), a), tb(btMatrix3x3::getIdentity(), b);
+        auto* obj = const_cast<btCollisionObject*>(o);
+        RayFilter there(a, b, mask, triggers), back(b, a, mask, triggers);
+        for (RayFilter* cb : {&there, &back}) {
+            btCollisionWorld::rayTestSingle(cb == &there ? ta : tb, cb == &there ? tb : ta, obj,
+                                            o->getCollisionShape(), o->getWorldTransform(), *cb);
+            add(cb->best);
+        }
+    }
+}

@@ -120,25 +120,51 @@ bool StaticGrid::Move(int slot, const btVector3& lo, const btVector3& hi) {
     return true;
 }
 
-void StaticGrid::Look(uint32_t index, const SegmentProbe& probe,
-                      std::vector<ColliderEntry*>& out) {
+void StaticGrid::Look(uint32_t index, const SegmentProbe& probe, std::vector<ColliderEntry*>& out) {
     Item& it = _items[index];
     if (it.seen == _stamp) return;
     it.seen = _stamp;
     if (it.entry && probe.Crosses(it.lo, it.hi)) out.push_back(it.entry);
 }
 
-void StaticGrid::Segment(const SegmentProbe& probe, std::vector<ColliderEntry*>& out) {
+void StaticGrid::NextStamp() {
     if (++_stamp == 0) {
         for (Item& it : _items) it.seen = 0;
         _stamp = 1;
     }
+}
+
+void StaticGrid::Box(const btVector3& lo, const btVector3& hi, std::vector<ColliderEntry*>& out) {
+    NextStamp();
+    auto look = [&](uint32_t index) {
+        Item& it = _items[index];
+        if (it.seen == _stamp) return;
+        it.seen = _stamp;
+        if (it.entry && TestAabbAgainstAabb2(lo, hi, it.lo, it.hi)) out.push_back(it.entry);
+    };
+    for (uint32_t i : _wide) look(i);
+    if (_nx == 0) return;
+    if (hi.x() < _x0 - Pad || hi.z() < _z0 - Pad || lo.x() > _x0 + _cellX * btScalar(_nx) + Pad ||
+        lo.z() > _z0 + _cellZ * btScalar(_nz) + Pad)
+        return;
+    int cx0 = CellX(lo.x() - Pad), cx1 = CellX(hi.x() + Pad);
+    int cz0 = CellZ(lo.z() - Pad), cz1 = CellZ(hi.z() + Pad);
+    for (int z = cz0; z <= cz1; ++z)
+        for (int x = cx0; x <= cx1; ++x) {
+            size_t c = size_t(z * _nx + x);
+            for (uint32_t k = _cellStart[c]; k < _cellStart[c + 1]; ++k) look(_cellItems[k]);
+        }
+}
+
+void StaticGrid::Segment(const SegmentProbe& probe, std::vector<ColliderEntry*>& out) {
+    NextStamp();
     for (uint32_t i : _wide) Look(i, probe, out);
     if (_nx == 0) return;
 
     // The part of the segment over the grid, then the cells its shadow on the ground spans.
     const btVector3 gridLo(_x0 - Pad, 0, _z0 - Pad);
-    const btVector3 gridHi(_x0 + _cellX * btScalar(_nx) + Pad, 0, _z0 + _cellZ * btScalar(_nz) + Pad);
+    const btVector3 gridHi(_x0 + _cellX * btScalar(_nx) + Pad, 0,
+                           _z0 + _cellZ * btScalar(_nz) + Pad);
     if (!probe.Crosses(gridLo, gridHi, 0, 0) || !probe.Crosses(gridLo, gridHi, 2, 2)) return;
     const btVector3& a = probe.a;
     const btVector3 b = a + probe.d;

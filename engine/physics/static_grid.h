@@ -61,6 +61,9 @@ public:
     // Appends every entry still laid out whose bounds the segment crosses, each once, in no
     // particular order.
     void Segment(const SegmentProbe& probe, std::vector<ColliderEntry*>& out);
+    // Appends every entry still laid out whose bounds meet the box from `lo` to `hi`, each once,
+    // in no particular order.
+    void Box(const btVector3& lo, const btVector3& hi, std::vector<ColliderEntry*>& out);
 
 private:
     struct Item {
@@ -75,9 +78,12 @@ private:
     int CellX(btScalar x) const;
     int CellZ(btScalar z) const;
     void Look(uint32_t index, const SegmentProbe& probe, std::vector<ColliderEntry*>& out);
+    // A new query: no item seen yet.
+    void NextStamp();
 
     std::vector<Item> _items;
-    std::vector<uint32_t> _cellStart;  // per cell the first of its items in _cellItems, then the end
+    std::vector<uint32_t>
+        _cellStart;  // per cell the first of its items in _cellItems, then the end
     std::vector<uint32_t> _cellItems;
     std::vector<uint32_t> _wide;
     std::vector<uint32_t> _cellFill;  // build scratch: per cell the next free place

@@ -178,6 +178,7 @@ void Scene::Awoken(Component& c) {
     if (c._started || c._pendingStart) return;
     c._pendingStart = true;
     _pendingStarts.push_back(&c);
+    _pendingLookedAt = 0;
 }
 
 void Scene::Started(Component& c) {
@@ -240,6 +241,12 @@ void Scene::Reconcile(SceneNode& node) {
 
 void Scene::RunPendingStarts() {
     if (_pendingStarts.empty()) return;
+    // Those left waiting wait for their node to become active or for an enable, and every such
+    // change moves the structure version: while it stands, none of them can start. (Marks that
+    // are hidden before their first frame, such as a shop's map mark and preparation bar until
+    // an order names it, keep about a hundred components waiting through a level.)
+    if (_pendingLookedAt == _structureVersion) return;
+    _pendingLookedAt = _structureVersion;
     // Those on active nodes now, in hierarchy order; the rest wait for their nodes.
     // Only components with a start or an every-frame hook of their own need the order: for
     // the others starting does nothing, so a frame that adds many plain nodes (tiles of a

@@ -155,6 +155,7 @@ private:
     bool _hookListSorted[HookCount] = {true, true, true};
     // Woken and not yet started (on active nodes or not); empty in a frame with nothing to start.
     std::vector<Component*> _pendingStarts;
+    uint64_t _pendingLookedAt = 0;  // the structure version when they were last looked at
     // The walks' copies of the lists, reused frame after frame.
     std::vector<Component*> _walk;
     std::deque<std::vector<Ref<Component>>> _snapshots;  // by nesting depth; kept stable

@@ -81,6 +81,16 @@ void CanvasScaler::Awake() {
 float CanvasScaler::ComputeScaleFactor(Vec2 screen) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    // Every rectangle's layout under the canvas asks, several times a frame, with the same
+    // screen and fields: the blend below is worked out again only when one of them changed.
+    Seen now{screen, referenceResolution, screenMatchMode, matchWidthOrHeight};
+    if (_seen && *_seen == now) return _seenFactor;
+    _seen = now;
+    _seenFactor = Blend(screen);
+    return _seenFactor;
+}
+
+float CanvasScaler::Blend(Vec2 screen) const {
     float rw = screen.x / referenceResolution.x, rh = screen.y / referenceResolution.y;
     switch (screenMatchMode) {
         case ScreenMatchMode::Expand:

@@ -3,6 +3,7 @@
 // the world (bars over map objects) and seen through a camera.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/math/rect.h"
@@ -66,6 +67,18 @@ public:
     void Reflect(FieldVisitor& v) override;
     void Awake() override;
     float ComputeScaleFactor(Vec2 screenSize) const;
+
+private:
+    // Scale with screen size, from the fields as they are.
+    float Blend(Vec2 screen) const;
+    struct Seen {
+        Vec2 screen, reference;
+        ScreenMatchMode match;
+        float blend;
+        bool operator==(const Seen&) const = default;
+    };
+    mutable std::optional<Seen> _seen;  // what the last answer was worked out from
+    mutable float _seenFactor = 1;
 };
 
 struct UIDrawItem {

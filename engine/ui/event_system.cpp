@@ -121,6 +121,8 @@ bool EventSystem::IsPointerOverGameObject() const {
 void EventSystem::Reset() {
     _data = {};
     _hasPosition = false;
+    _drag.node = nullptr;
+    _drag.list.clear();
 }
 
 void EventSystem::Process(Scene& scene, const PointerState& pointer, bool laidOut) {
@@ -139,6 +141,28 @@ void EventSystem::Process(Scene& scene, const PointerState& pointer, bool laidOu
         return;
     }
     Route(scene, pointer, laidOut);
+}
+
+void EventSystem::SendDrag(Scene& scene) {
+    SceneNode* node = _data.pointerDrag.Get();
+    if (!node) return;
+    // Listed before any runs, as handles, as for every other event.
+    if (_drag.node != node || _drag.scene != scene.Serial() ||
+        _drag.version != scene.StructureVersion()) {
+        _drag.node = node;
+        _drag.scene = scene.Serial();
+        _drag.version = scene.StructureVersion();
+        _drag.list.clear();
+        for (auto& c : node->Components())
+            if (auto* h = dynamic_cast<IDragHandler*>(c.get()))
+                _drag.list.emplace_back(Ref<Component>(c.get()), h);
+    }
+    for (auto& [ref, handler] : _drag.list) {
+        Component* c = ref.Get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        IDragHandler* h = handler;
+        RunHook(*c, "OnDrag", [&] { h->OnDrag(_data); });
+    }
 }
 
 void EventSystem::Route(Scene& scene, const PointerState& pointer, bool laidOut) {
@@ -167,9 +191,7 @@ void EventSystem::Route(Scene& scene, const PointerState& pointer, bool laidOut)
         if (!_data.dragging &&
             Vec2::Distance(pointer.position, _data.pressPosition) >= dragThreshold)
             _data.dragging = true;
-        if (_data.dragging)
-            Execute<IDragHandler>(_data.pointerDrag.Get(), "OnDrag",
-                                  [this](IDragHandler& h) { h.OnDrag(_data); });
+        if (_data.dragging) SendDrag(scene);
     }
 
     if (pointer.up) {

@@ -87,8 +87,18 @@ private:
     static bool HasHandler(const SceneNode& node, bool (*test)(Component&));
     static SceneNode* FindHandlerImpl(SceneNode* from, bool (*test)(Component&));
 
+    // Sends a drag to the handlers of the node taking drags.
+    void SendDrag(Scene& scene);
+
     PointerEventData _data;
     bool _hasPosition = false;
+    // The drag handlers of that node, found once (a finger on the stick drags every frame) and
+    // again when the node or the scene's structure changed.
+    struct DragHandlers {
+        const SceneNode* node = nullptr;
+        uint64_t scene = 0, version = 0;  // the scene's serial and structure version
+        std::vector<std::pair<Ref<Component>, IDragHandler*>> list;
+    } _drag;
 };
 
 template <class H>

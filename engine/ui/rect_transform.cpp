@@ -75,6 +75,10 @@ Vec2 RectTransform::Drive() {
     Transform& t = GetTransform();
     float s = OwnCanvas()->ScaleFactor();
     Vec2 screen = Screen::Size();
+    // Every layout below the canvas asks for it, several times a frame.
+    if (_driven &&
+        *_driven == Driven{screen, s, t.Parent(), t.PoseVersion(), LayoutFieldWrites::count})
+        return _size;
     // Written only when different, so that a steady screen counts no layout writes.
     auto set = [](LayoutField<Vec2>& field, Vec2 v) {
         if (!(field.Get() == v)) field = v;
@@ -93,6 +97,7 @@ Vec2 RectTransform::Drive() {
     _reference = {};
     _referenceParent = t.Parent();
     _size = sizeDelta;
+    _driven = Driven{screen, s, t.Parent(), t.PoseVersion(), LayoutFieldWrites::count};
     return _size;
 }
 

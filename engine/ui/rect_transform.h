@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "engine/math/rect.h"
 #include "engine/scene/component.h"
@@ -99,4 +100,15 @@ private:
     bool _initialised = false;
     Vec2 _reference;  // anchor reference point of the last refresh, in the parent's space
     Ref<Transform> _referenceParent;
+    // What the canvas last drove this rectangle from, and the state it left: while neither
+    // changed, driving again would write nothing.
+    struct Driven {
+        Vec2 screen;
+        float scale;
+        const Transform* parent;
+        unsigned pose;
+        uint64_t layoutWrites;
+        bool operator==(const Driven&) const = default;
+    };
+    std::optional<Driven> _driven;
 };

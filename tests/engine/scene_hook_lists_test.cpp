@@ -107,6 +107,34 @@ TEST_F(HookLists, ChangesMadeByAnEarlierHookOfTheSameWalkCount) {
     EXPECT_EQ(UpdatesOfOneFrame(), (std::vector<std::string>{"first", "hidden", "woken", "new"}));
 }
 
+// Components that woke but could not start yet (their node was turned off before the first
+// frame, or they are disabled) wait through any number of frames, and start on the frame their
+// node or their enable comes back, also when a hook of another component brings it back.
+TEST_F(HookLists, WaitingComponentsStartOnTheFrameTheyCanWhateverTheWait) {
+    SceneNode* mark = scene.CreateNode("Mark");
+    Add(mark, "mark");
+    mark->SetActive(false);
+    Recording* off = Add(scene.CreateNode("Off"), "off");
+    off->SetEnabled(false);
+    auto* actor = Add<Actor>(scene.CreateNode("Actor"), "actor");
+    engine.RunFrames(30);
+    EXPECT_EQ(journal.Count("mark.Start"), 0);
+    EXPECT_EQ(journal.Count("off.Start"), 0);
+
+    mark->SetActive(true);
+    EXPECT_EQ(UpdatesOfOneFrame(), (std::vector<std::string>{"mark", "actor"}));
+    EXPECT_EQ(journal.Count("mark.Start"), 1);
+
+    actor->act = [&] {
+        actor->act = nullptr;
+        off->SetEnabled(true);
+    };
+    EXPECT_EQ(UpdatesOfOneFrame(), (std::vector<std::string>{"mark", "actor"}));
+    EXPECT_EQ(UpdatesOfOneFrame(), (std::vector<std::string>{"mark", "off", "actor"}));
+    EXPECT_EQ(journal.Count("off.Start"), 1);
+    EXPECT_EQ(journal.Count("mark.Start"), 0);  // once only
+}
+
 TEST_F(HookLists, AHookOverriddenInAnIntermediateBaseIsCalled) {
     auto* c = scene.CreateNode("N")->AddComponent<FromUpdatingBase>();
     engine.RunFrames(3);

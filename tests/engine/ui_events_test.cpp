@@ -169,6 +169,30 @@ TEST_F(UIEvents, PressDragAndReleaseGoToTheNodeThatTookThePress) {
                                                 "Stick.click@655"}));
 }
 
+// A drag in progress goes to the handlers the node has at each frame: one added mid-drag
+// joins, a disabled one is left out, a destroyed one is never called.
+TEST_F(UIEvents, DragsReachTheHandlersTheNodeHasAtEachFrame) {
+    SceneNode* canvas = MakeCanvas();
+    Image* stick = MakeImage(canvas, "Stick", {200, 200});
+    PointerProbe* first = Probe(&stick->Node());
+    Press({640, 360});
+    Hold({650, 360});
+    std::vector<std::string> second;
+    PointerProbe* late = Probe(&stick->Node());
+    late->events = &second;
+    Hold({660, 360});
+    first->SetEnabled(false);
+    Hold({670, 360});
+    Destroy(late);
+    Hold({680, 360});  // destroyed at the end of this frame, after its drag
+    Hold({690, 360});
+    Release({690, 360});
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Stick.down@640", "Stick.drag@650", "Stick.drag@660"}));
+    EXPECT_EQ(second,
+              (std::vector<std::string>{"Stick.drag@660", "Stick.drag@670", "Stick.drag@680"}));
+}
+
 TEST_F(UIEvents, AThrowingHandlerIsLoggedAndTheFrameGoesOn) {
     SceneNode* canvas = MakeCanvas();
     Image* img = MakeImage(canvas, "Broken", {100, 100});

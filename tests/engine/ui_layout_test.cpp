@@ -52,6 +52,22 @@ TEST_F(UILayout, ScalerFitsTheReferenceResolutionToTheWindow) {
         EXPECT_NEAR(rect->Size().y * c.expectedScale, c.screen.y, 1e-2f);
         ExpectRectNear(rect->ScreenRect(), {0, 0, c.screen.x, c.screen.y}, 1e-2f);
     }
+    // A new reference resolution on the same window counts at once.
+    Screen::SetSize(1280, 720);
+    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler->screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    scaler->matchWidthOrHeight = 0;
+    UIModule::Layout(scene);
+    EXPECT_NEAR(canvasNode->GetComponent<Canvas>()->ScaleFactor(), 1, 1e-4f);
+    scaler->referenceResolution = {640, 360};
+    UIModule::Layout(scene);
+    EXPECT_NEAR(canvasNode->GetComponent<Canvas>()->ScaleFactor(), 2, 1e-4f);
+    EXPECT_NEAR(rect->Size().x, 640, 1e-2f);
+    // The canvas is the screen whatever code does to its node or its fields meanwhile.
+    canvasNode->GetTransform().SetPosition({5, 5, 0});
+    rect->sizeDelta = Vec2{10, 10};
+    UIModule::Layout(scene);
+    ExpectRectNear(rect->ScreenRect(), {0, 0, 1280, 720}, 1e-2f);
 }
 
 TEST_F(UILayout, AnchorsPivotSizeAndPositionResolveTheRectangle) {

@@ -8,6 +8,7 @@
 #include "engine/ui/empty_raycast.h"
 #include "engine/ui/event_system.h"
 #include "logic/presentation_hooks.h"
+#include "tests/engine/vec_near.h"
 #include "tests/ui/presentation_fixture.h"
 #include "ui/autorotate.h"
 #include "ui/billboard_fx.h"
@@ -66,6 +67,36 @@ TEST_F(Effects, ABillboardTurnsWithTheFollowCamera) {
     player->GetTransform().SetPosition({5, 0, 5});
     Frames(1);
     ExpectSameRotation(bar->GetTransform().Rotation(), cam->GetTransform().Rotation() * original);
+
+    // With the camera still, a turn given by other code, or a new rotation to keep, is
+    // corrected at the next frame all the same.
+    bar->GetTransform().SetEulerAngles({0, 90, 0});
+    Frames(1);
+    ExpectSameRotation(bar->GetTransform().Rotation(), cam->GetTransform().Rotation() * original);
+    fx->originalRotation = Quat::Euler({0, 0, -20});
+    Frames(1);
+    ExpectSameRotation(bar->GetTransform().Rotation(),
+                       cam->GetTransform().Rotation() * fx->originalRotation);
+}
+
+// A bar lifted along the picture's up stays above its parent on the screen at any pitch,
+// past overhead too, where a lift in the world would sink it onto the parent.
+TEST_F(Effects, ABillboardLiftedAlongThePicturesUpStaysAboveItsParent) {
+    SceneNode* player = Node("Player");
+    player->GetTransform().SetPosition({4, 0.6f, -3});
+    SceneNode* cam = Node("Camera");
+    cam->AddComponent<CameraFollow>();
+    SceneNode* bar = Node("Bar", player);
+    bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
+    bar->AddComponent<BillboardFX>()->screenLift = 2.6f;
+    for (float pitch : {45.0f, 90.0f, 125.0f}) {
+        SCOPED_TRACE(pitch);
+        cam->GetTransform().SetRotation(Quat::AngleAxis(pitch, {1, 0, 0}));
+        Frames(1);
+        Vec3 lift = bar->GetTransform().Position() - player->GetTransform().Position();
+        ExpectNear(lift, cam->GetTransform().Up() * 2.6f);
+        ExpectSameRotation(bar->GetTransform().Rotation(), cam->GetTransform().Rotation());
+    }
 }
 
 TEST_F(Effects, ABillboardWithoutAFollowCameraKeepsItsRotation) {
@@ -88,7 +119,8 @@ TEST_F(Effects, ThePanelOverTheBikeSlidesBackInsideTheScreen) {
     bar->AddComponent<RectTransform>()->sizeDelta = {160, 24};
     bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
     bar->GetTransform().SetLocalScale({0.04f, 0.04f, 0.04f});
-    bar->GetTransform().SetRotation(camera->GetTransform().Rotation());  // as its billboard turns it
+    bar->GetTransform().SetRotation(
+        camera->GetTransform().Rotation());  // as its billboard turns it
     auto* plate = Node("Seconds", bar)->AddComponent<RectTransform>();
     plate->sizeDelta = {64, 40};
     plate->SetAnchoredPosition({118, 0});
@@ -122,6 +154,36 @@ TEST_F(Effects, ThePanelOverTheBikeSlidesBackInsideTheScreen) {
                 EXPECT_GE(s.y, keep->marginPixels - 0.5f);
                 EXPECT_LE(s.y, 720 - keep->marginPixels + 0.5f);
             }
+    }
+}
+
+// With the billboard lifting the bar along the picture's up, the slide starts from where the
+// lift put it each frame: in the middle it stands at the lift, and near an edge inside the
+// screen (a slide undone back to the scene's place would drop it onto the bike).
+TEST_F(Effects, ALiftedPanelSlidesInsideTheScreenFromWhereTheLiftPutsIt) {
+    Camera* camera = MakeMainCamera({0, 30, -30}, {0, 0, 0});
+    camera->Node().AddComponent<CameraFollow>()->speed = 0;  // turns the billboard, stays put
+    SceneNode* bike = Node("Player");
+    SceneNode* bar = Node("Bar", bike);
+    bar->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    bar->AddComponent<RectTransform>()->sizeDelta = {160, 24};
+    bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
+    bar->GetTransform().SetLocalScale({0.04f, 0.04f, 0.04f});
+    bar->AddComponent<BillboardFX>()->screenLift = 2.6f;
+    auto* keep = bar->AddComponent<KeepOnScreen>();
+    Vec3 lift = camera->GetTransform().Up() * 2.6f;
+    const Vec3 places[] = {{0, 0, 0}, {40, 0, 0}, {-42, 0, 0}, {2, 0, 1}, {2, 0, 1}};
+    for (Vec3 at : places) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.z);
+        bike->GetTransform().SetPosition(at);
+        Frames(1);
+        Vec3 s = camera->WorldToScreenPoint(bar->GetTransform().Position());
+        bool edge = std::fabs(at.x) > 30;
+        if (!edge) ExpectNear(bar->GetTransform().Position(), at + lift);
+        EXPECT_GE(s.x, 80 + keep->marginPixels - 1);  // half the bar, 160 x 0.04 units wide
+        EXPECT_LE(s.x, 1280 - 80 - keep->marginPixels + 1);
+        // Above the bike on the screen, wherever it slid along.
+        EXPECT_GT(s.y, camera->WorldToScreenPoint(at).y + 20);
     }
 }
 

@@ -3,11 +3,13 @@
 // the motor sound while the stick is held and a stop on release; and the follow
 // camera trailing it.
 #include <cmath>
+#include <cstdio>
 
 #include "engine/input/input_module.h"
 #include "engine/input/programmatic_input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_module.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "tests/engine/vec_near.h"
 #include "tests/ui/presentation_fixture.h"
@@ -391,6 +393,142 @@ TEST_F(Vehicle, AUTurnSwingsTheViewOverWithBoundedAcceleration) {
     EXPECT_LE(most, follow->leadMaxAcceleration * 1.01f);
     EXPECT_GT(most, follow->leadMaxAcceleration * 0.5f);  // the cap was what held it
     EXPECT_LT(follow->Lead().x, -11);
+}
+
+// The city's follow camera, with the riding-down view: the bike at the city's speed.
+struct RideDownCamera {
+    SceneNode* node;
+    CameraFollow* follow;
+    Camera* camera;
+    Quat sceneRotation;
+};
+
+RideDownCamera MakeRideDownCamera(Vehicle& v) {
+    v.drive->movementSpeed = 28;
+    SceneNode* cam = v.Node("Camera");
+    cam->GetTransform().SetPosition(v.Position() + Vec3{0, 23, -23});
+    cam->GetTransform().SetEulerAngles({45, 0, 0});
+    auto* camera = cam->AddComponent<Camera>();
+    auto* follow = cam->AddComponent<CameraFollow>();
+    follow->speed = 20;
+    follow->leadAcross = 31;
+    follow->leadUp = 12;
+    follow->leadDown = 18.5f;
+    follow->leadResponse = 4;
+    follow->leadMaxAcceleration = 100;
+    follow->downTilt = 80;
+    follow->downReach = 1.4f;
+    follow->tallScreenDistance = 3.3f;
+    follow->tallLeadAcross = 32.4f;
+    follow->tallLeadUp = 14;
+    follow->tallLeadDown = 40;
+    return {cam, follow, camera, cam->GetTransform().Rotation()};
+}
+
+// Degrees the camera looks down from level, on past 90 once it tilts beyond overhead.
+float PitchOf(const Transform& t) {
+    Vec3 f = t.Forward();
+    return std::atan2(-f.y, f.z) * 180.0f / float(M_PI);
+}
+
+// Riding toward the camera the view tilts on past overhead, to look down the street ahead,
+// and stands farther off, with the bike high in the picture; riding up or across it keeps the
+// scene's pitch, once the bike stops it comes back to exactly the scene's view, and a tall
+// picture (which already sees far down its length) keeps the trailing view.
+TEST_F(Vehicle, RidingDownTheScreenTiltsTheViewOnPastOverheadAndBack) {
+    RideDownCamera c = MakeRideDownCamera(*this);
+    Steps(1);
+    struct Case {
+        const char* name;
+        Vec2 stick;
+        int width, height;
+        float pitch;  // degrees, once settled
+    };
+    const Case cases[] = {{"down", {0, -1}, 1280, 720, 125},
+                          {"up", {0, 1}, 1280, 720, 45},
+                          {"across", {1, 0}, 1280, 720, 45},
+                          {"down, tall", {0, -1}, 720, 1280, 45}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Screen::SetSize(k.width, k.height);
+        Hold(k.stick);
+        Steps(250);
+        EXPECT_NEAR(PitchOf(c.node->GetTransform()), k.pitch, 0.01f);
+        Vec3 seen = c.camera->WorldToViewportPoint(Position());
+        EXPECT_GT(seen.z, 0);
+        EXPECT_TRUE(seen.x > 0 && seen.x < 1 && seen.y > 0 && seen.y < 1)
+            << seen.x << ", " << seen.y;
+        if (k.pitch > 90) {
+            EXPECT_FLOAT_EQ(c.follow->RideDown(), 1);
+            EXPECT_GT(seen.y, 0.85f);  // high in the picture, the street below it
+            // Swung about the bike to 125 degrees, 1.4 times as far off, the lead ahead.
+            float reach = c.follow->offset.Length() * 1.4f, up = 125 * float(M_PI) / 180;
+            Vec3 expected = Position() + Vec3{0, reach * std::sin(up), -reach * std::cos(up)} +
+                            Vec3{0, 0, -18.5f};
+            ExpectNear(c.node->GetTransform().Position(), expected, 0.2f);
+        } else {
+            EXPECT_EQ(c.follow->RideDown(), 0);
+        }
+        Hold(std::nullopt);
+        Steps(250);
+        EXPECT_EQ(c.follow->TiltDegrees(), 0);
+        EXPECT_TRUE(c.node->GetTransform().Rotation() == c.sceneRotation);
+    }
+    Screen::SetSize(1280, 720);
+}
+
+// U-turns into the riding-down view and out of it swing the view over: the pitch's rate never
+// steps (its change per step stays that of a swing over some tenths of a second, where a tilt
+// that started or stopped at once would change it by a jump), the camera's acceleration stays
+// bounded, and the bike stays in the picture all the way, in a wide one and in a tall one (where it
+// rides near the narrow picture's trailing edge across).
+TEST_F(Vehicle, UTurnsIntoAndOutOfTheRidingDownViewSwingItSmoothly) {
+    RideDownCamera c = MakeRideDownCamera(*this);
+    const Vec2 sticks[] = {{0, 1}, {0, -1}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 0}};
+    for (bool tall : {false, true}) {
+        Screen::SetSize(tall ? 720 : 1280, tall ? 1280 : 720);
+        Hold(std::nullopt);
+        Steps(250);  // the view settled on this picture
+        for (Vec2 stick : sticks) {
+            SCOPED_TRACE(testing::Message()
+                         << (tall ? "tall, " : "wide, ") << stick.x << "," << stick.y);
+            Hold(stick);
+            float pitch[3] = {PitchOf(c.node->GetTransform()), 0, 0};
+            pitch[1] = pitch[2] = pitch[0];
+            Vec3 place[3] = {c.node->GetTransform().Position(), {}, {}};
+            place[1] = place[2] = place[0];
+            float most = 0, swung = 0, moved = 0;
+            for (int i = 0; i < 150; ++i) {
+                Steps(1);
+                pitch[0] = pitch[1];
+                pitch[1] = pitch[2];
+                pitch[2] = PitchOf(c.node->GetTransform());
+                place[0] = place[1];
+                place[1] = place[2];
+                place[2] = c.node->GetTransform().Position();
+                if (i >= 2)
+                    moved = std::max(
+                        moved, ((place[2] - place[1] * 2 + place[0]) / (Step * Step)).Length());
+                swung = std::max(swung, std::fabs(pitch[2] - pitch[1]) / Step);
+                if (i >= 2)
+                    most = std::max(most,
+                                    std::fabs(pitch[2] - 2 * pitch[1] + pitch[0]) / (Step * Step));
+                Vec3 seen = c.camera->WorldToViewportPoint(Position());
+                ASSERT_TRUE(seen.z > 0 && seen.x > 0 && seen.x < 1 && seen.y > 0 && seen.y < 1)
+                    << "step " << i << ": " << seen.x << ", " << seen.y;
+            }
+            std::printf(
+                "pitch rate at most %.0f deg/s, its change at most %.0f deg/s^2; the camera's "
+                "acceleration at most %.0f units/s^2\n",
+                swung, most, moved);
+            EXPECT_LT(most, 3000);
+            // The camera's own acceleration stays within what the catch-up step alone gives
+            // when the bike reverses at full speed (its rate times the change of velocity): a
+            // tilt or a draw-back that jumped would move it by whole units in one step.
+            EXPECT_LT(moved, 1.1f * c.follow->speed * 2 * drive->movementSpeed);
+        }
+    }
+    Screen::SetSize(1280, 720);
 }
 
 // A building between the camera and the bike swings the camera up (toward overhead) until
