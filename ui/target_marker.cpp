@@ -91,13 +91,15 @@ void TargetMarker::LateUpdate() {
     bool show = target && cam && Logic::Player::Ins && Logic::LevelMgr::Ins().InGaming;
     if (marker->Node().ActiveSelf() != show) marker->Node().SetActive(show);
     if (!show) return;
-    auto toViewport = [cam](Vec3 world) { return cam->WorldToViewportPoint(world); };
-    float aim = AimHeight(toViewport, target->Position(), aboveTarget, cam->Aspect(), edgeMargin,
+    // The camera's projection taken once for the many points the aim tries.
+    Camera::Projection project = cam->TakeProjection();
+    auto toViewport = [&project](Vec3 world) { return project.Viewport(world); };
+    float aspect = cam->Aspect();
+    float aim = AimHeight(toViewport, target->Position(), aboveTarget, aspect, edgeMargin,
                           topMargin);
-    Vec3 seen = cam->WorldToViewportPoint(target->Position() + Vec3{0, aim, 0});
-    Vec3 bike = cam->WorldToViewportPoint(Logic::Player::Ins->GetTransform().Position());
-    Placement p =
-        Place(seen, {bike.x, bike.y}, cam->Aspect(), edgeMargin, topMargin, bikeClearance);
+    Vec3 seen = project.Viewport(target->Position() + Vec3{0, aim, 0});
+    Vec3 bike = project.Viewport(Logic::Player::Ins->GetTransform().Position());
+    Placement p = Place(seen, {bike.x, bike.y}, aspect, edgeMargin, topMargin, bikeClearance);
     // Anchored at the lower left corner of its parent and placed by its anchored position:
     // moving it every frame then writes no layout field, and the rest of the interface is not
     // laid out again for it.
