@@ -20,6 +20,7 @@ void TargetMarker::Reflect(FieldVisitor& v) {
     v.Field("edgeMargin", edgeMargin);
     v.Field("topMargin", topMargin);
     v.Field("bikeClearance", bikeClearance);
+    v.Field("keepClear", keepClear);
 }
 
 bool TargetMarker::Within(Vec3 seen, float aspect, float margin, float top) {
@@ -43,7 +44,7 @@ float TargetMarker::AimHeight(const std::function<Vec3(Vec3)>& toViewport, Vec3 
 }
 
 TargetMarker::Placement TargetMarker::Place(Vec3 target, Vec2 bike, float aspect, float margin,
-                                            float top, float clearance) {
+                                            float top, float clearance, const Rect* avoid) {
     // Work in a square space: x scaled by the aspect, so margins are the same on every edge.
     float mx = margin / aspect, my = margin;
     bool inFront = target.z > 0;
@@ -76,6 +77,21 @@ TargetMarker::Placement TargetMarker::Place(Vec3 target, Vec2 bike, float aspect
             at.x =
                 std::clamp(at.x + (at.x >= bike.x ? clearance : -clearance) / aspect, mx, 1 - mx);
     }
+    // On a panel at the edge it would hide the panel and be hidden by it: past the panel's
+    // nearer end along the edge, when the edge goes on there.
+    if (avoid) {
+        float ax0 = avoid->x - mx, ax1 = avoid->x + avoid->width + mx;
+        float ay0 = avoid->y - my, ay1 = avoid->y + avoid->height + my;
+        if (at.x > ax0 && at.x < ax1 && at.y > ay0 && at.y < ay1) {
+            if (tx <= ty) {  // on a side edge: above or below the panel
+                bool below = at.y - ay0 <= ay1 - at.y ? ay0 >= my : ay1 > 1 - top;
+                at.y = below ? ay0 : ay1;
+            } else {  // on the top or the bottom edge: beside it
+                bool left = at.x - ax0 <= ax1 - at.x ? ax0 >= mx : ax1 > 1 - mx;
+                at.x = left ? ax0 : ax1;
+            }
+        }
+    }
     return {at, d.Normalized(), false};
 }
 
@@ -99,7 +115,15 @@ void TargetMarker::LateUpdate() {
                           topMargin);
     Vec3 seen = project.Viewport(target->Position() + Vec3{0, aim, 0});
     Vec3 bike = project.Viewport(Logic::Player::Ins->GetTransform().Position());
-    Placement p = Place(seen, {bike.x, bike.y}, aspect, edgeMargin, topMargin, bikeClearance);
+    Rect avoid;
+    bool avoiding = keepClear && keepClear->Node().ActiveInHierarchy();
+    if (avoiding) {
+        Rect panel = keepClear->ScreenRect(), screen = project.pixels;
+        avoid = {(panel.x - screen.x) / screen.width, (panel.y - screen.y) / screen.height,
+                 panel.width / screen.width, panel.height / screen.height};
+    }
+    Placement p = Place(seen, {bike.x, bike.y}, aspect, edgeMargin, topMargin, bikeClearance,
+                        avoiding ? &avoid : nullptr);
     // Anchored at the lower left corner of its parent and placed by its anchored position:
     // moving it every frame then writes no layout field, and the rest of the interface is not
     // laid out again for it.
