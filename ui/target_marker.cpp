@@ -95,6 +95,21 @@ TargetMarker::Placement TargetMarker::Place(Vec3 target, Vec2 bike, float aspect
     return {at, d.Normalized(), false};
 }
 
+void TargetMarker::MeasureLayout(Rect screen) {
+    _layoutAge = RemeasureFrames;
+    _layout.screen = screen;
+    _layout.avoiding = keepClear && keepClear->Node().ActiveInHierarchy() && screen.width > 0 &&
+                       screen.height > 0;
+    if (_layout.avoiding) {
+        Rect panel = keepClear->ScreenRect();
+        _layout.avoid = {(panel.x - screen.x) / screen.width, (panel.y - screen.y) / screen.height,
+                         panel.width / screen.width, panel.height / screen.height};
+    }
+    Transform* parent = marker->GetTransform().Parent();
+    RectTransform* area = parent ? parent->Node().GetComponent<RectTransform>() : nullptr;
+    _layout.area = area ? area->Size() : Vec2{};
+}
+
 bool TargetMarker::Shown() const {
     return marker && marker->Node().ActiveSelf();
 }
@@ -115,23 +130,17 @@ void TargetMarker::LateUpdate() {
                           topMargin);
     Vec3 seen = project.Viewport(target->Position() + Vec3{0, aim, 0});
     Vec3 bike = project.Viewport(Logic::Player::Ins->GetTransform().Position());
-    Rect avoid;
-    bool avoiding = keepClear && keepClear->Node().ActiveInHierarchy();
-    if (avoiding) {
-        Rect panel = keepClear->ScreenRect(), screen = project.pixels;
-        avoid = {(panel.x - screen.x) / screen.width, (panel.y - screen.y) / screen.height,
-                 panel.width / screen.width, panel.height / screen.height};
-    }
+    // The panel to keep off and the marker's area stand still on a screen that keeps its size:
+    // they are measured again now and then.
+    if (--_layoutAge <= 0 || !(project.pixels == _layout.screen)) MeasureLayout(project.pixels);
     Placement p = Place(seen, {bike.x, bike.y}, aspect, edgeMargin, topMargin, bikeClearance,
-                        avoiding ? &avoid : nullptr);
+                        _layout.avoiding ? &_layout.avoid : nullptr);
     // Anchored at the lower left corner of its parent and placed by its anchored position:
     // moving it every frame then writes no layout field, and the rest of the interface is not
     // laid out again for it.
     if (!(marker->anchorMin.Get() == Vec2{})) marker->anchorMin = Vec2{};
     if (!(marker->anchorMax.Get() == Vec2{})) marker->anchorMax = Vec2{};
-    Transform* parent = marker->GetTransform().Parent();
-    RectTransform* area = parent ? parent->Node().GetComponent<RectTransform>() : nullptr;
-    Vec2 size = area ? area->Size() : Vec2{};
+    Vec2 size = _layout.area;
     marker->SetAnchoredPosition({p.at.x * size.x, p.at.y * size.y});
     float angle = std::atan2(p.pointing.y, p.pointing.x) * Degrees + 90;
     marker->GetTransform().SetLocalRotation(Quat::AngleAxis(angle, {0, 0, 1}));

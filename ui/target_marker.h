@@ -45,4 +45,17 @@ public:
                            float aspect, float margin, float top);
 
     bool Shown() const;
+
+private:
+    // What the placing reads of the interface around the marker, kept between frames.
+    static constexpr int RemeasureFrames = 30;
+    struct Layout {
+        Rect screen;     // the camera's pixels when measured
+        Rect avoid;      // `keepClear` in viewport units
+        bool avoiding = false;
+        Vec2 area;       // the size of the marker's parent, where its anchored position counts
+    } _layout;
+    int _layoutAge = 0;
+
+    void MeasureLayout(Rect screen);
 };
