@@ -637,7 +637,7 @@ def canvas():
 def guidance():
     """The marker in the 3D view over the place to ride to, or at the screen's edge toward it."""
     return node("Guidance", components=[
-        rect((0, 0), (1, 1), size=(0, 0)), comp("TargetMarker", marker="/Canvas/Guidance/Marker")], children=[
+        rect((0, 0), (1, 1), size=(0, 0)), comp("TargetMarker", marker="/Canvas/Guidance/Marker", keepClear="/Canvas/MapPanel")], children=[
         node("Marker", active=False, components=[
             rect(size=(64, 64)), image("sprites/map_arrow.png", raycastTarget=False)]),
     ])

@@ -1,6 +1,7 @@
-// Sliding a world-space panel back inside the screen: the panel and its parts are measured
-// on the screen where they would stand, and moved along the camera's right and up by the
-// pixels they stick out, turned into world units at the panel's own distance.
+// Sliding a world-space panel back inside the screen: the box around the panel and its parts,
+// in the panel's own plane, is put on the screen where it would stand, and the panel moves
+// along the camera's right and up by the pixels it sticks out, turned into world units at the
+// panel's own distance.
 #include "ui/keep_on_screen.h"
 
 #include <algorithm>
@@ -42,6 +43,19 @@ void KeepOnScreen::Start() {
     _home = GetTransform().LocalPosition();
 }
 
+void KeepOnScreen::MeasureBox() {
+    _boxAge = RemeasureFrames;
+    _box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    const Transform& self = GetTransform();
+    Node().GetComponentsInChildren(_parts);
+    for (RectTransform* rect : _parts)
+        for (Vec3 corner : rect->WorldCorners()) {
+            Vec3 local = self.InverseTransformPoint(corner);
+            _box = {std::min(_box[0], local.x), std::min(_box[1], local.y),
+                    std::max(_box[2], local.x), std::max(_box[3], local.y)};
+        }
+}
+
 void KeepOnScreen::LateUpdate() {
     Transform& self = GetTransform();
     // Last frame's slide is undone, unless something placed the panel anew since (the
@@ -50,18 +64,19 @@ void KeepOnScreen::LateUpdate() {
     _slid = false;
     Camera* camera = Camera::Main();
     if (!camera) return;
-    Rect pixels = camera->PixelRect();
+    if (--_boxAge <= 0) MeasureBox();
+    if (_box[0] > _box[2]) return;
 
-    // The panel's world corners and those of its parts, on the screen.
+    // The panel's outline (the box around it and its parts, in its own plane) on the screen.
+    Camera::Projection project = camera->TakeProjection();
+    const Rect& pixels = project.pixels;
     ScreenBox box;
-    Node().GetComponentsInChildren(_parts);
-    for (RectTransform* rect : _parts)
-        for (Vec3 corner : rect->WorldCorners()) {
-            Vec3 s = camera->WorldToScreenPoint(corner);
+    for (float x : {_box[0], _box[2]})
+        for (float y : {_box[1], _box[3]}) {
+            Vec3 s = project.Screen(self.TransformPoint({x, y, 0}));
             if (s.z <= 0) return;  // behind the camera: nothing to keep in
             box.Add(s);
         }
-    if (box.Empty()) return;
 
     float dx = Inside(box.minX - pixels.x, box.maxX - pixels.x, pixels.width, marginPixels);
     float dy = Inside(box.minY - pixels.y, box.maxY - pixels.y, pixels.height, marginPixels);
@@ -71,9 +86,9 @@ void KeepOnScreen::LateUpdate() {
     // the pixels wanted.
     const Transform& view = camera->GetTransform();
     Vec3 at = self.Position();
-    Vec3 origin = camera->WorldToScreenPoint(at);
-    Vec3 r = camera->WorldToScreenPoint(at + view.Right()) - origin;
-    Vec3 u = camera->WorldToScreenPoint(at + view.Up()) - origin;
+    Vec3 origin = project.Screen(at);
+    Vec3 r = project.Screen(at + view.Right()) - origin;
+    Vec3 u = project.Screen(at + view.Up()) - origin;
     float det = r.x * u.y - r.y * u.x;
     if (std::fabs(det) < 1e-6f) return;
     float alongRight = (dx * u.y - dy * u.x) / det;

@@ -20,6 +20,7 @@ void TargetMarker::Reflect(FieldVisitor& v) {
     v.Field("edgeMargin", edgeMargin);
     v.Field("topMargin", topMargin);
     v.Field("bikeClearance", bikeClearance);
+    v.Field("keepClear", keepClear);
 }
 
 bool TargetMarker::Within(Vec3 seen, float aspect, float margin, float top) {
@@ -43,7 +44,7 @@ float TargetMarker::AimHeight(const std::function<Vec3(Vec3)>& toViewport, Vec3 
 }
 
 TargetMarker::Placement TargetMarker::Place(Vec3 target, Vec2 bike, float aspect, float margin,
-                                            float top, float clearance) {
+                                            float top, float clearance, const Rect* avoid) {
     // Work in a square space: x scaled by the aspect, so margins are the same on every edge.
     float mx = margin / aspect, my = margin;
     bool inFront = target.z > 0;
@@ -76,7 +77,37 @@ TargetMarker::Placement TargetMarker::Place(Vec3 target, Vec2 bike, float aspect
             at.x =
                 std::clamp(at.x + (at.x >= bike.x ? clearance : -clearance) / aspect, mx, 1 - mx);
     }
+    // On a panel at the edge it would hide the panel and be hidden by it: past the panel's
+    // nearer end along the edge, when the edge goes on there.
+    if (avoid) {
+        float ax0 = avoid->x - mx, ax1 = avoid->x + avoid->width + mx;
+        float ay0 = avoid->y - my, ay1 = avoid->y + avoid->height + my;
+        if (at.x > ax0 && at.x < ax1 && at.y > ay0 && at.y < ay1) {
+            if (tx <= ty) {  // on a side edge: above or below the panel
+                bool below = at.y - ay0 <= ay1 - at.y ? ay0 >= my : ay1 > 1 - top;
+                at.y = below ? ay0 : ay1;
+            } else {  // on the top or the bottom edge: beside it
+                bool left = at.x - ax0 <= ax1 - at.x ? ax0 >= mx : ax1 > 1 - mx;
+                at.x = left ? ax0 : ax1;
+            }
+        }
+    }
     return {at, d.Normalized(), false};
+}
+
+void TargetMarker::MeasureLayout(Rect screen) {
+    _layoutAge = RemeasureFrames;
+    _layout.screen = screen;
+    _layout.avoiding = keepClear && keepClear->Node().ActiveInHierarchy() && screen.width > 0 &&
+                       screen.height > 0;
+    if (_layout.avoiding) {
+        Rect panel = keepClear->ScreenRect();
+        _layout.avoid = {(panel.x - screen.x) / screen.width, (panel.y - screen.y) / screen.height,
+                         panel.width / screen.width, panel.height / screen.height};
+    }
+    Transform* parent = marker->GetTransform().Parent();
+    RectTransform* area = parent ? parent->Node().GetComponent<RectTransform>() : nullptr;
+    _layout.area = area ? area->Size() : Vec2{};
 }
 
 bool TargetMarker::Shown() const {
@@ -91,21 +122,25 @@ void TargetMarker::LateUpdate() {
     bool show = target && cam && Logic::Player::Ins && Logic::LevelMgr::Ins().InGaming;
     if (marker->Node().ActiveSelf() != show) marker->Node().SetActive(show);
     if (!show) return;
-    auto toViewport = [cam](Vec3 world) { return cam->WorldToViewportPoint(world); };
-    float aim = AimHeight(toViewport, target->Position(), aboveTarget, cam->Aspect(), edgeMargin,
+    // The camera's projection taken once for the many points the aim tries.
+    Camera::Projection project = cam->TakeProjection();
+    auto toViewport = [&project](Vec3 world) { return project.Viewport(world); };
+    float aspect = cam->Aspect();
+    float aim = AimHeight(toViewport, target->Position(), aboveTarget, aspect, edgeMargin,
                           topMargin);
-    Vec3 seen = cam->WorldToViewportPoint(target->Position() + Vec3{0, aim, 0});
-    Vec3 bike = cam->WorldToViewportPoint(Logic::Player::Ins->GetTransform().Position());
-    Placement p =
-        Place(seen, {bike.x, bike.y}, cam->Aspect(), edgeMargin, topMargin, bikeClearance);
+    Vec3 seen = project.Viewport(target->Position() + Vec3{0, aim, 0});
+    Vec3 bike = project.Viewport(Logic::Player::Ins->GetTransform().Position());
+    // The panel to keep off and the marker's area stand still on a screen that keeps its size:
+    // they are measured again now and then.
+    if (--_layoutAge <= 0 || !(project.pixels == _layout.screen)) MeasureLayout(project.pixels);
+    Placement p = Place(seen, {bike.x, bike.y}, aspect, edgeMargin, topMargin, bikeClearance,
+                        _layout.avoiding ? &_layout.avoid : nullptr);
     // Anchored at the lower left corner of its parent and placed by its anchored position:
     // moving it every frame then writes no layout field, and the rest of the interface is not
     // laid out again for it.
     if (!(marker->anchorMin.Get() == Vec2{})) marker->anchorMin = Vec2{};
     if (!(marker->anchorMax.Get() == Vec2{})) marker->anchorMax = Vec2{};
-    Transform* parent = marker->GetTransform().Parent();
-    RectTransform* area = parent ? parent->Node().GetComponent<RectTransform>() : nullptr;
-    Vec2 size = area ? area->Size() : Vec2{};
+    Vec2 size = _layout.area;
     marker->SetAnchoredPosition({p.at.x * size.x, p.at.y * size.y});
     float angle = std::atan2(p.pointing.y, p.pointing.x) * Degrees + 90;
     marker->GetTransform().SetLocalRotation(Quat::AngleAxis(angle, {0, 0, 1}));

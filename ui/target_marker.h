@@ -19,6 +19,7 @@ public:
     float edgeMargin = 0.07f;    // share of the screen's height kept clear at its edges
     float topMargin = 0.17f;     // the same at the top, where the counter and the map stand
     float bikeClearance = 0.1f;  // share of the screen's height kept between marker and bike
+    Ref<RectTransform> keepClear;  // a panel at an edge the marker stays off (the minimap)
 
     void Reflect(FieldVisitor& v) override;
     void LateUpdate() override;
@@ -31,8 +32,10 @@ public:
         Vec2 pointing;
         bool onScreen;
     };
+    // An edge marker that would fall on `avoid` (a viewport rectangle: a panel at the edge)
+    // slides along its edge past it.
     static Placement Place(Vec3 target, Vec2 bike, float aspect, float margin, float top,
-                           float clearance);
+                           float clearance, const Rect* avoid = nullptr);
     // Whether a viewport point (z the depth) lies where Place puts a marker over its target.
     static bool Within(Vec3 seen, float aspect, float margin, float top);
     // World units above the target's origin the marker points at: `above`, or, when that point
@@ -42,4 +45,17 @@ public:
                            float aspect, float margin, float top);
 
     bool Shown() const;
+
+private:
+    // What the placing reads of the interface around the marker, kept between frames.
+    static constexpr int RemeasureFrames = 30;
+    struct Layout {
+        Rect screen;     // the camera's pixels when measured
+        Rect avoid;      // `keepClear` in viewport units
+        bool avoiding = false;
+        Vec2 area;       // the size of the marker's parent, where its anchored position counts
+    } _layout;
+    int _layoutAge = 0;
+
+    void MeasureLayout(Rect screen);
 };

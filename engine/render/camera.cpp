@@ -118,19 +118,34 @@ float Camera::Aspect() const {
     return r.height > 0 ? r.width / r.height : 1.0f;
 }
 
-Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
+Camera::Projection Camera::TakeProjection() const {
     const Transform& t = GetTransform();
-    Vec3 v = t.Rotation().Inverse() * (world - t.Position());
-    float halfH, halfW;
-    if (orthographic) {
-        halfH = orthographicSize;
-        halfW = halfH * Aspect();
-        return {0.5f + 0.5f * v.x / halfW, 0.5f + 0.5f * v.y / halfH, v.z};
-    }
-    halfH = std::tan(fieldOfView * 0.5f * Deg2Rad);
-    halfW = halfH * Aspect();
+    Projection p;
+    p.eye = t.Position();
+    p.toView = t.Rotation().Inverse();
+    p.pixels = PixelRect();
+    p.orthographic = orthographic;
+    p.halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Deg2Rad);
+    float aspect = p.pixels.height > 0 ? p.pixels.width / p.pixels.height : 1.0f;
+    p.halfWidth = p.halfHeight * aspect;
+    return p;
+}
+
+Vec3 Camera::Projection::Viewport(Vec3 world) const {
+    Vec3 v = toView * (world - eye);
+    if (orthographic)
+        return {0.5f + 0.5f * v.x / halfWidth, 0.5f + 0.5f * v.y / halfHeight, v.z};
     float z = SafeDepth(v.z);
-    return {0.5f + 0.5f * v.x / (z * halfW), 0.5f + 0.5f * v.y / (z * halfH), v.z};
+    return {0.5f + 0.5f * v.x / (z * halfWidth), 0.5f + 0.5f * v.y / (z * halfHeight), v.z};
+}
+
+Vec3 Camera::Projection::Screen(Vec3 world) const {
+    Vec3 v = Viewport(world);
+    return {pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z};
+}
+
+Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
+    return TakeProjection().Viewport(world);
 }
 
 Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const {
@@ -153,7 +168,7 @@ Vec3 Camera::ScreenToViewportPoint(Vec3 screen) const {
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    return ViewportToScreenPoint(WorldToViewportPoint(world));
+    return TakeProjection().Screen(world);
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {

@@ -51,6 +51,18 @@ public:
     Vec3 ViewportToWorldPoint(Vec3 viewport) const;
     // Screen point: x, y in pixels from the bottom left of the target, z as for viewports.
     Vec3 WorldToScreenPoint(Vec3 world) const;
+    // The camera's pose and lens taken once, for many points in a row: each point comes out
+    // as WorldToViewportPoint and WorldToScreenPoint give it.
+    struct Projection {
+        Vec3 eye;
+        Quat toView;  // world to the camera's axes
+        Rect pixels;
+        float halfWidth = 1, halfHeight = 1;  // at unit depth; the half extents when orthographic
+        bool orthographic = false;
+        Vec3 Viewport(Vec3 world) const;
+        Vec3 Screen(Vec3 world) const;
+    };
+    Projection TakeProjection() const;
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
     Vec3 ScreenToViewportPoint(Vec3 screen) const;
     Vec3 ViewportToScreenPoint(Vec3 viewport) const;

@@ -71,6 +71,39 @@ TEST(TargetMarker, KeepsClearOfTheBike) {
     }
 }
 
+// The minimap stands in the top right corner: an edge marker that would fall on it goes past
+// it along its edge, below it on the right edge and beside it on the top one.
+TEST(TargetMarker, GoesPastAPanelAtTheEdge) {
+    const Rect map{0.76f, 0.58f, 0.22f, 0.38f};
+    float mx = Margin / Aspect;
+    struct Case {
+        const char* what;
+        Vec3 target;
+        bool rightEdge;  // otherwise the top edge
+    };
+    const Case cases[] = {
+        {"off to the right, level with the map", {1.6f, 0.7f, 20}, true},
+        {"off the top right, over the map", {1.55f, 1.49f, 20}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plain = TargetMarker::Place(c.target, {0.5f, 0.3f}, Aspect, Margin, Top, Clear);
+        auto p = TargetMarker::Place(c.target, {0.5f, 0.3f}, Aspect, Margin, Top, Clear, &map);
+        // Without the panel it would stand on it.
+        EXPECT_TRUE(plain.at.x > map.x && plain.at.y > map.y) << plain.at.x << "," << plain.at.y;
+        EXPECT_TRUE(OnTheEdge(p.at)) << p.at.x << "," << p.at.y;
+        EXPECT_GT(Along(p.pointing, plain.pointing), 0.9999f);
+        if (c.rightEdge)
+            EXPECT_NEAR(p.at.y, map.y - Margin, 1e-5f);
+        else
+            EXPECT_NEAR(p.at.x, map.x - mx, 1e-5f);
+    }
+    // Away from the panel nothing changes.
+    auto left = TargetMarker::Place({-0.6f, 0.7f, 20}, {0.5f, 0.3f}, Aspect, Margin, Top, Clear, &map);
+    auto same = TargetMarker::Place({-0.6f, 0.7f, 20}, {0.5f, 0.3f}, Aspect, Margin, Top, Clear);
+    EXPECT_EQ(left.at, same.at);
+}
+
 // A camera near overhead sees points high over the target far out toward the picture's edge;
 // when the target itself is in the picture the marker aims at the highest point over it still
 // in, instead of pointing from the edge at a target the player can see.
