@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/engine_assembly.h"
 #include "bench/alloc_counter.h"
 #include "builder/builder_components.h"
+#include "builder/game_manager.h"
 #include "builder/grid_search.h"
 #include "builder/placement_manager.h"
 #include "builder/road_fixer.h"
@@ -159,18 +161,22 @@ int RunDragBench() {
     auto* roads = scene.FindComponent<RoadManager>();
     auto* fixer = scene.FindComponent<RoadFixer>();
     Camera* camera = Camera::Main();
-    if (!placement || !roads || !fixer || !camera) {
+    auto* builder = scene.FindComponent<GameManager>();
+    if (!placement || !roads || !fixer || !camera || !builder) {
         std::fprintf(stderr, "drag bench: the town scene lacks its builder or camera\n");
         return 1;
     }
+    builder->RoadPlacementHandler();  // the road tool, as the player picks it
     if (!placement->ReplaceTown(MakeTown(*fixer), &error)) {
         std::fprintf(stderr, "drag bench: %s\n", error.c_str());
         return 1;
     }
     engine.RunFrames(3);
-    // Straight down over the middle of the drag, high enough to see all of it.
+    // Straight down over the middle of the drag, high enough that the picture's height (its
+    // narrow side) holds all of it with room to spare, whatever the scene's field of view.
     Transform& view = camera->GetTransform();
-    view.SetPosition({DragStart.X + 150.0f, 260, DragStart.Y + 150.0f});
+    float height = 170 / std::tan(camera->fieldOfView * 0.5f * float(M_PI) / 180);
+    view.SetPosition({DragStart.X + 150.0f, height, DragStart.Y + 150.0f});
     view.SetRotation(Quat::Euler(90, 0, 0));
     engine.RunFrames(2);
 
