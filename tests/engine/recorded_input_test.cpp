@@ -14,6 +14,22 @@ namespace {
 // Pressed at (300, 300), 40 by 20 pixels to a full deflection.
 const StickReach Reach4020{{300, 300}, {40, 20}};
 
+// An engine whose input is a programmatic source inside a recording that keeps every frame.
+struct RecordedRun {
+    Engine engine;
+    std::vector<RecordedFrame> frames;
+    ProgrammaticInput* drive = nullptr;
+    InputModule& input;
+
+    RecordedRun() : input(Wire()) {}
+    InputModule& Wire() {
+        auto programmatic = std::make_unique<ProgrammaticInput>();
+        drive = programmatic.get();
+        return engine.AddModule(std::make_unique<InputModule>(std::make_unique<RecordingInput>(
+            std::move(programmatic), [this](const RecordedFrame& f) { frames.push_back(f); })));
+    }
+};
+
 // Drives a programmatic source through a few frames of varying length.
 struct Played {
     std::vector<RecordedFrame> frames;
@@ -100,12 +116,8 @@ TEST(RecordedInput, AReplayRunAtOtherFrameTimesReportsTheFirstMismatch) {
 // A tap that drops events keeps them from the state, and the recording inside it
 // still notes them (a replay posts them into the same tap again).
 TEST(RecordedInput, EventsDroppedByAnOuterTapAreStillRecorded) {
-    Engine engine;
-    std::vector<RecordedFrame> frames;
-    auto programmatic = std::make_unique<ProgrammaticInput>();
-    ProgrammaticInput* drive = programmatic.get();
-    auto& input = engine.AddModule(std::make_unique<InputModule>(std::make_unique<RecordingInput>(
-        std::move(programmatic), [&](const RecordedFrame& f) { frames.push_back(f); })));
+    RecordedRun run;
+    auto& [engine, frames, drive, input] = run;
     input.State().SetTap([](const InputEvent& e) { return e.kind != InputEventKind::PointerDown; });
     drive->SetPointer(true, {10, 10});
     engine.Frame(1 / 60.f);
@@ -124,12 +136,8 @@ TEST(RecordedInput, WhatTheOverlayTookIsNotRecorded) {
         bool WantsPointer() const override { return true; }
         bool WantsKeyboard() const override { return false; }
     } overlay;
-    Engine engine;
-    std::vector<RecordedFrame> frames;
-    auto programmatic = std::make_unique<ProgrammaticInput>();
-    ProgrammaticInput* drive = programmatic.get();
-    auto& input = engine.AddModule(std::make_unique<InputModule>(std::make_unique<RecordingInput>(
-        std::move(programmatic), [&](const RecordedFrame& f) { frames.push_back(f); })));
+    RecordedRun run;
+    auto& [engine, frames, drive, input] = run;
     input.SetCapture(&overlay);
     drive->SetPointer(true, {10, 10});
     drive->SetKey("Left", true);

@@ -21,7 +21,18 @@
 namespace PresentationTest {
 namespace {
 
-using Effects = PresentationFixture;
+struct Effects : PresentationFixture {
+    // The bar over the bike as the city makes it: a world-space canvas 160 x 24 at 0.04 units
+    // a unit, 3.4 units over the bike.
+    SceneNode* OrderBar(SceneNode& bike) {
+        SceneNode* bar = Node("Bar", &bike);
+        bar->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+        bar->AddComponent<RectTransform>()->sizeDelta = {160, 24};
+        bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
+        bar->GetTransform().SetLocalScale({0.04f, 0.04f, 0.04f});
+        return bar;
+    }
+};
 
 void ExpectSameRotation(Quat a, Quat b) {
     EXPECT_GT(std::fabs(Quat::Dot(a, b)), 0.9999f) << a.x << " " << a.y << " " << a.z << " " << a.w;
@@ -114,11 +125,7 @@ TEST_F(Effects, ABillboardWithoutAFollowCameraKeepsItsRotation) {
 TEST_F(Effects, ThePanelOverTheBikeSlidesBackInsideTheScreen) {
     Camera* camera = MakeMainCamera({0, 30, -30}, {0, 0, 0});
     SceneNode* bike = Node("Player");
-    SceneNode* bar = Node("Bar", bike);
-    bar->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
-    bar->AddComponent<RectTransform>()->sizeDelta = {160, 24};
-    bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
-    bar->GetTransform().SetLocalScale({0.04f, 0.04f, 0.04f});
+    SceneNode* bar = OrderBar(*bike);
     bar->GetTransform().SetRotation(
         camera->GetTransform().Rotation());  // as its billboard turns it
     auto* plate = Node("Seconds", bar)->AddComponent<RectTransform>();
@@ -164,11 +171,7 @@ TEST_F(Effects, ALiftedPanelSlidesInsideTheScreenFromWhereTheLiftPutsIt) {
     Camera* camera = MakeMainCamera({0, 30, -30}, {0, 0, 0});
     camera->Node().AddComponent<CameraFollow>()->speed = 0;  // turns the billboard, stays put
     SceneNode* bike = Node("Player");
-    SceneNode* bar = Node("Bar", bike);
-    bar->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
-    bar->AddComponent<RectTransform>()->sizeDelta = {160, 24};
-    bar->GetTransform().SetLocalPosition({0, 3.4f, 0});
-    bar->GetTransform().SetLocalScale({0.04f, 0.04f, 0.04f});
+    SceneNode* bar = OrderBar(*bike);
     bar->AddComponent<BillboardFX>()->screenLift = 2.6f;
     auto* keep = bar->AddComponent<KeepOnScreen>();
     Vec3 lift = camera->GetTransform().Up() * 2.6f;
