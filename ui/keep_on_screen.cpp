@@ -12,17 +12,6 @@
 
 namespace {
 
-struct ScreenBox {
-    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    void Add(Vec3 p) {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
-    bool Empty() const { return minX > maxX; }
-};
-
 // The pixels to move [lo, hi] by so that it lies within [margin, size - margin]; a span wider
 // than the room is centred.
 float Inside(float lo, float hi, float size, float margin) {
@@ -35,6 +24,13 @@ float Inside(float lo, float hi, float size, float margin) {
 
 }  // namespace
 
+void KeepOnScreen::Box::Add(Vec3 p) {
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+}
+
 void KeepOnScreen::Reflect(FieldVisitor& v) {
     v.Field("marginPixels", marginPixels);
 }
@@ -45,15 +41,11 @@ void KeepOnScreen::Start() {
 
 void KeepOnScreen::MeasureBox() {
     _boxAge = RemeasureFrames;
-    _box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    _box = {};
     const Transform& self = GetTransform();
     Node().GetComponentsInChildren(_parts);
     for (RectTransform* rect : _parts)
-        for (Vec3 corner : rect->WorldCorners()) {
-            Vec3 local = self.InverseTransformPoint(corner);
-            _box = {std::min(_box[0], local.x), std::min(_box[1], local.y),
-                    std::max(_box[2], local.x), std::max(_box[3], local.y)};
-        }
+        for (Vec3 corner : rect->WorldCorners()) _box.Add(self.InverseTransformPoint(corner));
 }
 
 void KeepOnScreen::LateUpdate() {
@@ -65,14 +57,14 @@ void KeepOnScreen::LateUpdate() {
     Camera* camera = Camera::Main();
     if (!camera) return;
     if (--_boxAge <= 0) MeasureBox();
-    if (_box[0] > _box[2]) return;
+    if (_box.Empty()) return;
 
     // The panel's outline (the box around it and its parts, in its own plane) on the screen.
     Camera::Projection project = camera->TakeProjection();
     const Rect& pixels = project.pixels;
-    ScreenBox box;
-    for (float x : {_box[0], _box[2]})
-        for (float y : {_box[1], _box[3]}) {
+    Box box;
+    for (float x : {_box.minX, _box.maxX})
+        for (float y : {_box.minY, _box.maxY}) {
             Vec3 s = project.Screen(self.TransformPoint({x, y, 0}));
             if (s.z <= 0) return;  // behind the camera: nothing to keep in
             box.Add(s);

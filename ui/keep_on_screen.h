@@ -2,7 +2,7 @@
 // camera's lead puts the bike near an edge, the panel slides along the screen back inside.
 #pragma once
 
-#include <array>
+#include <cmath>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -21,14 +21,21 @@ public:
     void LateUpdate() override;
 
 private:
+    // The least box around points added to it (x and y only).
+    struct Box {
+        float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        void Add(Vec3 p);
+        bool Empty() const { return minX > maxX; }
+    };
+
     Vec3 _home;    // the local position the scene gave the panel
     Vec3 _placed;  // the local position the last slide left it at
     bool _slid = false;
-    // The box around the panel and its parts in the panel's own plane (its local x and y:
-    // min x, min y, max x, max y). The parts keep their sizes, so it is measured again only
-    // now and then, for a panel whose parts are laid out anew.
+    // The box around the panel and its parts in the panel's own plane (its local x and y).
+    // The parts keep their sizes, so it is measured again only now and then, for a panel
+    // whose parts are laid out anew.
     static constexpr int RemeasureFrames = 30;
-    std::array<float, 4> _box{};
+    Box _box;
     int _boxAge = 0;
     std::vector<RectTransform*> _parts;  // reused when measuring
 

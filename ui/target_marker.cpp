@@ -125,7 +125,7 @@ void TargetMarker::LateUpdate() {
     // The camera's projection taken once for the many points the aim tries.
     Camera::Projection project = cam->TakeProjection();
     auto toViewport = [&project](Vec3 world) { return project.Viewport(world); };
-    float aspect = cam->Aspect();
+    float aspect = project.aspect;
     float aim = AimHeight(toViewport, target->Position(), aboveTarget, aspect, edgeMargin,
                           topMargin);
     Vec3 seen = project.Viewport(target->Position() + Vec3{0, aim, 0});

@@ -10,6 +10,10 @@
 
 namespace {
 // Keeps the perspective divide finite for points in the camera's plane.
+float AspectOf(const Rect& r) {
+    return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
 float SafeDepth(float z) {
     constexpr float Eps = 1e-6f;
     if (std::fabs(z) >= Eps) return z;
@@ -114,8 +118,7 @@ Rect Camera::PixelRect() const {
 }
 
 float Camera::Aspect() const {
-    Rect r = PixelRect();
-    return r.height > 0 ? r.width / r.height : 1.0f;
+    return AspectOf(PixelRect());
 }
 
 Camera::Projection Camera::TakeProjection() const {
@@ -126,8 +129,8 @@ Camera::Projection Camera::TakeProjection() const {
     p.pixels = PixelRect();
     p.orthographic = orthographic;
     p.halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Deg2Rad);
-    float aspect = p.pixels.height > 0 ? p.pixels.width / p.pixels.height : 1.0f;
-    p.halfWidth = p.halfHeight * aspect;
+    p.aspect = AspectOf(p.pixels);
+    p.halfWidth = p.halfHeight * p.aspect;
     return p;
 }
 

@@ -57,6 +57,7 @@ public:
         Vec3 eye;
         Quat toView;  // world to the camera's axes
         Rect pixels;
+        float aspect = 1;  // as Aspect gives it
         float halfWidth = 1, halfHeight = 1;  // at unit depth; the half extents when orthographic
         bool orthographic = false;
         Vec3 Viewport(Vec3 world) const;
